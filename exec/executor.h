@@ -1,0 +1,28 @@
+// The command executor: one line through the passes, then statement by statement to the built-ins
+// or to the command processor.
+#pragma once
+
+#include <csignal>
+#include <cstdio>
+
+namespace vosku {
+
+// Statuses with a meaning of their own between built-ins, the executor and its callers.
+inline constexpr int status_exit = -32768;        // `exit`: the caller ends
+inline constexpr int status_also_cmd = -32767;    // run the whole line with CMD.EXE as well
+inline constexpr int status_interrupted = -32766; // a built-in was interrupted
+
+// Set by the interrupt handler (Ctrl-C while a command runs); cleared at the start of every line.
+// Long-running built-ins poll it.
+extern volatile std::sig_atomic_t interrupt_flag;
+
+// Runs one line read from `source` (the stream built-ins may read further lines from). Returns
+// the status of the last statement run, status_exit, status_interrupted, 1 for a redirection
+// without a target, or -1 when the line was abandoned on an exception (reported here).
+int run_line(std::FILE* source, const char* line);
+
+// Hands `line` to the command processor with "/C" and waits; its exit status. With the `echo`
+// option on, the line is first written to standard output.
+int run_with_command_processor(const char* line);
+
+} // namespace vosku

@@ -1,0 +1,55 @@
+// Redirections of one statement: the three slots, their parser, the canonical form handed to the
+// command processor, and the output stream a built-in writes to.
+#pragma once
+
+#include <cstdio>
+
+namespace vosku {
+
+class ArgList;
+class StrBuffer;
+
+// Raised when a redirection would overwrite an existing file while the `noclobber` option is on.
+struct Noclobber {};
+
+// One redirection of a statement; every ArgList holds three, for descriptors 0, 1 and 2.
+struct RedirectSlot {
+    static constexpr unsigned char append = 1; // ">>"
+    static constexpr unsigned char force = 2;  // ">!"
+    static constexpr unsigned char pipe = 4;   // `stream` is a pipe into a command
+    static constexpr unsigned char no_duplicate = 255;
+
+    unsigned char flags = 0;
+    unsigned char duplicate = no_duplicate; // target descriptor of "2>&1" and the like
+    std::FILE* stream = nullptr;            // opened for a built-in; closed by reset()
+    int target_length = 0;
+    const char* target = nullptr; // into the line, exactly as typed (quotes kept), not terminated
+
+    // True when the slot names neither a target nor a duplication.
+    bool empty() const { return target == nullptr && duplicate == no_duplicate; }
+
+    // Closes the stream (a pipe waits for its command) and clears `stream`.
+    void close_stream();
+
+    // close_stream(), then forgets target, length, flags and duplication.
+    void reset();
+};
+
+// Parses the redirection at args.cursor (which begins "<", ">", "1>" or "2>") into its slot and
+// advances the cursor. Returns 0, or -1 (and sets args.parse_error) when the target is missing.
+int parse_redirection(ArgList& args);
+
+// Appends the statement's redirections in canonical form (" <in", " 1>out ", " 2>>err ",
+// " 2>&1 "). With `noclobber` on, an existing plain ">" target (as typed) raises Noclobber.
+void append_redirections(const ArgList& args, StrBuffer& out);
+
+// The stream a built-in writes its normal output to: the redirected file, a pipe into the rest of
+// the line, or standard output. Null when it cannot be opened (callers report error 13); error 34
+// is reported here for ">file |". The ArgList owns any stream opened.
+std::FILE* open_output(ArgList& args);
+
+// Copies the slot's target into `buffer` (target_length + 1 bytes) without its double quotes; two
+// double quotes in a row give one. Double-byte characters are copied whole.
+void unquote_target(const RedirectSlot& slot, char* buffer);
+
+} // namespace vosku
