@@ -1,0 +1,10 @@
+// The interactive loop: prompt, read a line with the editor, run it, until exit or end of input.
+#pragma once
+
+namespace vosku {
+
+// Runs the shell at the terminal (standard input is one). Returns the program's status: 0 when
+// the loop ends by exit or end of input (after at_exit), -1 when the editor cannot be created.
+int interactive_loop();
+
+} // namespace vosku

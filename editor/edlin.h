@@ -1,0 +1,133 @@
+// The editing buffer and its incremental display (Edlin), bound to an output stream (Edlin2).
+//
+// Terminal output produced here: printable bytes, backspace (0x08) to move left, blanks and
+// "\e[K" (erase to end of line) to erase, the bell (0x07), the mark colours (by default "\e[45m"
+// before and "\e[40m" after the marked character). The editor never positions the cursor
+// absolutely; it draws from wherever the cursor stands after the prompt.
+#pragma once
+
+#include <cstdio>
+
+namespace vosku {
+
+class CandidateList; // completion candidates
+
+// Kinds of the bytes of the buffer.
+constexpr unsigned char KIND_SINGLE = 0; // a one-column character of its own
+constexpr unsigned char KIND_LEAD = 1;   // first byte of a two-column unit
+constexpr unsigned char KIND_TRAIL = 2;  // second byte of a two-column unit
+
+// The mark colour sequences (at most 31 bytes each), "\e[45m" and "\e[40m" at first.
+const char* mark_start_sequence();
+const char* mark_end_sequence();
+// Takes new mark colours from a VOSKUMARKCOLOR value "start/end" ("\e[start m", "\e[end m");
+// a value without "/" (or nullptr) changes nothing.
+void set_mark_colours(const char* value);
+
+class Edlin {
+public:
+    Edlin();
+    virtual ~Edlin();
+    Edlin(const Edlin&) = delete;
+    Edlin& operator=(const Edlin&) = delete;
+
+    // True when both arrays were allocated; an editor that is not ok must not be used.
+    bool ok() const { return line_ != nullptr && kind_ != nullptr; }
+
+    // Output operations everything is drawn through.
+    virtual void put_char(int c) = 0;
+    virtual void clear_to_eol() = 0;
+    virtual void cursor_left(int n) = 0;
+    virtual void beep() = 0;
+    // Clears the screen and redraws prompt and line (nothing here).
+    virtual void repaint() {}
+    // Completion hooks; each returns a completion result.
+    virtual int complete_word();
+    virtual int complete_menu();
+    virtual int complete_path(const char* url_prefix);
+    virtual void list_candidates() {}
+    virtual int add_extra_candidates(CandidateList& candidates);
+    // Reads one key code (get_key); -1 at end of input.
+    virtual int read_key();
+
+    // Starts a new line: empty buffer, no mark, mark colours reloaded from VOSKUMARKCOLOR.
+    void reset();
+    // Opens (n > 0) or closes (n < 0) a gap of |n| bytes at at in both arrays, keeping the mark
+    // on its character. Draws nothing. 0, or -1 when memory is short or the range is wrong.
+    int shift(int at, int n);
+    void put_string(const char* text);
+    // Writes line[i], with the mark colours around the marked character.
+    void draw_at(int i);
+    // Redraws from pos to the end, blanks extra more columns ("\e[K" when extra < 0 after the
+    // first blank), and returns the cursor to pos.
+    void redraw_tail(int extra);
+    // Inserts a key code at pos (no display conversion) and redraws; pos stays before it.
+    void insert_key(int code);
+    // Inserts a key code at pos in display form (a control byte as "^" + letter), past it.
+    void insert_quoted(int code);
+    // Inserts text at pos in display form, advancing past it.
+    void insert_text(const char* text);
+    // Turns display-form control characters back into single bytes; ends a line read.
+    void finish();
+    void set_mark();
+    // Exchanges the two characters before the cursor (after stepping over the one under it).
+    void transpose();
+    void delete_at_cursor();
+    void erase_before_cursor();
+    void truncate_at_cursor();
+    void cut_region();
+    void clear_line();
+    // Move over one character; the number of bytes passed (0 at the edge).
+    int char_right();
+    int char_left();
+    int right_n(int n);
+    int left_n(int n);
+    void word_right();
+    void word_left();
+    void to_start();
+    void to_end();
+    void move_to(int i);
+    // Draws a transient message at the cursor (cut at 1023 bytes), restoring the columns a
+    // longer earlier message covered; flushes standard output; returns len.
+    int show_message(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void clear_message();
+
+    const char* line() const { return line_; }
+    const unsigned char* kind() const { return kind_; }
+    int pos() const { return pos_; }
+    int len() const { return len_; }
+    int mark() const { return mark_; }
+    int room() const { return room_; }
+    int msg_width() const { return msg_width_; }
+    bool mark_on() const { return mark_on_; }
+
+protected:
+    char* line_;
+    unsigned char* kind_;
+    int pos_ = 0;
+    int len_ = 0;
+    int room_ = 80;
+    int mark_ = 0;
+    int msg_width_ = 0;
+    bool mark_on_ = false;
+
+private:
+    void draw_bytes(int from, int to);
+    void put_mark_sequence(const char* sequence);
+};
+
+// An Edlin that draws to an output stream (not owned).
+class Edlin2 : public Edlin {
+public:
+    explicit Edlin2(std::FILE* out) : out(out) {}
+    void put_char(int c) override;
+    void clear_to_eol() override;
+    void cursor_left(int n) override;
+    void beep() override;
+    // Flushes out, then reads one key code.
+    int read_key() override;
+
+    std::FILE* out;
+};
+
+} // namespace vosku
