@@ -1,0 +1,85 @@
+// Running programs for cmd.exe: pipelines of children with redirected descriptors, background
+// and detached starts, the overlay start, waiting, and the few host facts cmd.exe asks for.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vosku {
+
+enum class RedirectOpen { read, write, append };
+
+// Opens a host file as a redirection target (close-on-exec, created with mode 0666 minus the
+// umask when written). Returns the descriptor, or -1 with the error in last_error().
+int open_redirect(const char* host_path, RedirectOpen mode);
+
+// Closes a descriptor obtained from this file's functions; -1 is ignored.
+void close_descriptor(int fd);
+
+// The error number of the last failing call of this file, and its text.
+int last_error();
+const char* error_text(int error);
+
+// Makes sure descriptors 0, 1 and 2 are open (on /dev/null when they are not), so that no
+// descriptor opened later takes one of their numbers.
+void ensure_standard_descriptors();
+
+// In this process: a close-on-exec copy of fd (-1 when fd is not open).
+int save_descriptor(int fd);
+// In this process: makes target a copy of source. False on failure.
+bool move_descriptor(int source, int target);
+// In this process: puts the saved copy back onto fd and closes the copy; a saved value of -1
+// closes fd.
+void restore_descriptor(int saved, int fd);
+
+// One descriptor change applied in a child before it runs: target becomes a copy of source.
+struct FdMove {
+    int source;
+    int target;
+};
+
+// One process of a pipeline: a program started with execv, or a function run in a forked
+// child whose result is the child's exit status.
+struct ProgramStage {
+    const char* path = nullptr; // host path of the program; null: run `body`
+    char* const* argv = nullptr;
+    char* const* envp = nullptr;
+    std::function<int()> body;
+    std::vector<FdMove> moves; // applied in order, after the pipe ends are in place
+};
+
+// Starts every stage at once, standard output of each piped into standard input of the next,
+// then waits for all of them. Descriptors listed in `close_in_children` are closed in every
+// child after its moves. Returns the exit status of the last stage: 128 + the signal number
+// for one ended by a signal; 126 when a program could not be run (the child says why on its
+// error stream). While it waits, interrupt and quit signals are ignored by this process; the
+// children get the default dispositions. A stopped child is continued at once.
+int run_pipeline(std::vector<ProgramStage>& stages, const std::vector<int>& close_in_children);
+
+enum class Background {
+    shared,   // keeps the terminal and the standard streams; ignores interrupt and quit
+    detached, // new session, standard streams on /dev/null before the stage's moves
+};
+
+// Starts one stage without waiting for it. Returns its process id, or -1.
+long start_background(const ProgramStage& stage, Background how,
+                      const std::vector<int>& close_in_children);
+
+// Replaces this process with the program. A file the kernel does not run (a script without
+// a "#!" line) is run by /bin/sh. Returns only on failure, with the error in last_error().
+void exec_program(const char* path, char* const* argv, char* const* envp);
+
+// True when fd is a terminal.
+bool is_terminal(int fd);
+
+// The host path of the running program.
+std::string self_path();
+
+// The host system's name and release (uname); empty texts when unknown.
+void host_system(std::string& name, std::string& release);
+
+// Writes the bytes of a host file to standard output. False when it cannot be opened or read.
+bool copy_file_to_stdout(const char* host_path);
+
+} // namespace vosku
