@@ -1,0 +1,431 @@
+// The console keyboard on a terminal: raw mode while a key is awaited, and the decoder that turns
+// the terminal's escape sequences into OS/2 extended keys (0, then the scan code).
+//
+// Accepted input (ESC is 0x1B; CSI is ESC "["; SS3 is ESC "O"; m is an xterm modifier parameter:
+// 2 Shift, 3 Alt, 5 Ctrl, other values as their Ctrl, Alt or Shift part):
+//   CSI A / B / C / D, SS3 A / B / C / D     Up, Down, Right, Left      (CSI 1;m A ... modified)
+//   CSI H, CSI F, SS3 H, SS3 F, CSI E         Home, End, Center (keypad 5)
+//   CSI 1~ CSI 7~ / CSI 4~ CSI 8~             Home / End                (CSI n;m ~ modified)
+//   CSI 2~ CSI 3~ CSI 5~ CSI 6~               Insert, Delete, Page Up, Page Down
+//   SS3 P Q R S, CSI 11~ to CSI 15~           F1 to F4 (F5)             (CSI 1;m P ... modified)
+//   CSI 17~ to CSI 21~, CSI 23~, CSI 24~      F6 to F10, F11, F12
+//   CSI [ A to CSI [ E                        F1 to F5 (Linux console)
+//   CSI Z                                     Back-Tab
+//   ESC letter, ESC digit, ESC - = [ ] ; ' ` \ , . / and blank    Alt with that key
+//   ESC DEL, ESC BS, ESC CR, ESC TAB, ESC ESC                      Alt-Backspace, Alt-Enter,
+//                                                                  Alt-Tab, Alt-Esc
+// A lone ESC is Escape when no byte follows within 50 ms. DEL (0x7F) is delivered as Backspace
+// (0x08) and NUL (Ctrl-Space) as the extended key 0x02. A sequence not listed here, or one the
+// key-name table has no code for, is delivered byte by byte as it came, starting with ESC.
+#include "platform/keyboard.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace vosku {
+namespace {
+
+constexpr int escape_wait_ms = 50;
+
+// Bytes decoded but not yet delivered (an extended key's scan code, an unknown sequence, bytes
+// handed back by the video layer).
+unsigned char queue[64];
+int queue_head = 0;
+int queue_count = 0;
+
+struct termios saved_mode;
+volatile std::sig_atomic_t raw_active = 0;
+bool handlers_installed = false;
+
+// Reverse wraparound, so a backspace at the first column reaches the end of the row above.
+const char reverse_wrap_on[] = "\033[?45h";
+const char reverse_wrap_off[] = "\033[?45l";
+
+void write_all(int fd, const char* text, size_t length) {
+    while (length > 0) {
+        ssize_t n = ::write(fd, text, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        text += n;
+        length -= static_cast<size_t>(n);
+    }
+}
+
+void restore_now() {
+    if (!raw_active) return;
+    ::tcsetattr(0, TCSADRAIN, &saved_mode);
+    if (::isatty(1)) write_all(1, reverse_wrap_off, sizeof reverse_wrap_off - 1);
+    raw_active = 0;
+}
+
+void on_fatal_signal(int signal_number) {
+    restore_now();
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+void at_exit_restore() {
+    std::fflush(stdout);
+    restore_now();
+}
+
+void install_handlers() {
+    if (handlers_installed) return;
+    handlers_installed = true;
+    std::atexit(at_exit_restore);
+    const int signals[] = {SIGHUP, SIGTERM, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+    for (int s : signals) {
+        struct sigaction old_action;
+        if (::sigaction(s, nullptr, &old_action) != 0) continue;
+        if (old_action.sa_handler != SIG_DFL) continue; // someone else handles it
+        struct sigaction action;
+        std::memset(&action, 0, sizeof action);
+        action.sa_handler = on_fatal_signal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        ::sigaction(s, &action, nullptr);
+    }
+}
+
+bool enter_raw() {
+    if (raw_active) return true;
+    if (::tcgetattr(0, &saved_mode) != 0) return false;
+    install_handlers();
+    struct termios raw = saved_mode;
+    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                          ICRNL | IXON | IXOFF);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (::tcsetattr(0, TCSADRAIN, &raw) != 0) return false;
+    raw_active = 1;
+    if (::isatty(1)) write_all(1, reverse_wrap_on, sizeof reverse_wrap_on - 1);
+    return true;
+}
+
+// One byte from the terminal: waits up to timeout_ms (forever when negative). -1 at end of
+// input or error, -2 when the time ran out.
+int read_byte(int timeout_ms) {
+    for (;;) {
+        if (timeout_ms >= 0) {
+            struct pollfd p = {0, POLLIN, 0};
+            int r = ::poll(&p, 1, timeout_ms);
+            if (r < 0 && errno == EINTR) continue;
+            if (r == 0) return -2;
+            if (r < 0) return -1;
+        }
+        unsigned char b;
+        ssize_t n = ::read(0, &b, 1);
+        if (n == 1) return b;
+        if (n < 0 && errno == EINTR) continue;
+        return -1;
+    }
+}
+
+void enqueue(const unsigned char* bytes, int count) {
+    for (int i = 0; i < count && queue_count < static_cast<int>(sizeof queue); ++i)
+        queue[(queue_head + queue_count++) % sizeof queue] = bytes[i];
+}
+
+int dequeue() {
+    int b = queue[queue_head];
+    queue_head = (queue_head + 1) % static_cast<int>(sizeof queue);
+    --queue_count;
+    return b;
+}
+
+// Modifier parameter of xterm: which variant of a key is meant.
+enum Variant { plain, shift, alt, ctrl };
+
+Variant variant_of(int m) {
+    if (m < 2) return plain;
+    int bits = m - 1; // 1 Shift, 2 Alt, 4 Ctrl
+    if (bits & 4) return ctrl;
+    if (bits & 2) return alt;
+    return shift;
+}
+
+// Scan codes of a key in its four variants; 0 where the key-name table has none.
+struct KeyScans {
+    int plain, shift, alt, ctrl;
+};
+
+constexpr KeyScans up{0x48, 0, 0x98, 0x8D};
+constexpr KeyScans down{0x50, 0, 0xA0, 0x91};
+constexpr KeyScans right{0x4D, 0, 0x9D, 0x74};
+constexpr KeyScans left{0x4B, 0, 0x9B, 0x73};
+constexpr KeyScans home{0x47, 0, 0x97, 0x77};
+constexpr KeyScans end{0x4F, 0, 0x9F, 0x75};
+constexpr KeyScans center{0x4C, 0, 0, 0x8F};
+constexpr KeyScans insert{0x52, 0x04, 0xA2, 0x92};
+constexpr KeyScans del{0x53, 0x05, 0xA3, 0x93};
+constexpr KeyScans page_up{0x49, 0, 0x99, 0x84};
+constexpr KeyScans page_down{0x51, 0, 0xA1, 0x76};
+
+// F1 to F12.
+KeyScans function_key(int n) {
+    if (n <= 10) return {0x3B + n - 1, 0x54 + n - 1, 0x68 + n - 1, 0x5E + n - 1};
+    return {0x85 + n - 11, 0x87 + n - 11, 0x8B + n - 11, 0x89 + n - 11};
+}
+
+int pick(const KeyScans& k, Variant v) {
+    int s = v == shift ? k.shift : v == alt ? k.alt : v == ctrl ? k.ctrl : k.plain;
+    // A variant the table does not name acts as the key itself.
+    return s != 0 ? s : k.plain;
+}
+
+// Scan code of Alt with the byte c, or 0.
+int alt_scan(int c) {
+    static const char row1[] = "qwertyuiop"; // 0x10...
+    static const char row2[] = "asdfghjkl";  // 0x1E...
+    static const char row3[] = "zxcvbnm";    // 0x2C...
+    if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+    if (c >= 'a' && c <= 'z') {
+        if (const char* p = std::strchr(row1, c)) return 0x10 + static_cast<int>(p - row1);
+        if (const char* p = std::strchr(row2, c)) return 0x1E + static_cast<int>(p - row2);
+        if (const char* p = std::strchr(row3, c)) return 0x2C + static_cast<int>(p - row3);
+    }
+    if (c >= '1' && c <= '9') return 0x78 + c - '1';
+    switch (c) {
+    case '0':
+        return 0x81;
+    case '-':
+        return 0x82;
+    case '=':
+        return 0x83;
+    case '[':
+        return 0x1A;
+    case ']':
+        return 0x1B;
+    case ';':
+        return 0x27;
+    case '\'':
+        return 0x28;
+    case '`':
+        return 0x29;
+    case '\\':
+        return 0x2B;
+    case ',':
+        return 0x33;
+    case '.':
+        return 0x34;
+    case '/':
+        return 0x35;
+    case ' ':
+        return 0x39;
+    case 0x7F:
+    case 0x08:
+        return 0x0E;
+    case '\r':
+    case '\n':
+        return 0x1C;
+    case '\t':
+        return 0xA5;
+    case 0x1B:
+        return 0x01;
+    }
+    return 0;
+}
+
+// Decodes a CSI sequence whose parameters and final byte are in seq (after ESC "["). The scan
+// code, or 0 when unknown.
+int decode_csi(const unsigned char* seq, int length) {
+    int params[4] = {0, 0, 0, 0};
+    int count = 0;
+    int i = 0;
+    if (length == 2 && seq[0] == '[' && seq[1] >= 'A' && seq[1] <= 'E')
+        return function_key(seq[1] - 'A' + 1).plain;
+    for (; i < length - 1; ++i) {
+        unsigned char c = seq[i];
+        if (c >= '0' && c <= '9') {
+            if (count == 0) count = 1;
+            if (count <= 4 && params[count - 1] < 1000)
+                params[count - 1] = params[count - 1] * 10 + (c - '0');
+        } else if (c == ';') {
+            if (count == 0) count = 1;
+            ++count;
+        } else {
+            return 0;
+        }
+    }
+    if (count > 4) return 0;
+    int final_byte = seq[length - 1];
+    Variant v = variant_of(params[1]);
+    switch (final_byte) {
+    case 'A':
+        return pick(up, v);
+    case 'B':
+        return pick(down, v);
+    case 'C':
+        return pick(right, v);
+    case 'D':
+        return pick(left, v);
+    case 'H':
+        return pick(home, v);
+    case 'F':
+        return pick(end, v);
+    case 'E':
+        return pick(center, v);
+    case 'Z':
+        return count == 0 ? 0x0F : 0;
+    case 'P':
+        return pick(function_key(1), v);
+    case 'Q':
+        return pick(function_key(2), v);
+    case 'R':
+        return pick(function_key(3), v);
+    case 'S':
+        return pick(function_key(4), v);
+    case '~':
+        switch (params[0]) {
+        case 1:
+        case 7:
+            return pick(home, v);
+        case 2:
+            return pick(insert, v);
+        case 3:
+            return pick(del, v);
+        case 4:
+        case 8:
+            return pick(end, v);
+        case 5:
+            return pick(page_up, v);
+        case 6:
+            return pick(page_down, v);
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+            return pick(function_key(params[0] - 10), v);
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21:
+            return pick(function_key(params[0] - 11), v);
+        case 23:
+        case 24:
+            return pick(function_key(params[0] - 12), v);
+        }
+        return 0;
+    }
+    return 0;
+}
+
+int decode_ss3(int c) {
+    switch (c) {
+    case 'A':
+        return up.plain;
+    case 'B':
+        return down.plain;
+    case 'C':
+        return right.plain;
+    case 'D':
+        return left.plain;
+    case 'H':
+        return home.plain;
+    case 'F':
+        return end.plain;
+    case 'E':
+        return center.plain;
+    case 'P':
+        return function_key(1).plain;
+    case 'Q':
+        return function_key(2).plain;
+    case 'R':
+        return function_key(3).plain;
+    case 'S':
+        return function_key(4).plain;
+    }
+    return 0;
+}
+
+// Called after an ESC was read; returns the first byte to deliver (0 for an extended key, whose
+// scan code is queued) or -1 at end of input.
+int decode_escape() {
+    int c = read_byte(escape_wait_ms);
+    if (c == -2) return 0x1B;
+    if (c == -1) return 0x1B;
+    unsigned char seq[32];
+    int length = 0;
+    auto deliver_raw = [&](void) {
+        enqueue(seq, length);
+        return 0x1B;
+    };
+    auto deliver_scan = [&](int scan) {
+        unsigned char s = static_cast<unsigned char>(scan);
+        enqueue(&s, 1);
+        return 0;
+    };
+    seq[length++] = static_cast<unsigned char>(c);
+    if (c == '[') {
+        // Parameters and intermediates, then a final byte 0x40-0x7E ("[" once, for "CSI [ A").
+        for (;;) {
+            int b = read_byte(escape_wait_ms);
+            if (b < 0) {
+                // A lone Alt-[ when nothing follows.
+                if (length == 1) return deliver_scan(alt_scan('['));
+                return deliver_raw();
+            }
+            if (length < static_cast<int>(sizeof seq))
+                seq[length++] = static_cast<unsigned char>(b);
+            else
+                return deliver_raw();
+            if (b == '[' && length == 2) continue;
+            if (b >= 0x40 && b <= 0x7E) break;
+            if (b < 0x20 || b > 0x3F) return deliver_raw();
+        }
+        int scan = decode_csi(seq + 1, length - 1);
+        return scan ? deliver_scan(scan) : deliver_raw();
+    }
+    if (c == 'O') {
+        int b = read_byte(escape_wait_ms);
+        if (b < 0) return deliver_scan(alt_scan('O'));
+        seq[length++] = static_cast<unsigned char>(b);
+        int scan = decode_ss3(b);
+        return scan ? deliver_scan(scan) : deliver_raw();
+    }
+    int scan = alt_scan(c);
+    return scan ? deliver_scan(scan) : deliver_raw();
+}
+
+} // namespace
+
+int kbd_char_in() {
+    if (queue_count > 0) return dequeue();
+    std::fflush(stdout);
+    enter_raw();
+    int b = read_byte(-1);
+    if (b < 0) return -1;
+    if (b == 0x7F) return 0x08;
+    if (b == 0) {
+        unsigned char s = 0x02;
+        enqueue(&s, 1);
+        return 0;
+    }
+    if (b == 0x1B) return decode_escape();
+    return b;
+}
+
+void kbd_restore_mode() {
+    std::fflush(stdout);
+    restore_now();
+}
+
+bool kbd_is_terminal() {
+    return ::isatty(0) != 0;
+}
+
+void kbd_push_bytes(const unsigned char* bytes, int count) {
+    enqueue(bytes, count);
+}
+
+} // namespace vosku

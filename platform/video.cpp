@@ -1,0 +1,127 @@
+// The console video services on an xterm-like terminal.
+//
+// Output produced: "\e[2 q" (steady block cursor), "\e[4 q" (steady underline cursor), "\e[0 q"
+// (the terminal's default cursor, at exit), "\e[6n" (cursor position report request), "\e[nS"
+// (scroll up n lines). Answer accepted: "\e[row;colR".
+#include "platform/video.h"
+
+#include "platform/keyboard.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace vosku {
+namespace {
+
+constexpr int report_wait_ms = 200;
+bool shape_changed = false;
+
+bool output_is_terminal() {
+    return ::isatty(1) != 0;
+}
+
+void reset_shape() {
+    if (!shape_changed) return;
+    std::fputs("\033[0 q", stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int vio_set_cur_type(int start, int end, int /*width*/, int /*attr*/) {
+    if (!output_is_terminal()) return 1;
+    if (!shape_changed) {
+        shape_changed = true;
+        std::atexit(reset_shape);
+    }
+    // A shape that starts in the lower half of the cell is an underline, any other a block.
+    bool lower_half;
+    if (start < 0)
+        lower_half = start <= -50;
+    else
+        lower_half = end > 0 && start * 2 >= end;
+    std::fputs(lower_half ? "\033[4 q" : "\033[2 q", stdout);
+    return 0;
+}
+
+int vio_get_cur_pos(int* row, int* column) {
+    if (!output_is_terminal() || !kbd_is_terminal()) return 1;
+    struct termios saved;
+    if (::tcgetattr(0, &saved) != 0) return 1;
+    struct termios raw = saved;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    ::tcsetattr(0, TCSANOW, &raw);
+    std::fflush(stdout);
+    const char request[] = "\033[6n";
+    if (::write(1, request, sizeof request - 1) < 0) {
+        ::tcsetattr(0, TCSANOW, &saved);
+        return 1;
+    }
+    // Bytes before the answer are keys typed ahead; they go back to the keyboard.
+    unsigned char other[64];
+    int other_count = 0;
+    unsigned char answer[32];
+    int answer_length = 0;
+    int result = 1;
+    for (;;) {
+        struct pollfd p = {0, POLLIN, 0};
+        int r = ::poll(&p, 1, report_wait_ms);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        unsigned char b;
+        if (::read(0, &b, 1) != 1) break;
+        if (answer_length == 0) {
+            if (b == 0x1B)
+                answer[answer_length++] = b;
+            else if (other_count < static_cast<int>(sizeof other))
+                other[other_count++] = b;
+            continue;
+        }
+        if (answer_length < static_cast<int>(sizeof answer)) answer[answer_length++] = b;
+        if (b == 'R') {
+            int r0 = 0, c0 = 0;
+            answer[answer_length < static_cast<int>(sizeof answer) ? answer_length
+                                                                   : answer_length - 1] = 0;
+            if (std::sscanf(reinterpret_cast<char*>(answer), "\033[%d;%dR", &r0, &c0) == 2) {
+                *row = r0 - 1;
+                *column = c0 - 1;
+                result = 0;
+                break;
+            }
+        }
+        bool inside = b == '[' || b == ';' || (b >= '0' && b <= '9');
+        if (!inside) {
+            // Not a position report: the bytes were a key sequence.
+            for (int i = 0; i < answer_length && other_count < static_cast<int>(sizeof other); ++i)
+                other[other_count++] = answer[i];
+            answer_length = 0;
+        }
+    }
+    ::tcsetattr(0, TCSANOW, &saved);
+    kbd_push_bytes(other, other_count);
+    return result;
+}
+
+int vio_scroll_up(int /*top*/, int /*left*/, int /*bottom*/, int /*right*/, int lines,
+                  const unsigned char* /*cell*/) {
+    if (!output_is_terminal() || lines <= 0) return 1;
+    std::fprintf(stdout, "\033[%dS", lines);
+    return 0;
+}
+
+int vio_get_mode(int* columns, int* rows) {
+    struct winsize size;
+    if (::ioctl(1, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return 1;
+    *columns = size.ws_col;
+    *rows = size.ws_row;
+    return 0;
+}
+
+} // namespace vosku
