@@ -1,0 +1,50 @@
+// The process environment in OS/2 form, and the host form handed to every child.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/os2_types.h"
+
+namespace vosku {
+
+// Converts the host environment into OS/2 form: PATH and CDPATH from ":"-separated host
+// directories to ";"-separated OS/2 paths, HOME from a host path to an OS/2 path; everything
+// else byte for byte. Called once by platform_init() before anything reads the environment.
+void environment_init();
+
+// Reads a variable of the OS/2-form environment (exact name); null when unset.
+const char* sys_getenv(const char* name);
+
+// Sets a variable from "NAME=value" (the text is copied); "NAME" without "=" removes it.
+// ERROR_INVALID_PARAMETER for an empty name.
+APIRET sys_putenv(const char* assignment);
+
+// Sets NAME to value (overwriting only when `overwrite`); removes NAME.
+// ERROR_INVALID_PARAMETER for an empty name or one containing "=".
+APIRET sys_setenv(const char* name, const char* value, bool overwrite = true);
+APIRET sys_unsetenv(const char* name);
+
+// Every "NAME=value" of the OS/2-form environment, ended by a null pointer. Valid until the
+// environment next changes.
+char* const* sys_environ();
+
+// ";"-separated OS/2 path list to ":"-separated host list and back. Entries that cannot be
+// converted are kept as they are.
+std::string path_list_to_host(const char* os2_list);
+std::string path_list_to_os2(const char* host_list);
+
+// The environment in host form for a child: PATH, CDPATH and HOME converted back,
+// VOSKU_CODEPAGE set to the process code page, VOSKU_DRIVES kept.
+class HostEnvironment {
+public:
+    HostEnvironment();
+    // Null-terminated "NAME=value" array for execve; valid while this object lives.
+    char* const* envp() { return pointers.data(); }
+
+private:
+    std::vector<std::string> entries;
+    std::vector<char*> pointers;
+};
+
+} // namespace vosku

@@ -1,0 +1,81 @@
+// The C library's file and directory services in OS/2 form: paths are OS/2 paths (drive letters,
+// "\" or "/"), resolved with to_host; results are OS/2 result codes (0 success).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/os2_types.h"
+
+namespace vosku {
+
+// The result code of the last failing sys_fopen, sys_popen (process.h) or other call of this
+// layer that returns no code of its own.
+APIRET sys_last_error();
+
+// Opens a file. Modes as the C library's: "r", "w", "a", optionally "+", "b" or "t" (text is the
+// same as binary), "x" (fail with ERROR_FILE_EXISTS when the file exists). The descriptor is
+// closed in child processes. Null on failure, the reason in sys_last_error().
+std::FILE* sys_fopen(const char* path, const char* mode);
+
+// Closes a stream that sys_fopen gave. 0, or EOF when the last write failed.
+int sys_fclose(std::FILE* stream);
+
+// Creates, removes a directory; removes, renames a file. ERROR_ACCESS_DENIED,
+// ERROR_PATH_NOT_FOUND, ERROR_FILE_EXISTS, ERROR_DIR_NOT_EMPTY, ERROR_CURRENT_DIRECTORY... on
+// failure.
+APIRET sys_mkdir(const char* path);
+APIRET sys_rmdir(const char* path);
+APIRET sys_remove(const char* path);
+APIRET sys_rename(const char* old_path, const char* new_path);
+
+// Changes the current directory of the drive the path names (the current drive when it names
+// none), as the C library's chdir does; the current drive stays. "X:" alone changes nothing
+// but checks the drive. ERROR_INVALID_DRIVE, ERROR_PATH_NOT_FOUND.
+APIRET sys_chdir(const char* path);
+
+// The same and, when the path names a drive, makes that drive current (the C library's _chdir2).
+APIRET sys_chdir_drive(const char* path);
+
+// The current drive and directory, "C:\home\me" ("C:\" at a root); `separator` '\\' or '/'.
+// ERROR_BUFFER_OVERFLOW, ERROR_PATH_NOT_FOUND as query_current_dir (drives.h).
+APIRET sys_getcwd(char* buffer, std::size_t size, char separator = '\\');
+
+// The same for any drive (either case): "X:\path". ERROR_INVALID_DRIVE for an unmapped one.
+APIRET sys_getdcwd(char letter, char* buffer, std::size_t size, char separator = '\\');
+
+// What the C library's stat tells about a path (symbolic links followed).
+struct FileStatus {
+    bool is_directory = false;
+    bool is_regular = false;    // a regular file (also a dangling link, of size 0)
+    bool is_executable = false; // a regular file the user may execute
+    unsigned attributes = 0;    // OS/2 attribute bits as a directory search reports them
+    std::uint64_t size = 0;
+    std::time_t modified = 0;
+    std::time_t accessed = 0;
+    std::time_t changed = 0;
+};
+
+// Status of one path. ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_INVALID_DRIVE.
+APIRET sys_stat(const char* path, FileStatus& status);
+
+// Access tests, combinable; access_exists alone tests existence.
+inline constexpr int access_exists = 0;
+inline constexpr int access_execute = 1;
+inline constexpr int access_write = 2;
+inline constexpr int access_read = 4;
+
+// 0 when the path exists and allows every access in `mode`; ERROR_ACCESS_DENIED when it exists
+// but does not; ERROR_FILE_NOT_FOUND / ERROR_PATH_NOT_FOUND when it does not exist.
+APIRET sys_access(const char* path, int mode);
+
+// Finds a program as the C library's program start does: a name with a drive or directory part
+// is taken as it is, any other is searched in each directory of PATH (OS/2 form, ";"-separated).
+// In each place "name.exe" is tried first (unless the name ends in ".exe"), then the bare name
+// ("ls.exe" finds ls); the file must be a regular file the user may execute. Writes the OS/2
+// path. ERROR_FILE_NOT_FOUND, ERROR_BUFFER_OVERFLOW.
+APIRET sys_search_program(const char* name, char* buffer, std::size_t size);
+
+} // namespace vosku

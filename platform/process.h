@@ -1,0 +1,49 @@
+// Starting programs: synchronous starts with their exit status, pipes through the command
+// processor, the overlay start, and the signal dispositions of the shell and its children.
+#pragma once
+
+#include <csignal>
+#include <cstdio>
+
+#include "platform/os2_types.h"
+
+namespace vosku {
+
+// Starts a program and waits for it (the C library's spawnv with P_WAIT). `program` is an OS/2
+// path or name resolved as sys_search_program does; argv[0] names the program for the child and
+// the list ends with a null pointer. The arguments are passed unchanged (for the command
+// processor and our own programs). The child gets the host-form environment, the shell's working
+// directory, the terminal in its normal mode and default signal dispositions, in the shell's
+// process group. A stopped child is continued at once. Returns the exit status, 128 + the signal
+// number for a child ended by a signal, or -1 when the program could not be started (the reason
+// in sys_last_error()).
+int sys_spawn(const char* program, const char* const* argv);
+
+// The same for a host program (exec, the ls fallback, xdg-open): arguments from argv[1] on are
+// converted with host_argument (paths.h) first.
+int spawn_host_program(const char* program, const char* const* argv);
+
+// Runs `command` through the command processor (COMSPEC, else cmd.exe found on PATH) with "/C"
+// and connects its standard output ("r", "rt", "rb") or standard input ("w", "wt", "wb") to the
+// returned stream. Null when the pipe or the process cannot be made (sys_last_error()).
+std::FILE* sys_popen(const char* command, const char* mode);
+
+// Closes a stream of sys_popen and waits for the command; its exit status as sys_spawn gives it,
+// or -1 for a stream that sys_popen did not give.
+int sys_pclose(std::FILE* stream);
+
+// Replaces this process with a host program (the C library's overlay start, for `exec`): the
+// program is resolved as sys_search_program does, the arguments converted as
+// spawn_host_program does, the terminal restored to its normal mode first, the environment in
+// host form, signal dispositions set to their defaults. Returns only on failure, with the reason.
+APIRET sys_execvp(const char* program, const char* const* argv);
+
+// Installs the interrupt (Ctrl-C) handler, which only sets *flag to 1. The handler does not
+// restart interrupted reads, so a waiting built-in sees the interruption.
+void install_interrupt_handler(volatile std::sig_atomic_t* flag);
+
+// The shell itself ignores SIGTSTP, SIGTTIN and SIGTTOU: there is no job control. Its children
+// get the default dispositions again.
+void ignore_job_control_signals();
+
+} // namespace vosku
