@@ -1,0 +1,56 @@
+// The history list (every non-blank line after history substitution, numbered from the oldest),
+// pass 1 of the command-line passes with its "!" references, and loading a history file.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+#include "base/str_buffer.h"
+
+namespace vosku {
+
+// One entry of the history list. The end marker is a node whose text is null and whose `newer`
+// points at the oldest entry (null when the list is empty).
+struct HistoryNode {
+    char* text;         // owned, zero-terminated
+    HistoryNode* older; // the previous entry, or the end marker
+    HistoryNode* newer; // the next entry, or null for the newest
+};
+
+// Pass 1: substitutes "!" references (always at the line start; elsewhere as the options
+// anywhere_history and history_in_doublequote allow), puts a blank after a leading "cd" or "dir"
+// glued to ".", "\" or "/", echoes a line that began with "!" through print_visible, records a
+// non-blank result in the history list and as the newest recall entry. Returns the new line; the
+// caller keeps `line`. A reference that is not found reports error 35 and inserts nothing. May
+// raise StrBuffer::MallocError.
+HeapString history_substitute(const char* line);
+
+// Appends a copy of `text` as the newest entry. False (and nothing recorded) when memory is short.
+bool history_append(const char* text);
+
+// Appends the entries of a file written by `history` ("%4d : text" lines) and pushes each onto
+// the recall list. -1 when the file cannot be opened, otherwise 0.
+int history_load(const char* path);
+
+// Frees every entry; the list is empty afterwards.
+void history_clear();
+
+// Number of entries; the prompt's event number is history_count() + 1.
+int history_count();
+
+// The newest entry, or null when the list is empty. Walk older entries while `text` is not null.
+const HistoryNode* history_newest();
+
+// The n-th entry from the oldest (n <= 1 gives the oldest); null when there are fewer entries.
+const HistoryNode* event_by_number(long n);
+// The entry k steps older than the newest (k = 0 the newest); null when there are not enough.
+const HistoryNode* event_by_offset(long k);
+// The newest entry whose first `length` bytes equal `text` (and whose first byte equals text's).
+const HistoryNode* event_by_prefix(const char* text, std::size_t length);
+// The newest entry that contains `text` (an empty text matches the newest).
+const HistoryNode* event_by_substring(const char* text);
+
+// Writes `text` to `stream`; on a terminal every byte 1 to 31 is shown as "^" and the byte + 64.
+void print_visible(const char* text, std::FILE* stream);
+
+} // namespace vosku

@@ -1,0 +1,54 @@
+// The recall list: the lines the editor can bring back, newest first, each stored in one block
+// with its links.
+#pragma once
+
+#include <cstddef>
+
+namespace vosku {
+
+class Shell;
+
+// One recalled line; the text is stored inline after the links.
+struct RecallNode {
+    RecallNode* older; // null for the oldest
+    RecallNode* newer; // null for the newest
+    char text[1];      // zero-terminated, allocated to its length
+};
+
+class RecallList {
+public:
+    RecallList() = default;
+    ~RecallList();
+    RecallList(const RecallList&) = delete;
+    RecallList& operator=(const RecallList&) = delete;
+
+    // Puts a new newest node holding `text`, or the editor's current line when `text` is null;
+    // resets the editor's recall position; counts the line. 0, or -1 when memory is short.
+    int add(Shell& editor, const char* text);
+
+    // Puts a new newest node holding `length` bytes of `text`; counts it. 0 or -1.
+    int add(const char* text, std::size_t length);
+
+    // Puts a new newest node without counting it. 0, or -1 when memory is short.
+    int push(const char* text);
+
+    // A node holding `text` takes the place of the newest one (its links and neighbours); on an
+    // empty list it becomes the only node. 0, or -1 (nothing changed) when memory is short.
+    int replace_newest(const char* text);
+
+    // Frees every node; the counter is kept.
+    void clear();
+
+    const RecallNode* newest() const { return newest_; }
+    // Lines put with add.
+    long added() const { return added_; }
+
+private:
+    RecallNode* newest_ = nullptr;
+    long added_ = 0;
+};
+
+// The shell's one recall list, shared by every editor and by pass 1.
+RecallList& recall_list();
+
+} // namespace vosku

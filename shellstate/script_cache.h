@@ -1,0 +1,27 @@
+// The script cache: command words found to be "#!" scripts and their interpreter commands.
+#pragma once
+
+#include "base/hash.h"
+
+namespace vosku {
+
+// Both texts are owned (malloc).
+struct ScriptCache {
+    char* key;         // the command word exactly as typed
+    char* interpreter; // the interpreter command read from the script's first line
+};
+
+// The global 1024-bucket table, keyed case-sensitively.
+Hash<ScriptCache>& script_cache();
+
+// Takes ownership of `word` and `interpreter` (malloc'd): replaces any record under the same key.
+// Raises MallocError (after freeing both texts) when the record cannot be made.
+void script_cache_store(char* word, char* interpreter);
+
+// The record for `word` (exact), or null.
+const ScriptCache* script_cache_lookup(const char* word);
+
+// Releases every record.
+void script_cache_clear();
+
+} // namespace vosku
