@@ -21,7 +21,7 @@ void sort_names(std::vector<HeapString>& names);
 // The name check after the file system's own selection: POSIX fnmatch rules ("*", "?", "[...]"
 // with "!" or "^", "\\" quoting) with ASCII letter case ignored and a double-byte character
 // counting as one character, compared exactly.
-bool wildcard_match(const char* pattern, const char* name);
+bool posix_name_match(const char* pattern, const char* name);
 
 // Applies the path modifier `letter` (e, h, r, t in either case) to `text`; the result is a part
 // of `text`. False for any other letter.
