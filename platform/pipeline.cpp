@@ -2,11 +2,13 @@
 // and detached starts, the overlay start, waiting, and the few host facts cmd.exe asks for.
 #include "platform/pipeline.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -262,10 +264,6 @@ void exec_program(const char* path, char* const* argv, char* const* envp) {
     g_last_error = errno;
 }
 
-bool is_terminal(int fd) {
-    return isatty(fd) == 1;
-}
-
 std::string self_path() {
     char buffer[4096];
     ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
@@ -284,34 +282,33 @@ void host_system(std::string& name, std::string& release) {
     release = u.release;
 }
 
-bool copy_file_to_stdout(const char* host_path) {
+HostFileKind host_file_kind(const char* host_path) {
+    struct stat st;
+    if (stat(host_path, &st) != 0) return HostFileKind::missing;
+    if (S_ISDIR(st.st_mode)) return HostFileKind::directory;
+    if (!S_ISREG(st.st_mode)) return HostFileKind::other;
+    return access(host_path, X_OK) == 0 ? HostFileKind::executable : HostFileKind::regular;
+}
+
+bool read_host_file(const char* host_path, std::string& out, std::size_t limit) {
+    out.clear();
     int fd = open(host_path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return fail(), false;
-    std::fflush(stdout);
     char buffer[65536];
-    bool ok = true;
-    for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
+    while (out.size() < limit) {
+        std::size_t want = std::min(sizeof buffer, limit - out.size());
+        ssize_t n = read(fd, buffer, want);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
-            ok = false;
             fail();
-            break;
+            close(fd);
+            return false;
         }
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = write(1, buffer + done, static_cast<std::size_t>(n - done));
-            if (w < 0) {
-                if (errno == EINTR) continue;
-                fail();
-                close(fd);
-                return false;
-            }
-            done += w;
-        }
+        out.append(buffer, static_cast<std::size_t>(n));
     }
     close(fd);
-    return ok;
+    return true;
 }
 
 } // namespace vosku

@@ -70,16 +70,17 @@ long start_background(const ProgramStage& stage, Background how,
 // a "#!" line) is run by /bin/sh. Returns only on failure, with the error in last_error().
 void exec_program(const char* path, char* const* argv, char* const* envp);
 
-// True when fd is a terminal.
-bool is_terminal(int fd);
-
 // The host path of the running program.
 std::string self_path();
 
 // The host system's name and release (uname); empty texts when unknown.
 void host_system(std::string& name, std::string& release);
 
-// Writes the bytes of a host file to standard output. False when it cannot be opened or read.
-bool copy_file_to_stdout(const char* host_path);
+// What a host path is (symbolic links followed), without any letter-case lookup.
+enum class HostFileKind { missing, directory, regular, executable, other };
+HostFileKind host_file_kind(const char* host_path);
+
+// Reads up to `limit` bytes of a host file into `out`. False when it cannot be opened or read.
+bool read_host_file(const char* host_path, std::string& out, std::size_t limit);
 
 } // namespace vosku

@@ -1,0 +1,60 @@
+// Batch file substitution of %0-%9, %*, %% and %NAME%, and quoting words for a command line.
+#include "cmdproc/batch.h"
+
+namespace vosku::cmdproc {
+
+std::string substitute_batch_line(std::string_view line, const std::vector<std::string>& args,
+                                  const VariableLookup& lookup) {
+    std::string out;
+    out.reserve(line.size());
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (c != '%' || i + 1 >= line.size()) {
+            out += c;
+            continue;
+        }
+        char n = line[i + 1];
+        if (n >= '0' && n <= '9') {
+            std::size_t k = static_cast<std::size_t>(n - '0');
+            if (k < args.size()) out += args[k];
+            ++i;
+        } else if (n == '*') {
+            for (std::size_t k = 1; k < args.size(); ++k) {
+                if (k > 1) out += ' ';
+                out += args[k];
+            }
+            ++i;
+        } else if (n == '%') {
+            out += '%';
+            ++i;
+        } else {
+            std::size_t close = line.find('%', i + 1);
+            if (close == std::string_view::npos) {
+                out += c;
+                continue;
+            }
+            std::string_view name = line.substr(i + 1, close - i - 1);
+            if (name.find_first_of(" \t") != std::string_view::npos) {
+                out += c; // "50% of 100%" is text, not a variable
+                continue;
+            }
+            if (const char* value = lookup(name)) out += value;
+            i = close;
+        }
+    }
+    return out;
+}
+
+std::string quote_word(std::string_view word) {
+    if (!word.empty() && word.find_first_of(" \t\"&|<>^") == std::string_view::npos)
+        return std::string(word);
+    std::string out = "\"";
+    for (char c : word) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+} // namespace vosku::cmdproc

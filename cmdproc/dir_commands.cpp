@@ -1,0 +1,220 @@
+// CD/CHDIR, the bare drive change and DIR.
+#include "cmdproc/internal_commands.h"
+
+#include "cmdproc/processor.h"
+#include "platform/console.h"
+#include "platform/drives.h"
+#include "platform/files.h"
+#include "platform/find.h"
+#include "platform/paths.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace vosku::cmdproc {
+
+namespace {
+
+void say(const char* message) {
+    std::fflush(stdout);
+    std::fputs(message, stderr);
+}
+
+bool is_drive_only(const std::string& path) {
+    char c = path.size() == 2 ? path[0] : 0;
+    return ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) && path[1] == ':';
+}
+
+int change_drive(char letter) {
+    if (set_current_drive(letter) != 0) {
+        say("SYS0015: The system cannot find the drive specified.\n");
+        return 1;
+    }
+    return 0;
+}
+
+char fold(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool name_less(const std::string& a, const std::string& b) {
+    auto rank = [](const std::string& n) { return n == "." ? 0 : n == ".." ? 1 : 2; };
+    if (rank(a) != rank(b)) return rank(a) < rank(b);
+    std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i)
+        if (fold(a[i]) != fold(b[i]))
+            return static_cast<unsigned char>(fold(a[i])) < static_cast<unsigned char>(fold(b[i]));
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
+}
+
+struct DirOptions {
+    bool wide = false;
+    bool bare = false;
+    bool all = false;
+};
+
+struct Entry {
+    std::string name;
+    FILESTATUS4 status;
+};
+
+// The directory a pattern searches, in the form the header shows: "C:\home\me".
+std::string header_directory(const std::string& pattern) {
+    std::size_t cut = pattern.find_last_of("\\/");
+    std::string dir;
+    if (cut != std::string::npos)
+        dir = pattern.substr(0, cut == 0 || (cut == 2 && pattern[1] == ':') ? cut + 1 : cut);
+    else if (pattern.size() >= 2 && pattern[1] == ':')
+        dir = pattern.substr(0, 2);
+    else
+        dir = ".";
+    char buffer[4200];
+    if (sys_fullpath(buffer, dir.c_str(), sizeof buffer) != 0) return dir;
+    std::string out = buffer;
+    std::replace(out.begin(), out.end(), '/', '\\');
+    return out;
+}
+
+int list_pattern(std::string pattern, const DirOptions& options) {
+    if (pattern.empty()) pattern = "*";
+    char last = pattern.back();
+    FileStatus st;
+    if (last == '\\' || last == '/' || last == ':')
+        pattern += '*';
+    else if (sys_stat(pattern.c_str(), st) == 0 && st.is_directory)
+        pattern += "\\*";
+
+    ULONG mask = FILE_DIRECTORY | FILE_READONLY | FILE_ARCHIVED;
+    if (options.all) mask |= FILE_HIDDEN | FILE_SYSTEM;
+    std::vector<Entry> entries;
+    HDIR handle = HDIR_CREATE;
+    FILEFINDBUF4 found;
+    ULONG count = 1;
+    APIRET rc =
+        DosFindFirst(pattern.c_str(), &handle, mask, &found, sizeof found, &count, FIL_STANDARD);
+    if (rc == ERROR_PATH_NOT_FOUND || rc == ERROR_INVALID_DRIVE) {
+        say("SYS0003: The system cannot find the path specified.\n");
+        return 1;
+    }
+    while (rc == 0 && count > 0) {
+        entries.push_back(Entry{found.achName, found});
+        rc = DosFindNext(handle, &found, sizeof found, &count);
+    }
+    if (handle != HDIR_CREATE) DosFindClose(handle);
+    if (options.bare)
+        entries.erase(
+            std::remove_if(entries.begin(), entries.end(),
+                           [](const Entry& e) { return e.name == "." || e.name == ".."; }),
+            entries.end());
+    if (entries.empty()) {
+        say("SYS0002: The system cannot find the file specified.\n");
+        return 1;
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return name_less(a.name, b.name); });
+
+    if (options.bare) {
+        for (const Entry& e : entries)
+            std::printf("%s\n", e.name.c_str());
+        return 0;
+    }
+    std::printf("\n Directory of %s\n\n", header_directory(pattern).c_str());
+    long long bytes = 0;
+    for (const Entry& e : entries)
+        if (!(e.status.attrFile & FILE_DIRECTORY)) bytes += static_cast<long long>(e.status.cbFile);
+    if (options.wide) {
+        std::size_t width = 0;
+        for (const Entry& e : entries)
+            width = std::max(width, e.name.size() + 4);
+        int columns = 80, lines = 25;
+        console_size(stdout, &columns, &lines);
+        std::size_t per_line = std::max<std::size_t>(1, static_cast<std::size_t>(columns) / width);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const Entry& e = entries[i];
+            std::string shown = e.status.attrFile & FILE_DIRECTORY ? "[" + e.name + "]" : e.name;
+            bool line_end = (i + 1) % per_line == 0 || i + 1 == entries.size();
+            if (line_end)
+                std::printf("%s\n", shown.c_str());
+            else
+                std::printf("%-*s", static_cast<int>(width), shown.c_str());
+        }
+    } else {
+        for (const Entry& e : entries) {
+            FDATE d = e.status.fdateLastWrite;
+            FTIME t = e.status.ftimeLastWrite;
+            int day = d & 0x1f, month = (d >> 5) & 0xf, year = ((d >> 9) + 1980) % 100;
+            int minute = (t >> 5) & 0x3f, hour = (t >> 11) & 0x1f;
+            std::string size =
+                e.status.attrFile & FILE_DIRECTORY
+                    ? "<DIR>"
+                    : std::to_string(static_cast<unsigned long long>(e.status.cbFile));
+            std::printf("%02d-%02d-%02d  %02d:%02d  %10s  %s\n", month, day, year, hour, minute,
+                        size.c_str(), e.name.c_str());
+        }
+    }
+    std::printf("%d file(s) %lld bytes used\n", static_cast<int>(entries.size()), bytes);
+    return 0;
+}
+
+} // namespace
+
+int cmd_cd(Processor&, const Command& command) {
+    const std::string& name = command.words[0].text;
+    std::string path = name.size() > 2 && (name[2] == '.' || name[2] == '\\' || name[2] == '/')
+                           ? name.substr(2)
+                           : std::string();
+    std::size_t i = 1;
+    if (i < command.words.size() && same_name(command.words[i].text, "/d")) ++i;
+    for (; i < command.words.size(); ++i) {
+        if (!path.empty()) path += ' ';
+        path += command.words[i].text;
+    }
+    if (path.empty()) {
+        char buffer[4200];
+        if (sys_getcwd(buffer, sizeof buffer) != 0) {
+            say("The system cannot find the path specified.\n");
+            return 1;
+        }
+        std::printf("%s\n", buffer);
+        return 0;
+    }
+    if (is_drive_only(path)) return change_drive(path[0]);
+    if (sys_chdir_drive(path.c_str()) != 0) {
+        say("The system cannot find the path specified.\n");
+        return 1;
+    }
+    return 0;
+}
+
+int cmd_drive(Processor&, const Command& command) {
+    return change_drive(command.words[0].text[0]);
+}
+
+int cmd_dir(Processor&, const Command& command) {
+    DirOptions options;
+    std::vector<std::string> patterns;
+    for (std::size_t i = 1; i < command.words.size(); ++i) {
+        const std::string& w = command.words[i].text;
+        if (w.size() < 2 || w[0] != '/' ||
+            w.find_first_not_of("/wbapsonfWBAPSONF") != std::string::npos) {
+            patterns.push_back(w);
+            continue;
+        }
+        for (std::size_t k = 1; k < w.size(); ++k) {
+            char c = fold(w[k]);
+            if (c == 'w') options.wide = true;
+            if (c == 'b') options.bare = true;
+            if (c == 'a') options.all = true;
+        }
+    }
+    if (patterns.empty()) patterns.push_back("*");
+    int status = 0;
+    for (const std::string& p : patterns)
+        if (list_pattern(p, options) != 0) status = 1;
+    return status;
+}
+
+} // namespace vosku::cmdproc

@@ -1,0 +1,105 @@
+// SET (the environment of this processor and its programs) and CHCP (the code page).
+#include "cmdproc/internal_commands.h"
+
+#include "cmdproc/processor.h"
+#include "platform/codepage.h"
+#include "platform/environment.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace vosku::cmdproc {
+
+namespace {
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::string upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+// Lists the variables whose names begin with `prefix` (case ignored); false when none does.
+bool list_variables(std::string_view prefix) {
+    bool any = false;
+    for (char* const* e = sys_environ(); e && *e; ++e) {
+        std::string_view entry = *e;
+        std::size_t eq = entry.find('=');
+        std::string_view name = entry.substr(0, eq);
+        if (name.size() < prefix.size() || !same_name(name.substr(0, prefix.size()), prefix))
+            continue;
+        std::fwrite(entry.data(), 1, entry.size(), stdout);
+        std::fputc('\n', stdout);
+        any = true;
+    }
+    return any;
+}
+
+} // namespace
+
+int cmd_set(Processor&, const Command& command) {
+    std::string_view rest = trim(std::string_view(command.text).substr(command.name_end));
+    if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') // SET "NAME=value"
+        rest = rest.substr(1, rest.size() - 2);
+    if (rest.empty()) {
+        list_variables("");
+        return 0;
+    }
+    std::size_t eq = rest.find('=');
+    if (eq == std::string_view::npos) {
+        if (list_variables(rest)) return 0;
+        std::fflush(stdout);
+        std::fprintf(stderr, "The environment variable %.*s is not defined.\n",
+                     static_cast<int>(rest.size()), rest.data());
+        return 1;
+    }
+    std::string name = upper(trim(rest.substr(0, eq)));
+    std::string value(rest.substr(eq + 1));
+    if (name.empty()) {
+        report_syntax_error();
+        return 1;
+    }
+    APIRET rc =
+        value.empty() ? sys_unsetenv(name.c_str()) : sys_setenv(name.c_str(), value.c_str());
+    if (rc != 0 && !value.empty()) {
+        report_syntax_error();
+        return 1;
+    }
+    return 0;
+}
+
+int cmd_chcp(Processor& processor, const Command& command) {
+    ULONG pages[16] = {};
+    ULONG written = 0;
+    if (command.words.size() < 2) {
+        if (DosQueryCp(sizeof pages, pages, &written) != 0 || written < sizeof(ULONG)) return 1;
+        std::size_t n = written / sizeof(ULONG);
+        std::printf("Active code page: %lu\n", pages[0]);
+        std::fputs("Prepared system code pages:", stdout);
+        for (std::size_t i = 1; i < n; ++i)
+            std::printf(" %lu", pages[i]);
+        std::fputc('\n', stdout);
+        return 0;
+    }
+    const std::string& word = command.words[1].text;
+    char* end = nullptr;
+    unsigned long page = std::strtoul(word.c_str(), &end, 10);
+    if (word.empty() || *end != '\0' || page == 0 || DosSetProcessCp(page) != 0) {
+        std::fflush(stdout);
+        std::fputs("The code page specified is not valid.\n", stderr);
+        return 1;
+    }
+    processor.load_lead_bytes();
+    return 0;
+}
+
+} // namespace vosku::cmdproc

@@ -1,0 +1,80 @@
+// The command processor: runs a line statement by statement, pipelines and redirections.
+#pragma once
+
+#include "cmdproc/line_parser.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vosku::cmdproc {
+
+// A resolved program: what runs for a command word.
+struct Program {
+    enum Kind {
+        not_found,
+        binary, // a host program (ELF or "#!" script), started with execv
+        batch,  // a .cmd file whose lines this processor runs
+        rexx,   // a .cmd file starting with "/*", run by the REXX interpreter
+    };
+    Kind kind = not_found;
+    std::string host_path;
+};
+
+class Processor {
+public:
+    Processor();
+
+    // Runs a line. With `may_replace`, the last statement, when it is one program with
+    // nothing left to do after it, replaces this process (execv) instead of being waited
+    // for. Returns the status of the last statement run.
+    int run_line(std::string_view line, bool may_replace);
+
+    // Set by EXIT: the processor is to end with exit_status().
+    bool exit_requested() const { return exit_requested_; }
+    int exit_status() const { return exit_status_; }
+    void request_exit(int status) {
+        exit_requested_ = true;
+        exit_status_ = status;
+    }
+    void clear_exit() { exit_requested_ = false; }
+
+    // Finds the program a command word names: the current directory then PATH, with the
+    // extensions .exe, .cmd and .com tried before the bare name.
+    Program resolve(const std::string& name) const;
+
+    // The argument vector for a host program: argv[0] from the program, the rest converted
+    // from OS/2 form unless CMD_NOARGCONV=1.
+    std::vector<std::string> host_arguments(const Program& program,
+                                            const std::vector<Word>& words) const;
+
+    // Runs a batch file in this process with its arguments (args[0] is the file as named).
+    int run_batch(const Program& program, const std::vector<std::string>& args);
+
+    // Starts a command (program and arguments) in the background without waiting; with
+    // `detached` in a new session with the standard streams on /dev/null unless redirected.
+    // Prints nothing; returns the process id or -1 (after a message).
+    long start_command(const Command& command, std::size_t first_word, bool detached);
+
+    const LeadBytes& lead_bytes() const { return lead_; }
+    // Reads the lead bytes of the process code page again (after CHCP).
+    void load_lead_bytes();
+
+private:
+    int run_statement(const Statement& statement, bool may_replace);
+    int run_single(const Command& command, bool may_replace);
+    int run_pipeline(const Statement& statement);
+
+    LeadBytes lead_;
+    bool exit_requested_ = false;
+    int exit_status_ = 0;
+    int batch_depth_ = 0;
+};
+
+// The message for a command word that names nothing, and status 1.
+int report_not_found(const std::string& name);
+
+// Prints the message for a syntax error of the line.
+void report_syntax_error();
+
+} // namespace vosku::cmdproc
