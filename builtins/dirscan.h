@@ -79,6 +79,9 @@ public:
     unsigned long count;           // entries asked for and returned per call: 1
     unsigned long last_result;     // result of the last search call; 0 = find_data is valid
     unsigned long saved_code_page; // code page at construction (0 when the query failed)
+    // Whether searches total each entry's extended attributes into find_data.ea_size; a caller
+    // that never looks at ea_size may clear it before opening, to save a host call per entry.
+    bool query_ea_size = true;
 
 private:
     void find_first(const char* pattern, unsigned attributes);

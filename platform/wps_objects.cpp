@@ -1,0 +1,160 @@
+// Workplace Shell objects on Linux: ids and paths resolved to host paths, opened with xdg-open.
+#include "platform/wps_objects.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/drives.h"
+#include "platform/environment.h"
+#include "platform/paths.h"
+
+namespace vosku {
+
+namespace {
+
+// Host paths of the objects handed out; a handle is an index + 1.
+std::vector<std::string>& objects() {
+    static std::vector<std::string> table;
+    return table;
+}
+
+HOBJECT remember(const std::string& host_path) {
+    auto& table = objects();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (table[i] == host_path) return i + 1;
+    }
+    table.push_back(host_path);
+    return table.size();
+}
+
+bool is_directory(const std::string& host_path) {
+    struct stat st;
+    return ::stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string host_home() {
+    const char* home = sys_getenv("HOME");
+    std::string host;
+    if (home == nullptr || *home == '\0' || to_host(home, host) != NO_ERROR) return "";
+    return host;
+}
+
+// XDG_DESKTOP_DIR from user-dirs.dirs ("$HOME/..." or an absolute path), else ~/Desktop.
+std::string desktop_directory() {
+    std::string home = host_home();
+    std::string config;
+    const char* config_home = sys_getenv("XDG_CONFIG_HOME");
+    if (config_home != nullptr && *config_home == '/') {
+        config = config_home;
+    } else if (!home.empty()) {
+        config = home + "/.config";
+    }
+    if (!config.empty()) {
+        std::ifstream dirs(config + "/user-dirs.dirs");
+        std::string line;
+        const std::string key = "XDG_DESKTOP_DIR=\"";
+        while (std::getline(dirs, line)) {
+            if (line.compare(0, key.size(), key) != 0) continue;
+            std::string value = line.substr(key.size());
+            std::size_t quote = value.find('"');
+            if (quote != std::string::npos) value.resize(quote);
+            if (value.compare(0, 5, "$HOME") == 0) value = home + value.substr(5);
+            if (!value.empty() && value[0] == '/' && is_directory(value)) return value;
+        }
+    }
+    return home.empty() ? "" : home + "/Desktop";
+}
+
+// The directory of PATH (host form) holding an executable `program`, or empty.
+std::string find_on_host_path(const char* program) {
+    const char* os2_path = sys_getenv("PATH");
+    if (os2_path == nullptr) return "";
+    std::string list = path_list_to_host(os2_path);
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t end = list.find(':', start);
+        if (end == std::string::npos) end = list.size();
+        std::string candidate = list.substr(start, end - start);
+        if (!candidate.empty()) {
+            candidate += '/';
+            candidate += program;
+            if (::access(candidate.c_str(), X_OK) == 0 && !is_directory(candidate)) {
+                return candidate;
+            }
+        }
+        start = end + 1;
+    }
+    return "";
+}
+
+bool display_available() {
+    const char* x = sys_getenv("DISPLAY");
+    const char* wayland = sys_getenv("WAYLAND_DISPLAY");
+    return (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+// Runs the program detached: its own session, no terminal, not waited for.
+bool start_detached(const std::string& program, const std::string& argument) {
+    HostEnvironment environment;
+    pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        ::setsid();
+        if (::fork() != 0) ::_exit(0);
+        int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            ::dup2(null, 0);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+        }
+        const char* argv[] = {program.c_str(), argument.c_str(), nullptr};
+        ::execve(program.c_str(), const_cast<char* const*>(argv), environment.envp());
+        ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    return true;
+}
+
+} // namespace
+
+HOBJECT WinQueryObject(const char* name) {
+    if (name == nullptr || *name == '\0') return 0;
+    if (name[0] == '<') {
+        if (std::strcmp(name, "<WP_DESKTOP>") == 0) {
+            std::string desktop = desktop_directory();
+            return desktop.empty() ? 0 : remember(desktop);
+        }
+        if (std::strcmp(name, "<WP_DRIVE>") == 0) {
+            const char* root = drive_root(current_drive());
+            return root == nullptr ? 0 : remember(root);
+        }
+        return 0;
+    }
+    std::string host;
+    if (to_host(name, host) != NO_ERROR) return 0;
+    struct stat st;
+    if (::stat(host.c_str(), &st) != 0) return 0;
+    return remember(host);
+}
+
+bool WinSetObjectData(HOBJECT object, const char* setup) {
+    auto& table = objects();
+    if (object == 0 || object > table.size() || setup == nullptr) return false;
+    if (std::strncmp(setup, "OPEN=", 5) != 0) return false;
+    if (!display_available()) return false;
+    std::string opener = find_on_host_path("xdg-open");
+    if (opener.empty()) return false;
+    return start_detached(opener, table[object - 1]);
+}
+
+} // namespace vosku
