@@ -1,0 +1,42 @@
+// Character tables: DBCS lead bytes of the current code page and the ASCII case maps, indexable
+// with any byte taken as signed or unsigned (-128..255); stepping over double-byte characters.
+#pragma once
+
+#include "platform/os2_types.h"
+
+namespace vosku {
+
+// 384 entries; the entry of a negative index equals the entry of that index + 256.
+struct CharTable {
+    unsigned char entries[384];
+    unsigned char operator[](int byte) const noexcept { return entries[byte + 128]; }
+};
+
+extern CharTable dbcs_lead_table; // 1 for a lead byte of the current code page, else 0
+extern CharTable upper_map;       // 'a'..'z' to 'A'..'Z', every other byte to itself
+extern CharTable lower_map;       // 'A'..'Z' to 'a'..'z', every other byte to itself
+
+// Fills the three tables from DosQueryDBCSEnv for the process code page; returns its result
+// (0 on success; on failure the case maps are still built and no byte is a lead byte).
+APIRET build_char_tables();
+
+inline bool is_lead_byte(int byte) noexcept {
+    return dbcs_lead_table[byte] != 0;
+}
+
+// The character after the one at p: p + 2 for a lead byte not followed by the terminator,
+// else p + 1 (so a lone lead byte before the end counts as one byte).
+inline const char* next_char(const char* p) noexcept {
+    return is_lead_byte(*p) && p[1] != '\0' ? p + 2 : p + 1;
+}
+inline char* next_char(char* p) noexcept {
+    return is_lead_byte(*p) && p[1] != '\0' ? p + 2 : p + 1;
+}
+
+// Compares two texts with ASCII letters folded (lower_map); double-byte characters compare
+// exactly, both bytes. <0, 0, >0 as strcmp.
+int compare_nocase(const char* a, const char* b) noexcept;
+// Compares at most n bytes in the same way.
+int compare_nocase(const char* a, const char* b, int n) noexcept;
+
+} // namespace vosku
