@@ -6,13 +6,14 @@
 
 namespace vosku {
 
-class StrBuffer;
-
 // One local variable: both texts are owned (allocated with malloc); the name is upper case.
 struct LocalVar {
     char* name;
     char* value;
 };
+
+// Frees a record and its two texts (null: nothing); the local-variable table's release.
+void release_hash_value(LocalVar* variable);
 
 // The value of the local variable NAME (ASCII letters upper-cased), else of the environment
 // variable NAME, else null. The text stays valid until the variable is changed.

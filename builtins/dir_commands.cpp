@@ -1,0 +1,473 @@
+// The directory commands cd (cds, chdir), pwd, pushd, popd and dirs, the cd searches along
+// CDPATH and CDSHORT, the previous directory and the CWD variable.
+#include "builtins/dir_commands.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/char_tables.h"
+#include "base/options.h"
+#include "builtins/dirscan.h"
+#include "core/messages.h"
+#include "core/prompt.h"
+#include "exec/arglist.h"
+#include "exec/builtin_handlers.h"
+#include "exec/executor.h"
+#include "platform/drives.h"
+#include "platform/files.h"
+#include "platform/system_info.h"
+#include "shellstate/variables.h"
+
+namespace vosku {
+
+char previous_directory[previous_directory_size] = ".";
+
+namespace {
+
+using Words = std::vector<std::string>;
+
+// Error messages used here (numbers of the message table).
+constexpr int error_no_drive = 0;
+constexpr int error_cannot_open_output = 13;
+constexpr int error_bad_home = 18;
+constexpr int error_no_directory = 19;
+constexpr int error_unknown_option = 20;
+constexpr int error_stack_empty = 21;
+constexpr int error_no_file_or_directory = 22;
+constexpr int error_no_current_directory = 23;
+constexpr int error_stack_number = 24;
+
+void set_previous(const char* directory) {
+    std::strncpy(previous_directory, directory, previous_directory_size - 1);
+    previous_directory[previous_directory_size - 1] = '\0';
+}
+
+// The current-directory text; false when only the drive could be read.
+bool read_current(char* buffer) {
+    char* end = current_directory(buffer);
+    return end - buffer > 2;
+}
+
+std::string plain_word(ArgList& args, int index) {
+    StrBuffer buffer;
+    copy_argument(args, index, buffer, copy_plain);
+    return std::string(buffer.text, static_cast<std::size_t>(buffer.length));
+}
+
+std::string raw_word(ArgList& args, int index) {
+    TextSpan span = args.word(index);
+    return std::string(span.text, static_cast<std::size_t>(span.length));
+}
+
+// Changes directory without touching CWD; restores the drive when the change failed after the
+// drive had been switched.
+int change_quietly(const char* path) {
+    char drive = current_drive();
+    if (sys_chdir_drive(path) == 0) return 0;
+    if (current_drive() != drive) set_current_drive(drive);
+    return 1;
+}
+
+int write_pwd(ArgList& args) {
+    std::FILE* out = open_output(args);
+    if (out == nullptr) {
+        report(error_cannot_open_output, "vosku");
+        return 1;
+    }
+    char directory[directory_buffer_size];
+    current_directory(directory);
+    std::fprintf(out, "%s\n", directory);
+    return 0;
+}
+
+// Splits the directory words into path components (a word may hold "\\" or "/").
+Words components_of(const Words& words) {
+    Words parts;
+    for (const std::string& word : words) {
+        const char* p = word.c_str();
+        while (*p != '\0') {
+            const char* start = p;
+            while (*p != '\0' && *p != '\\' && *p != '/')
+                p = next_char(p);
+            if (p != start) parts.emplace_back(start, static_cast<std::size_t>(p - start));
+            while (*p == '\\' || *p == '/')
+                ++p;
+        }
+    }
+    return parts;
+}
+
+// Depth-first search for directories matching the components from `index` on, starting in the
+// current directory. On failure the current directory is what it was.
+bool short_search(const Words& components, std::size_t index, unsigned flags) {
+    if (index == components.size()) return true;
+    if (interrupt_flag) return false;
+    const std::string& w = components[index];
+    std::string patterns[2];
+    int pattern_count = 0;
+    if (w == "*") {
+        patterns[pattern_count++] = "*";
+    } else {
+        patterns[pattern_count++] = w + "*";
+        if (flags & CD_SHORT_SUBSTRING) patterns[pattern_count++] = "*" + w + "*";
+    }
+    char here[directory_buffer_size];
+    if (sys_getcwd(here, sizeof here) != 0) return false;
+    for (int i = 0; i < pattern_count; ++i) {
+        DirScan scan;
+        scan.query_ea_size = false;
+        scan.open_pattern(patterns[i].c_str(), all_file_attributes);
+        for (; scan.valid(); scan.next()) {
+            if (interrupt_flag) return false;
+            const char* name = scan.name();
+            unsigned attributes = scan.attributes();
+            if (name[0] == '.') continue;
+            if (!(attributes & attr_directory) || (attributes & (attr_hidden | attr_system)))
+                continue;
+            if (sys_chdir(name) != 0) continue;
+            if (short_search(components, index + 1, flags)) return true;
+            // Back to where the search stood; ".." would be wrong after a symbolic link.
+            sys_chdir(here);
+        }
+    }
+    return false;
+}
+
+bool directory_exists(const std::string& path) {
+    FileStatus status;
+    return sys_stat(path.c_str(), status) == 0 && status.is_directory;
+}
+
+} // namespace
+
+void update_cwd_variable() {
+    char directory[directory_buffer_size];
+    if (read_current(directory)) {
+        set_variable("CWD", directory);
+    } else {
+        set_variable("CWD", "(cannot get current dir)");
+    }
+}
+
+int change_dir(const char* path) {
+    if (path[0] != '\0' && path[1] == ':' && !is_lead_byte(static_cast<unsigned char>(path[0]))) {
+        char directory[directory_buffer_size];
+        DosError(0);
+        char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+        APIRET result = sys_getdcwd(letter, directory, sizeof directory);
+        DosError(1);
+        if (result == ERROR_INVALID_DRIVE) {
+            report(error_no_drive, path);
+            return 1;
+        }
+    }
+    if (change_quietly(path) != 0) return 1;
+    update_cwd_variable();
+    return 0;
+}
+
+int cd_core(ArgList& args, unsigned flags) {
+    Words words;
+    for (int i = 1; i < args.count; ++i) {
+        std::string word = plain_word(args, i);
+        if (!word.empty() && word[0] == '-') {
+            switch (word.size() > 1 ? word[1] : '\0') {
+            case 'P':
+            case 'p':
+                flags |= CD_PATH;
+                break;
+            case 'S':
+            case 's':
+                flags |= CD_SHORT_SUBSTRING;
+                break;
+            case 'T':
+            case 't':
+                flags |= CD_SHORT_PREFIX;
+                break;
+            case '\0':
+                flags |= CD_PREVIOUS;
+                break;
+            default:
+                break;
+            }
+            continue;
+        }
+        words.push_back(std::move(word));
+    }
+    char before[directory_buffer_size];
+    current_directory(before);
+
+    if (words.empty() && !(flags & CD_PREVIOUS)) {
+        if (!option_cd_goto_home) return write_pwd(args);
+        const char* home = get_variable("HOME");
+        if (home != nullptr && change_dir(home) == 0) {
+            set_previous(before);
+            return 0;
+        }
+        report(error_bad_home);
+        return -1;
+    }
+
+    std::string target = (flags & CD_PREVIOUS) ? std::string(previous_directory) : words[0];
+    bool done = change_dir(target.c_str()) == 0;
+
+    if (!done && (flags & CD_PATH)) {
+        if (const char* list = get_variable("CDPATH")) {
+            std::string entries = list; // the variable may change while we search
+            const char* p = entries.c_str();
+            while (!done && *p != '\0') {
+                const char* start = p;
+                while (*p != '\0' && *p != ';')
+                    p = next_char(p);
+                std::string candidate(start, static_cast<std::size_t>(p - start));
+                if (*p == ';') ++p;
+                if (candidate.empty()) continue;
+                char last = candidate.back();
+                if (last != '\\' && last != '/' && last != ':') candidate += '\\';
+                candidate += target;
+                if (directory_exists(candidate) && change_dir(candidate.c_str()) == 0) done = true;
+            }
+        }
+    }
+
+    if (!done && (flags & (CD_SHORT_SUBSTRING | CD_SHORT_PREFIX)) && !words.empty()) {
+        if (const char* drives = get_variable("CDSHORT")) {
+            std::string letters = drives;
+            Words components = components_of(words);
+            char home_drive = current_drive();
+            for (char c : letters) {
+                unsigned char u = static_cast<unsigned char>(c);
+                if (u >= 0x80 || !std::isalpha(u)) continue;
+                char letter = static_cast<char>(std::toupper(u));
+                if (set_current_drive(letter) != 0) continue;
+                char remembered[directory_buffer_size];
+                bool have_remembered = sys_getcwd(remembered, sizeof remembered) == 0;
+                if (sys_chdir("\\") == 0 && short_search(components, 0, flags)) {
+                    done = true;
+                    break;
+                }
+                if (have_remembered) sys_chdir(remembered);
+            }
+            if (!done) set_current_drive(home_drive);
+            update_cwd_variable();
+        }
+    }
+
+    if (!done) {
+        if (words.empty()) {
+            report(error_no_directory);
+        } else {
+            report(error_no_directory, words[0].c_str());
+        }
+        return -1;
+    }
+    update_cwd_variable();
+    set_previous(before);
+    return 0;
+}
+
+int print_dir_stack(ArgList& args, bool verbose) {
+    std::FILE* out = open_output(args);
+    if (out == nullptr) {
+        report(error_cannot_open_output, "vosku");
+        return 1;
+    }
+    std::string home;
+    if (const char* value = get_variable("HOME")) {
+        for (const char* p = value; *p != '\0';) {
+            const char* after = next_char(p);
+            if (after - p == 1 && *p == '\\') {
+                home += '/';
+            } else {
+                home.append(p, static_cast<std::size_t>(after - p));
+            }
+            p = after;
+        }
+    }
+    // The rest of `path` after HOME when it begins with it (ASCII case ignored), else null.
+    auto home_rest = [&home](const char* path) -> const char* {
+        if (home.empty()) return nullptr;
+        for (std::size_t i = 0; i < home.size(); ++i) {
+            if (path[i] == '\0') return nullptr;
+            if (lower_map[static_cast<unsigned char>(path[i])] !=
+                lower_map[static_cast<unsigned char>(home[i])])
+                return nullptr;
+        }
+        return path + home.size();
+    };
+    char current[directory_buffer_size];
+    current_directory(current);
+    const DirStack& stack = dir_stack();
+    int size = stack.size();
+    for (int i = 0; i <= size; ++i) {
+        const char* path = i == 0 ? current : stack.at(i);
+        const char* rest = home_rest(path);
+        if (verbose) {
+            if (rest != nullptr) {
+                std::fprintf(out, "%-8d~%s\n", i, rest);
+            } else {
+                std::fprintf(out, "%-8d%s\n", i, path);
+            }
+        } else {
+            if (i > 0) std::fputc(' ', out);
+            if (rest != nullptr) {
+                std::fprintf(out, "~%s", rest);
+            } else {
+                std::fputs(path, out);
+            }
+        }
+    }
+    if (!verbose) std::fputc('\n', out);
+    return 0;
+}
+
+int cmd_cd(std::FILE*, ArgList& args) {
+    unsigned flags = 0;
+    TextSpan name = args.word(0);
+    if (name.length >= 3 && (name.text[2] == 's' || name.text[2] == 'S'))
+        flags |= CD_SHORT_SUBSTRING;
+    if (args.count <= 1) {
+        if (!option_cd_goto_home) {
+            write_pwd(args);
+            return 0;
+        }
+        char before[directory_buffer_size];
+        current_directory(before);
+        const char* home = get_variable("HOME");
+        if (home == nullptr || change_dir(home) != 0) report(error_bad_home, "chdir");
+        set_previous(before);
+        return 0;
+    }
+    cd_core(args, flags);
+    return 0;
+}
+
+int cmd_pwd(std::FILE*, ArgList& args) {
+    return write_pwd(args);
+}
+
+int cmd_dirs(std::FILE*, ArgList& args) {
+    bool verbose = false;
+    for (int i = 1; i < args.count; ++i) {
+        std::string word = raw_word(args, i);
+        if (word.empty() || word[0] != '-') continue;
+        for (std::size_t k = 1; k < word.size(); ++k) {
+            if (word[k] == 'v') {
+                verbose = true;
+            } else {
+                char option[3] = {'-', word[k], '\0'};
+                report(error_unknown_option, option);
+            }
+        }
+    }
+    return print_dir_stack(args, verbose);
+}
+
+int cmd_pushd(std::FILE*, ArgList& args) {
+    char before[directory_buffer_size];
+    bool have_before = read_current(before);
+    bool verbose = false;
+    unsigned flags = 0;
+    int operand = 0;
+    for (int i = 1; i < args.count; ++i) {
+        std::string word = raw_word(args, i);
+        if (word == "-") {
+            flags |= CD_PREVIOUS;
+            operand = i;
+        } else if (!word.empty() && word[0] == '-') {
+            if (word.find('v', 1) != std::string::npos) verbose = true;
+        } else {
+            operand = i;
+        }
+    }
+    DirStack& stack = dir_stack();
+    if (operand == 0) {
+        if (stack.empty()) {
+            report(error_stack_empty);
+            return 0;
+        }
+        std::string top = stack.at(1);
+        if (change_dir(top.c_str()) != 0) {
+            report(error_no_directory, top.c_str());
+            return 0;
+        }
+        set_previous(before);
+        stack.pop();
+        stack.push(before);
+        return print_dir_stack(args, verbose);
+    }
+    std::string word = raw_word(args, operand);
+    if (word[0] == '+') {
+        int n = std::atoi(word.c_str() + 1);
+        if (n <= 0) {
+            report(error_no_file_or_directory, plain_word(args, operand).c_str());
+            return 0;
+        }
+        if (stack.size() < n) {
+            report(error_stack_number);
+            return 0;
+        }
+        std::string entry = stack.at(n);
+        if (!have_before) {
+            report(error_no_current_directory);
+            return 0;
+        }
+        if (change_dir(entry.c_str()) != 0) {
+            report(error_no_directory, entry.c_str());
+            return 0;
+        }
+        set_previous(before);
+        stack.append(before);
+        for (int i = 1; i < n; ++i)
+            stack.rotate();
+        stack.pop();
+        return print_dir_stack(args, verbose);
+    }
+    if (cd_core(args, flags) != 0) return 0;
+    set_previous(before);
+    stack.push(before);
+    return print_dir_stack(args, verbose);
+}
+
+int cmd_popd(std::FILE*, ArgList& args) {
+    bool verbose = false;
+    int n = 0;
+    for (int i = 1; i < args.count; ++i) {
+        std::string word = raw_word(args, i);
+        if (word.empty()) continue;
+        if (word[0] == '-') {
+            if (word.find('v', 1) != std::string::npos) verbose = true;
+        } else if (word[0] == '+') {
+            n = std::atoi(word.c_str() + 1);
+            if (n <= 0) {
+                report(error_no_directory, "popd");
+                return 0;
+            }
+        }
+    }
+    DirStack& stack = dir_stack();
+    if (stack.empty()) {
+        report(error_stack_empty, "popd");
+        return 0;
+    }
+    if (n == 0) {
+        char before[directory_buffer_size];
+        current_directory(before);
+        std::string top = stack.at(1);
+        if (change_dir(top.c_str()) != 0) {
+            report(error_no_directory, top.c_str());
+            return 0;
+        }
+        set_previous(before);
+        stack.pop();
+    } else if (!stack.remove(n)) {
+        report(error_stack_empty, "popd");
+        return 0;
+    }
+    return print_dir_stack(args, verbose);
+}
+
+} // namespace vosku

@@ -1,0 +1,387 @@
+// The foreach built-in: collects a body up to its "end" line, then runs it once for each value of
+// its word list with "$" references to the loop variable substituted.
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/char_tables.h"
+#include "base/str_buffer.h"
+#include "builtins/wildcards.h"
+#include "core/fetch_line.h"
+#include "core/messages.h"
+#include "core/prompt.h"
+#include "core/startup.h"
+#include "editor/shell.h"
+#include "exec/arglist.h"
+#include "exec/builtin_handlers.h"
+#include "exec/executor.h"
+#include "exec/redirect.h"
+#include "platform/console.h"
+#include "platform/pipeline.h"
+#include "shellstate/variables.h"
+
+namespace vosku {
+
+namespace {
+
+// The flags of the running foreach; a foreach inside a body replaces them for the rest of the
+// outer loop, as the flags are process-wide.
+constexpr unsigned flag_ignore_errors = 1; // -i
+constexpr unsigned flag_print_only = 2;    // -n
+constexpr unsigned flag_verbose = 4;       // -v
+unsigned foreach_flags = 0;
+
+constexpr int error_internal = 2;
+constexpr int error_cannot_open_output = 13;
+constexpr int error_unknown_option = 20;
+constexpr int error_missing = 25;
+constexpr int error_no_variable = 26;
+constexpr int error_in_loop = 27;
+constexpr int error_in_rexx = 28;
+
+constexpr std::size_t body_line_size = 1024;
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// True when `line` (after `skip_blanks` leading blanks are allowed) is an "end" line; `start`
+// receives the first byte of "end".
+bool is_end_line(const char* line, bool skip_blanks, const char** start) {
+    const char* p = line;
+    if (skip_blanks)
+        while (is_blank(*p))
+            ++p;
+    if (std::tolower(static_cast<unsigned char>(p[0])) != 'e' ||
+        std::tolower(static_cast<unsigned char>(p[1])) != 'n' ||
+        std::tolower(static_cast<unsigned char>(p[2])) != 'd')
+        return false;
+    char after = p[3];
+    if (after != '\0' && !is_blank(after) && after != '>' && after != '|') return false;
+    *start = p;
+    return true;
+}
+
+bool is_all_blank(const char* line) {
+    for (; *line != '\0'; ++line)
+        if (!is_blank(*line) && *line != '\r' && *line != '\n') return false;
+    return true;
+}
+
+enum class Substitution { ok, abort };
+
+bool name_start(unsigned char c) {
+    return c < 0x80 && (std::isalpha(c) || c == '_');
+}
+bool name_byte(unsigned char c) {
+    return c < 0x80 && (std::isalnum(c) || c == '_');
+}
+
+// Appends the value of reference NAME (with an optional modifier) to `out`.
+Substitution append_reference(std::string_view name, const char* modifier, std::size_t mod_length,
+                              bool has_modifier, const std::string& var, const char* value,
+                              StrBuffer& out) {
+    std::string key(name);
+    const char* text = key == var ? value : get_variable(key.c_str());
+    if (text == nullptr) {
+        report(error_no_variable, "foreach", key.c_str());
+        return Substitution::abort;
+    }
+    if (!has_modifier) {
+        out.append(text);
+        return Substitution::ok;
+    }
+    std::string_view part;
+    if (mod_length != 1 || !apply_modifier(text, modifier[0], part)) {
+        std::string shown(modifier, mod_length);
+        report(error_unknown_option, "foreach", shown.c_str());
+        return Substitution::abort;
+    }
+    out.append(part.data(), static_cast<int>(part.size()));
+    return Substitution::ok;
+}
+
+// Substitutes the "$" references of one body line.
+Substitution substitute(const char* line, const std::string& var, const char* value,
+                        StrBuffer& out) {
+    const char* p = line;
+    while (*p != '\0') {
+        if (*p != '$') {
+            const char* after = next_char(p);
+            out.append(p, static_cast<int>(after - p));
+            p = after;
+            continue;
+        }
+        ++p;
+        if (*p == '$') {
+            out.append('$');
+            ++p;
+            continue;
+        }
+        if (*p == '{' || *p == '(') {
+            char close = *p == '{' ? '}' : ')';
+            const char* start = p + 1;
+            const char* end = start;
+            while (*end != '\0' && *end != close)
+                end = next_char(end);
+            if (*end == '\0') {
+                char missing[2] = {close, '\0'};
+                report(error_missing, "foreach", missing);
+                return Substitution::abort;
+            }
+            std::string_view inside(start, static_cast<std::size_t>(end - start));
+            std::size_t colon = inside.find(':');
+            Substitution result;
+            if (colon == std::string_view::npos) {
+                result = append_reference(inside, nullptr, 0, false, var, value, out);
+            } else {
+                result = append_reference(inside.substr(0, colon), start + colon + 1,
+                                          inside.size() - colon - 1, true, var, value, out);
+            }
+            if (result != Substitution::ok) return result;
+            p = end + 1;
+            continue;
+        }
+        const char* start = p;
+        if (name_start(static_cast<unsigned char>(*p))) {
+            while (name_byte(static_cast<unsigned char>(*p)))
+                ++p;
+        }
+        std::string_view name(start, static_cast<std::size_t>(p - start));
+        if (*p == ':' && name_start(static_cast<unsigned char>(p[1])) && !name.empty()) {
+            const char* modifier = p + 1;
+            const char* m = modifier;
+            while (*m < 0x7f && *m > 0 && std::isalpha(static_cast<unsigned char>(*m)))
+                ++m;
+            Substitution result = append_reference(
+                name, modifier, static_cast<std::size_t>(m - modifier), true, var, value, out);
+            if (result != Substitution::ok) return result;
+            p = m;
+            continue;
+        }
+        Substitution result = append_reference(name, nullptr, 0, false, var, value, out);
+        if (result != Substitution::ok) return result;
+    }
+    return Substitution::ok;
+}
+
+struct Loop {
+    std::FILE* source;
+    bool terminal;
+    std::string var;
+    std::vector<HeapString> body;
+};
+
+// One pass over the body with the loop variable at `value`. False when the loop must stop;
+// `status` is then set when the stop was an `exit`.
+bool run_iteration(Loop& loop, const char* value, int& status) {
+    const char* old = get_variable(loop.var.c_str());
+    std::string remembered = old != nullptr ? old : "";
+    bool had_value = old != nullptr;
+    set_variable(loop.var.c_str(), value);
+    bool go_on = true;
+    try {
+        for (const HeapString& line : loop.body) {
+            StrBuffer text;
+            if (substitute(line.get(), loop.var, value, text) != Substitution::ok) {
+                go_on = false;
+                break;
+            }
+            if (interrupt_flag) {
+                std::fputs("\nCtrl-C Hit.\n", stdout);
+                std::fflush(stdout);
+                interrupt_flag = 0;
+                go_on = false;
+                break;
+            }
+            const char* command = text.length > 0 ? text.text : "";
+            if (foreach_flags & flag_print_only) {
+                std::fprintf(stdout, "%s\n", command);
+                continue;
+            }
+            if (foreach_flags & flag_verbose) {
+                std::fputs(command, stderr);
+                if (loop.terminal) std::fputc('\n', stderr);
+            }
+            std::fflush(stdout);
+            int result = run_line(loop.source, command);
+            if (result == status_exit) {
+                status = status_exit;
+                go_on = false;
+                break;
+            }
+            last_status = result;
+            if (interrupt_flag) continue; // the check before the next line stops the loop
+            if (result != 0 && !(foreach_flags & flag_ignore_errors)) {
+                report(error_in_loop);
+                go_on = false;
+                break;
+            }
+        }
+    } catch (...) {
+        set_variable(loop.var.c_str(), had_value ? remembered.c_str() : nullptr);
+        throw;
+    }
+    set_variable(loop.var.c_str(), had_value ? remembered.c_str() : nullptr);
+    return go_on;
+}
+
+// Reads the body from a stream; the "end" line's text goes to `end_line` (empty at end of input).
+void read_body_from_stream(Loop& loop, std::string& end_line) {
+    char buffer[body_line_size];
+    while (fetch_line(buffer, sizeof buffer, loop.source)) {
+        const char* start;
+        if (is_end_line(buffer, true, &start)) {
+            end_line = start;
+            return;
+        }
+        if (is_all_blank(buffer)) continue;
+        char* copy = strdup(buffer);
+        if (copy == nullptr) throw MallocError();
+        loop.body.emplace_back(copy);
+    }
+}
+
+// Reads the body at the terminal. 0, or the status to end with (after "^C" or a memory error).
+int read_body_from_terminal(Loop& loop, std::string& end_line) {
+    const char* template_text = get_variable("VOSKUPROMPT2");
+    if (template_text == nullptr) template_text = "? ";
+    Shell shell(stdout);
+    if (!shell.ok()) {
+        report(error_internal, "foreach");
+        return 1;
+    }
+    for (;;) {
+        PromptResult prompt;
+        expand_prompt(prompt, template_text);
+        HeapString line;
+        int result = shell.read_command(prompt.text ? prompt.text.get() : "", "and..", &line);
+        std::fputc('\n', stdout);
+        if (result == EDIT_EOF) return 0;
+        if (result == EDIT_ABORT) {
+            std::fputs("^C\n", stdout);
+            return 1;
+        }
+        if (result < 0) {
+            report(error_internal, "foreach");
+            return 1;
+        }
+        if (!line || line.get()[0] == '\0') continue;
+        const char* start;
+        if (is_end_line(line.get(), false, &start)) {
+            end_line = start;
+            return 0;
+        }
+        loop.body.push_back(std::move(line));
+    }
+}
+
+} // namespace
+
+int cmd_foreach(std::FILE* source, ArgList& args) {
+    if (source == nullptr) {
+        report(error_in_rexx, "foreach");
+        return 0;
+    }
+    std::vector<std::string> words;
+    for (int i = 1; i < args.count; ++i) {
+        TextSpan span = args.word(i);
+        words.emplace_back(span.text, static_cast<std::size_t>(span.length));
+    }
+    if (words.size() < 2) {
+        std::fputs("foreach [-ivn] var param1 param2 ... paramN\n", stderr);
+        return 0;
+    }
+    foreach_flags = 0;
+    std::size_t first = 0;
+    while (first < words.size() && !words[first].empty() && words[first][0] == '-') {
+        for (char c : words[first]) {
+            switch (c) {
+            case 'i':
+            case 'I':
+                foreach_flags |= flag_ignore_errors;
+                break;
+            case 'n':
+            case 'N':
+                foreach_flags |= flag_print_only;
+                break;
+            case 'v':
+            case 'V':
+                foreach_flags |= flag_verbose;
+                break;
+            default:
+                break;
+            }
+        }
+        ++first;
+    }
+    if (first >= words.size()) {
+        std::fputs("foreach [-ivn] var param1 param2 ... paramN\n", stderr);
+        return 0;
+    }
+    Loop loop;
+    loop.source = source;
+    loop.terminal = sys_isatty(source);
+    loop.var = words[first];
+
+    std::string end_line;
+    if (loop.terminal) {
+        int status = read_body_from_terminal(loop, end_line);
+        if (status != 0) return status;
+    } else {
+        read_body_from_stream(loop, end_line);
+    }
+
+    // "end > file" sends the output of the whole loop to that file.
+    std::string end_text = end_line.empty() ? std::string("end") : end_line;
+    ArgList end_args(end_text.c_str());
+    std::FILE* out = stdout;
+    if (end_args.parse_statement() >= 0) out = open_output(end_args);
+    if (out == nullptr) {
+        report(error_cannot_open_output, "foreach");
+        return 1;
+    }
+    int saved_stdout = -1;
+    if (out != stdout) {
+        std::fflush(stdout);
+        saved_stdout = save_descriptor(1);
+        if (saved_stdout < 0 || !move_descriptor(fileno(out), 1)) {
+            if (saved_stdout >= 0) close_descriptor(saved_stdout);
+            saved_stdout = -1;
+        }
+    }
+
+    int status = 0;
+    try {
+        for (std::size_t w = first + 1; w < words.size(); ++w) {
+            std::vector<HeapString> names = expand_wildcards(words[w].c_str());
+            bool go_on = true;
+            if (names.empty()) {
+                go_on = run_iteration(loop, words[w].c_str(), status);
+            } else {
+                sort_names(names);
+                for (const HeapString& name : names) {
+                    go_on = run_iteration(loop, name.get(), status);
+                    if (!go_on) break;
+                }
+            }
+            if (!go_on) break;
+        }
+    } catch (...) {
+        if (saved_stdout >= 0) {
+            std::fflush(stdout);
+            restore_descriptor(saved_stdout, 1);
+        }
+        throw;
+    }
+    if (saved_stdout >= 0) {
+        std::fflush(stdout);
+        restore_descriptor(saved_stdout, 1);
+    }
+    return status;
+}
+
+} // namespace vosku

@@ -1,0 +1,274 @@
+// Wildcard expansion: file-system candidates checked with POSIX fnmatch rules, name order, and the
+// csh-style path modifiers.
+#include "builtins/wildcards.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/char_tables.h"
+#include "builtins/dirscan.h"
+
+namespace vosku {
+
+namespace {
+
+bool is_separator(unsigned char c) {
+    return c == '\\' || c == '/' || c == ':';
+}
+
+// The character at `p` as one number (a double-byte character as lead * 256 + trail) and the
+// position after it.
+unsigned read_char(const char*& p) {
+    const char* after = next_char(p);
+    unsigned c = static_cast<unsigned char>(*p);
+    if (after - p == 2) c = c << 8 | static_cast<unsigned char>(p[1]);
+    p = after;
+    return c;
+}
+
+unsigned fold(unsigned c) {
+    return c < 256 ? static_cast<unsigned char>(lower_map[c]) : c;
+}
+
+// The POSIX character classes, tested on the byte as it is (as the C library does even when
+// folding case).
+bool in_class(const char* name, std::size_t length, unsigned c, bool& known) {
+    known = true;
+    auto is = [&](const char* class_name) {
+        return std::strlen(class_name) == length && std::memcmp(class_name, name, length) == 0;
+    };
+    bool upper = c >= 'A' && c <= 'Z', lower = c >= 'a' && c <= 'z', digit = c >= '0' && c <= '9';
+    bool alpha = upper || lower;
+    bool print = c >= 0x20 && c < 0x7f;
+    if (is("alpha")) return alpha;
+    if (is("digit")) return digit;
+    if (is("alnum")) return alpha || digit;
+    if (is("upper")) return upper;
+    if (is("lower")) return lower;
+    if (is("space")) return c == ' ' || (c >= '\t' && c <= '\r');
+    if (is("blank")) return c == ' ' || c == '\t';
+    if (is("punct")) return print && c != ' ' && !alpha && !digit;
+    if (is("print")) return print;
+    if (is("graph")) return print && c != ' ';
+    if (is("cntrl")) return c < 0x20 || c == 0x7f;
+    if (is("xdigit")) return digit || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    known = false;
+    return false;
+}
+
+// Matches the bracket expression starting after "[" at `p` against the character `c` (folded:
+// `folded_c`). On success of parsing, `p` is moved past the closing "]" and `matched` set; a
+// bracket without its "]" returns false (the "[" is then an ordinary character).
+bool match_bracket(const char*& p, unsigned c, bool& matched) {
+    const char* q = p;
+    bool negate = false;
+    if (*q == '!' || *q == '^') {
+        negate = true;
+        ++q;
+    }
+    unsigned folded_c = fold(c);
+    bool found = false;
+    bool first = true;
+    for (;;) {
+        if (*q == '\0') return false;
+        if (*q == ']' && !first) {
+            ++q;
+            break;
+        }
+        first = false;
+        if (*q == '[' && q[1] == ':') {
+            const char* class_start = q + 2;
+            const char* end = std::strstr(class_start, ":]");
+            if (end != nullptr) {
+                bool known = false;
+                bool in =
+                    in_class(class_start, static_cast<std::size_t>(end - class_start), c, known);
+                if (known) {
+                    if (in) found = true;
+                    q = end + 2;
+                    continue;
+                }
+            }
+        }
+        if (*q == '\\' && q[1] != '\0') ++q;
+        unsigned low = fold(read_char(q));
+        unsigned high = low;
+        if (*q == '-' && q[1] != ']' && q[1] != '\0') {
+            ++q;
+            if (*q == '\\' && q[1] != '\0') ++q;
+            high = fold(read_char(q));
+        }
+        if (folded_c >= low && folded_c <= high) found = true;
+    }
+    p = q;
+    matched = found != negate;
+    return true;
+}
+
+} // namespace
+
+bool posix_name_match(const char* pattern, const char* name) {
+    const char* p = pattern;
+    const char* n = name;
+    const char* star_p = nullptr; // pattern position after the last "*"
+    const char* star_n = nullptr; // name position that "*" is currently taken to end at
+    while (true) {
+        if (*p == '*') {
+            while (*p == '*')
+                ++p;
+            if (*p == '\0') return true;
+            star_p = p;
+            star_n = n;
+            continue;
+        }
+        bool step_ok = false;
+        if (*n != '\0') {
+            const char* n_after = n;
+            unsigned c = read_char(n_after);
+            if (*p == '?') {
+                ++p;
+                n = n_after;
+                step_ok = true;
+            } else if (*p == '[') {
+                const char* q = p + 1;
+                bool matched = false;
+                if (match_bracket(q, c, matched)) {
+                    if (matched) {
+                        p = q;
+                        n = n_after;
+                        step_ok = true;
+                    }
+                } else if (c == '[') {
+                    ++p;
+                    n = n_after;
+                    step_ok = true;
+                }
+            } else if (*p != '\0') {
+                const char* q = p;
+                if (*q == '\\') ++q;
+                if (*q != '\0') {
+                    unsigned pc = read_char(q);
+                    if (fold(pc) == fold(c)) {
+                        p = q;
+                        n = n_after;
+                        step_ok = true;
+                    }
+                }
+            }
+        } else if (*p == '\0') {
+            return true;
+        }
+        if (step_ok) continue;
+        // Mismatch: let the last "*" take one more character of the name.
+        if (star_p == nullptr || *star_n == '\0') return false;
+        read_char(star_n);
+        n = star_n;
+        p = star_p;
+    }
+}
+
+std::vector<HeapString> expand_wildcards(const char* word) {
+    std::vector<HeapString> result;
+    bool wildcard = false;
+    const char* name_pattern = word;
+    unsigned char last = 0;
+    for (const char* p = word; *p != '\0'; p = next_char(p)) {
+        last = static_cast<unsigned char>(*p);
+        if (next_char(p) - p == 2) {
+            last = 0x80; // neither a separator nor a wildcard
+            continue;
+        }
+        if (*p == '*' || *p == '?') wildcard = true;
+        if (is_separator(last)) name_pattern = p + 1;
+    }
+    if (!wildcard || is_separator(last)) return result;
+    std::size_t dir_length = static_cast<std::size_t>(name_pattern - word);
+    bool dot_names = *name_pattern == '.';
+
+    DirScan scan;
+    scan.query_ea_size = false;
+    scan.open_pattern(word, all_file_attributes);
+    for (; scan.valid(); scan.next()) {
+        const char* name = scan.name();
+        if (name[0] == '.') {
+            if (!dot_names) continue;
+            if (name[1] == '\0') continue;
+        }
+        if (!posix_name_match(name_pattern, name)) continue;
+        std::size_t name_length = std::strlen(name);
+        char* text = static_cast<char*>(std::malloc(dir_length + name_length + 1));
+        if (text == nullptr) throw MallocError();
+        std::memcpy(text, word, dir_length);
+        std::memcpy(text + dir_length, name, name_length + 1);
+        result.emplace_back(text);
+    }
+    std::sort(result.begin(), result.end(), [](const HeapString& a, const HeapString& b) {
+        return std::strcmp(a.get(), b.get()) < 0;
+    });
+    return result;
+}
+
+namespace {
+
+bool names_in_order(const char* a, const char* b) {
+    bool digit_a = *a >= '0' && *a <= '9';
+    bool digit_b = *b >= '0' && *b <= '9';
+    if (digit_a && digit_b) return compare_natural(a, b) < 0;
+    return std::strcmp(a, b) < 0;
+}
+
+} // namespace
+
+void sort_names(std::vector<HeapString>& names) {
+    // The name order is a total order (natural order inside the block of digit-led names, which
+    // sits between the bytes below and above the digits), so any correct sort gives the order of
+    // the classic exchange sort.
+    std::sort(names.begin(), names.end(), [](const HeapString& a, const HeapString& b) {
+        return names_in_order(a.get(), b.get());
+    });
+}
+
+bool apply_modifier(std::string_view text, int letter, std::string_view& result) {
+    // Positions of the last separator and of the last "." of the last component, stepping over
+    // double-byte characters whose trail byte may look like either.
+    std::size_t tail_start = 0; // first byte after the last separator
+    std::size_t dot = std::string_view::npos;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (is_lead_byte(c) && i + 1 < text.size()) {
+            i += 2;
+            continue;
+        }
+        if (is_separator(c)) {
+            tail_start = i + 1;
+            dot = std::string_view::npos;
+        } else if (c == '.' && i != tail_start) {
+            dot = i;
+        }
+        ++i;
+    }
+    switch (letter) {
+    case 'e':
+    case 'E':
+        result = dot == std::string_view::npos ? text.substr(text.size()) : text.substr(dot);
+        return true;
+    case 'h':
+    case 'H':
+        result = text.substr(0, tail_start);
+        return true;
+    case 'r':
+    case 'R':
+        result = dot == std::string_view::npos ? text : text.substr(0, dot);
+        return true;
+    case 't':
+    case 'T':
+        result = text.substr(tail_start);
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace vosku

@@ -1,0 +1,210 @@
+// The current-directory services: the current directory and paths in their on-disk letter case,
+// the home-relative form and the long-name form.
+#include <cstring>
+
+#include "base/char_tables.h"
+#include "builtins/dirscan.h"
+#include "core/prompt.h"
+#include "platform/drives.h"
+#include "platform/paths.h"
+#include "shellstate/variables.h"
+
+namespace vosku {
+
+namespace {
+
+// A bounded writer over a fixed buffer: text that does not fit is cut, and the buffer always
+// ends with a terminator.
+class BoundedText {
+public:
+    BoundedText(char* buffer, std::size_t size) : start(buffer), cursor(buffer), bound(buffer) {
+        if (size > 0) bound = buffer + size - 1;
+        if (size > 0) *cursor = '\0';
+    }
+    void put(char c) {
+        if (cursor < bound) {
+            *cursor++ = c;
+            *cursor = '\0';
+        }
+    }
+    void put(const char* text, std::size_t length) {
+        for (std::size_t i = 0; i < length; ++i)
+            put(text[i]);
+    }
+    // Cuts the text back to `length` bytes.
+    void truncate(std::size_t length) {
+        cursor = start + length;
+        *cursor = '\0';
+    }
+    std::size_t length() const { return static_cast<std::size_t>(cursor - start); }
+    bool full() const { return cursor >= bound; }
+    char* text() const { return start; }
+    char* end() const { return cursor; }
+
+private:
+    char* start;
+    char* cursor;
+    char* bound;
+};
+
+bool is_separator(char c) {
+    return c == '\\' || c == '/';
+}
+
+bool equal_folded(const char* a, const char* b, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i)
+        if (lower_map[static_cast<unsigned char>(a[i])] !=
+            lower_map[static_cast<unsigned char>(b[i])])
+            return false;
+    return true;
+}
+
+// The name a directory search reports for the last component of `path_so_far` (which ends with
+// `component`, `length` bytes): the entry spelled exactly so, else the first (byte-wise) whose
+// spelling differs only in ASCII letter case. False when there is none (or the component holds
+// wildcards that select other names).
+bool on_disk_name(const char* path_so_far, const char* component, std::size_t length, char* found,
+                  std::size_t found_size) {
+    DirScan scan;
+    scan.query_ea_size = false;
+    scan.open_pattern(path_so_far, all_file_attributes);
+    bool have = false;
+    for (; scan.valid(); scan.next()) {
+        const char* name = scan.name();
+        std::size_t name_length = std::strlen(name);
+        if (name_length != length || name_length >= found_size) continue;
+        if (std::memcmp(name, component, length) == 0) {
+            std::memcpy(found, name, length + 1);
+            return true;
+        }
+        if (!equal_folded(name, component, length)) continue;
+        if (!have || std::strcmp(name, found) < 0) {
+            std::memcpy(found, name, length + 1);
+            have = true;
+        }
+    }
+    return have;
+}
+
+// Writes `path` with each component in on-disk letter case, components joined by `joiner`.
+char* true_case_into(const char* path, BoundedText& out, char joiner) {
+    const char* p = path;
+    if (p[0] != '\0' && p[1] == ':' && !is_lead_byte(static_cast<unsigned char>(p[0]))) {
+        out.put(p, 2);
+        p += 2;
+    }
+    bool first = true;
+    if (is_separator(*p)) {
+        out.put(joiner);
+        first = false;
+        while (is_separator(*p))
+            ++p;
+    }
+    // The search needs "\\" separators; the output may use another joiner, so the search path is
+    // kept apart.
+    char search[directory_buffer_size * 2];
+    BoundedText query(search, sizeof search);
+    query.put(out.text(), out.length());
+    for (char* s = search; *s != '\0'; ++s)
+        if (*s == '/') *s = '\\';
+    while (*p != '\0') {
+        const char* start = p;
+        while (*p != '\0' && !is_separator(*p))
+            p = next_char(p);
+        std::size_t length = static_cast<std::size_t>(p - start);
+        while (is_separator(*p))
+            ++p;
+        if (length == 0) continue;
+        if (!first) {
+            out.put(joiner);
+            query.put('\\');
+        }
+        first = false;
+        query.put(start, length);
+        char found[256];
+        bool exact_fit = !query.full();
+        if (exact_fit && on_disk_name(query.text(), start, length, found, sizeof found)) {
+            std::size_t at = query.length() - length;
+            query.truncate(at);
+            query.put(found, length);
+            out.put(found, length);
+        } else {
+            out.put(start, length);
+        }
+    }
+    return out.end();
+}
+
+} // namespace
+
+char* true_case_path(const char* path, char* buffer, std::size_t size) {
+    BoundedText out(buffer, size);
+    return true_case_into(path, out, '\\');
+}
+
+char* full_true_case_path(char* buffer, const char* path, std::size_t size) {
+    char* work = static_cast<char*>(std::malloc(size > 0 ? size : 1));
+    if (work == nullptr) throw MallocError();
+    char* end;
+    if (sys_abspath(work, path, size) == 0) {
+        end = true_case_path(work, buffer, size);
+    } else {
+        end = true_case_path(path, buffer, size);
+    }
+    std::free(work);
+    return end;
+}
+
+char* current_directory(char* buffer) {
+    char drive = current_drive();
+    char directory[directory_buffer_size];
+    buffer[0] = drive;
+    buffer[1] = ':';
+    buffer[2] = '\0';
+    if (query_current_dir(0, directory, sizeof directory, '\\') != 0) return buffer + 2;
+    char path[directory_buffer_size + 2];
+    path[0] = drive;
+    path[1] = ':';
+    std::strcpy(path + 2, directory);
+    char* end = true_case_path(path, buffer, directory_buffer_size);
+    for (char* p = buffer; *p != '\0'; p = const_cast<char*>(next_char(p)))
+        if (*p == '\\') *p = '/';
+    return end;
+}
+
+HeapString home_relative(const char* directory) {
+    const char* home = get_variable("HOME");
+    if (home == nullptr || home[0] == '\0') return nullptr;
+    auto fold = [](unsigned char c) -> unsigned char {
+        if (c == '\\') return '/';
+        return static_cast<unsigned char>(lower_map[c]);
+    };
+    std::size_t i = 0;
+    for (; home[i] != '\0'; ++i) {
+        if (directory[i] == '\0') return nullptr;
+        if (fold(static_cast<unsigned char>(home[i])) !=
+            fold(static_cast<unsigned char>(directory[i])))
+            return nullptr;
+    }
+    StrBuffer out;
+    out.append('~');
+    out.append(directory + i);
+    return HeapString(out.detach());
+}
+
+char* long_name_path(char* buffer) {
+    char drive = current_drive();
+    BoundedText out(buffer, directory_buffer_size);
+    out.put(drive);
+    out.put(':');
+    char directory[directory_buffer_size];
+    if (query_current_dir(0, directory, sizeof directory, '\\') != 0) return out.end();
+    char path[directory_buffer_size + 2];
+    path[0] = drive;
+    path[1] = ':';
+    std::strcpy(path + 2, directory);
+    out.truncate(0);
+    return true_case_into(path, out, '/');
+}
+
+} // namespace vosku

@@ -1,0 +1,257 @@
+// Prompt expansion: the "$" codes, the title bar and the drive status line.
+//
+// Terminal output written here:
+//   "\e[s" / "\e[u"  save / restore the cursor position
+//   "\e[H"           cursor to the top-left corner
+//   "\e[1;44;37m"    bold white on blue (title bar, other drives); "\e[1;41;37m" on red (the
+//                    current drive)
+//   "\e[K"           clear to the end of the line
+//   "\e[0m"          reset the attributes
+//   "\e[1A\e[1B"     cursor up one line and down again, before a prompt that drew on row 1
+#include "core/prompt.h"
+
+#include <cctype>
+#include <cstring>
+#include <ctime>
+
+#include "base/char_tables.h"
+#include "core/screen_size.h"
+#include "core/startup.h"
+#include "platform/drives.h"
+#include "platform/system_info.h"
+#include "shellstate/history.h"
+
+namespace vosku {
+
+namespace {
+
+constexpr const char title_text[] = " Vosku 1.62  an interactive shell by the Vosku developers ";
+
+void append_two_digits(StrBuffer& out, int value) {
+    out.append(value, 2, '0');
+}
+
+// The drive status line "${...}": one entry per drive letter, cut with "..." when the first row
+// is full. `p` is after "${"; returns the position after "}" (or the end of the template).
+const char* append_drive_status(StrBuffer& out, const char* p) {
+    out.append("\x1b[s\x1b[H");
+    int counter = 0;
+    const int columns = screen_columns;
+    char current = current_drive();
+    for (; *p != '\0' && *p != '}'; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c >= 0x80 || !std::isalpha(c)) continue;
+        char letter = static_cast<char>(std::toupper(c));
+        out.append("\x1b[1;");
+        out.append(letter == current ? "41" : "44");
+        out.append(";37m");
+        out.append(letter);
+        out.append(':');
+        counter += 3;
+        char directory[directory_buffer_size];
+        if (query_current_dir(letter, directory, sizeof directory, '/') != 0) directory[0] = '\0';
+        int length = static_cast<int>(std::strlen(directory));
+        if (counter + length < columns - 1) {
+            counter += length;
+            out.append(directory);
+            out.append("\x1b[0m ");
+            continue;
+        }
+        int before = counter;
+        for (const char* d = directory; *d != '\0';) {
+            const char* after = next_char(d);
+            int width = static_cast<int>(after - d);
+            if (counter + width >= columns - 4) break;
+            out.append(d, width);
+            counter += width;
+            d = after;
+        }
+        if (before <= 73) out.append("...");
+        out.append("\x1b[0m ");
+        while (*p != '\0' && *p != '}')
+            ++p;
+        break;
+    }
+    if (*p == '}') ++p;
+    out.append("\x1b[K\x1b[u");
+    return p;
+}
+
+void append_title_bar(StrBuffer& out) {
+    out.append("\x1b[s\x1b[1;44;37m\x1b[H");
+    out.append(title_text);
+    out.append("\x1b[K\x1b[u\x1b[0m");
+}
+
+// Fills `out` from the template; returns false when the template ended the expansion early.
+void expand_into(StrBuffer& out, const char* p, bool& status_line) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (const std::tm* t = std::localtime(&now)) local = *t;
+    char directory[directory_buffer_size];
+    while (*p != '\0') {
+        if (*p != '$') {
+            const char* after = next_char(p);
+            out.append(p, static_cast<int>(after - p));
+            p = after;
+            continue;
+        }
+        ++p;
+        if (*p == '\0') return;
+        unsigned char code = static_cast<unsigned char>(*p);
+        if (is_lead_byte(code) && p[1] != '\0') {
+            p += 2; // an unknown code: dropped with its "$"
+            continue;
+        }
+        ++p;
+        switch (code < 0x80 ? std::toupper(code) : code) {
+        case '$':
+            out.append('$');
+            break;
+        case '_':
+            out.append('\n');
+            break;
+        case 'A':
+            out.append('&');
+            break;
+        case 'B':
+            out.append('|');
+            break;
+        case 'C':
+            out.append('(');
+            break;
+        case 'F':
+            out.append(')');
+            break;
+        case 'G':
+            out.append('>');
+            break;
+        case 'L':
+            out.append('<');
+            break;
+        case 'Q':
+            out.append('=');
+            break;
+        case 'S':
+            out.append(' ');
+            break;
+        case 'E':
+            out.append('\x1b');
+            break;
+        case 'H':
+            out.append('\b');
+            break;
+        case 'N':
+            out.append(current_drive());
+            break;
+        case 'P':
+            current_directory(directory);
+            out.append(directory);
+            break;
+        case 'W': {
+            current_directory(directory);
+            HeapString home_form = home_relative(directory);
+            out.append(home_form ? home_form.get() : directory);
+            break;
+        }
+        case 'D':
+            out.append(local.tm_year + 1900, 4, '0');
+            out.append('-');
+            append_two_digits(out, local.tm_mon + 1);
+            out.append('-');
+            append_two_digits(out, local.tm_mday);
+            break;
+        case 'T':
+            append_two_digits(out, local.tm_hour);
+            out.append(':');
+            append_two_digits(out, local.tm_min);
+            out.append(':');
+            append_two_digits(out, local.tm_sec);
+            break;
+        case 'R':
+            out.append(last_status);
+            break;
+        case '!':
+            out.append(history_count() + 1);
+            break;
+        case 'V': {
+            int major = os_major_version(), minor = os_minor_version();
+            out.append("The Operating System/2 Version is ");
+            out.append(major / 10);
+            out.append('.');
+            out.append(minor);
+            break;
+        }
+        case '@': {
+            char label[64];
+            if (query_volume_label(current_drive(), label, sizeof label) == 0) out.append(label);
+            break;
+        }
+        case 'I':
+            append_title_bar(out);
+            status_line = true;
+            break;
+        case '{':
+            p = append_drive_status(out, p);
+            status_line = true;
+            break;
+        case 'Z': {
+            if (*p == '\0') return;
+            unsigned char letter = static_cast<unsigned char>(*p);
+            p = next_char(p);
+            switch (letter < 0x80 ? std::toupper(letter) : letter) {
+            case 'A':
+                out.append('\a');
+                break;
+            case 'H':
+                out.append(history_count() + 1);
+                break;
+            case 'P':
+                long_name_path(directory);
+                out.append(directory);
+                break;
+            case 'V': {
+                char label[64];
+                if (query_volume_label(current_drive(), label, sizeof label) == 0)
+                    out.append(label);
+                break;
+            }
+            default:
+                break;
+            }
+            break;
+        }
+        default:
+            break; // an unknown code is dropped with its "$"
+        }
+    }
+}
+
+} // namespace
+
+int expand_prompt(PromptResult& result, const char* template_text) {
+    result.text.reset();
+    result.status_line = false;
+    try {
+        StrBuffer out;
+        expand_into(out, template_text != nullptr ? template_text : "", result.status_line);
+        if (result.status_line && out.length > 0) {
+            StrBuffer framed;
+            framed.append("\x1b[1A\x1b[1B");
+            framed.append(out.text);
+            result.text.reset(framed.detach());
+        } else if (result.status_line) {
+            StrBuffer framed;
+            framed.append("\x1b[1A\x1b[1B");
+            result.text.reset(framed.detach());
+        } else {
+            result.text.reset(out.detach());
+        }
+    } catch (const MallocError&) {
+        result.text.reset();
+        return -1;
+    }
+    return 0;
+}
+
+} // namespace vosku

@@ -1,0 +1,294 @@
+// Local variables over the environment, the "%" references, and pass 2.
+#include "shellstate/variables.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "base/char_tables.h"
+#include "base/hash.h"
+#include "base/options.h"
+#include "builtins/wildcards.h"
+#include "core/messages.h"
+#include "exec/arglist.h"
+#include "exec/builtin_handlers.h"
+#include "exec/redirect.h"
+#include "platform/environment.h"
+
+namespace vosku {
+
+namespace {
+
+Hash<LocalVar>& table() {
+    static Hash<LocalVar> variables(256);
+    return variables;
+}
+
+// An upper-cased copy of a name, on the stack for the usual short names.
+class UpperName {
+public:
+    explicit UpperName(const char* name) {
+        std::size_t length = std::strlen(name);
+        text = length < sizeof(inline_text) ? inline_text : heap.emplace(length + 1);
+        for (std::size_t i = 0; i <= length; ++i)
+            text[i] = static_cast<char>(upper_map[static_cast<unsigned char>(name[i])]);
+    }
+    const char* get() const { return text; }
+
+private:
+    struct HeapBlock {
+        char* block = nullptr;
+        char* emplace(std::size_t size) {
+            block = static_cast<char*>(std::malloc(size));
+            if (block == nullptr) throw MallocError();
+            return block;
+        }
+        ~HeapBlock() { std::free(block); }
+    };
+    char inline_text[128];
+    HeapBlock heap;
+    char* text;
+};
+
+bool is_blank(unsigned char c) {
+    return c == ' ' || c == '\t';
+}
+
+char* duplicate(const char* text) {
+    char* copy = strdup(text);
+    if (copy == nullptr) throw MallocError();
+    return copy;
+}
+
+} // namespace
+
+void release_hash_value(LocalVar* variable) {
+    if (variable == nullptr) return;
+    std::free(variable->name);
+    std::free(variable->value);
+    std::free(variable);
+}
+
+const char* get_variable(const char* name) {
+    UpperName upper(name);
+    if (const LocalVar* local = table().find(upper.get())) return local->value;
+    return sys_getenv(upper.get());
+}
+
+void set_variable(const char* name, const char* value) {
+    UpperName upper(name);
+    if (value == nullptr) {
+        table().remove(upper.get(), true);
+        return;
+    }
+    auto* record = static_cast<LocalVar*>(std::malloc(sizeof(LocalVar)));
+    if (record == nullptr) throw MallocError();
+    record->name = nullptr;
+    record->value = nullptr;
+    try {
+        record->name = duplicate(upper.get());
+        record->value = duplicate(value);
+    } catch (...) {
+        release_hash_value(record);
+        throw;
+    }
+    table().remove(upper.get(), true);
+    if (table().insert(record->name, record) != 0) {
+        release_hash_value(record);
+        throw MallocError();
+    }
+}
+
+void for_each_local_variable(void (*visit)(const LocalVar& variable, void* context),
+                             void* context) {
+    for (HashIterator it(table()); it.node() != nullptr; it.next())
+        visit(*static_cast<const LocalVar*>(it.node()->value), context);
+}
+
+void append_variable(const char* reference, StrBuffer& out) {
+    const char* colon = std::strchr(reference, ':');
+    if (colon != nullptr && colon[1] != '\0') {
+        std::string_view name(reference, static_cast<std::size_t>(colon - reference));
+        char small[128];
+        HeapString large;
+        char* copy = small;
+        if (name.size() >= sizeof(small)) {
+            large.reset(static_cast<char*>(std::malloc(name.size() + 1)));
+            if (!large) throw StrBuffer::MallocError();
+            copy = large.get();
+        }
+        std::memcpy(copy, name.data(), name.size());
+        copy[name.size()] = '\0';
+        const char* value = get_variable(copy);
+        if (value == nullptr) return;
+        std::string_view part;
+        if (colon[2] == '\0' && apply_modifier(value, colon[1], part)) {
+            out.append(part.data(), static_cast<int>(part.size()));
+            return;
+        }
+    }
+    out.append(get_variable(reference));
+}
+
+HeapString expand_variables(const char* line) {
+    StrBuffer out;
+    const char* p = line;
+    if (*p == '@') ++p;
+    bool in_double = false;
+    bool in_single = false;
+    unsigned char previous = ' ';
+    StrBuffer name;
+    while (*p != '\0') {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '%' && !in_double) {
+            ++p;
+            if (name.length > 0) {
+                name.length = 0;
+                name.text[0] = '\0';
+            }
+            bool closed = false;
+            unsigned char last_name_byte = '%';
+            while (*p != '\0') {
+                if (*p == '%') {
+                    closed = true;
+                    ++p;
+                    break;
+                }
+                const char* after = next_char(p);
+                if (after - p == 2) {
+                    name.append(p, 2);
+                    last_name_byte = static_cast<unsigned char>(p[1]);
+                } else {
+                    last_name_byte = static_cast<unsigned char>(upper_map[(unsigned char)*p]);
+                    name.append(static_cast<char>(last_name_byte));
+                }
+                p = after;
+            }
+            if (name.length == 0) {
+                out.append('%');
+            } else {
+                append_variable(name.text, out);
+            }
+            previous = closed ? '%' : last_name_byte;
+            continue;
+        }
+        bool quoted = in_double || in_single;
+        if (c == ';' && !quoted && option_semicolon && is_blank(previous)) {
+            out.append("&;");
+            ++p;
+            continue;
+        }
+        if (c == '.' && !quoted && option_dots && is_blank(previous) && p[1] == '.' &&
+            p[2] == '.') {
+            int run = 0;
+            while (p[run] == '.')
+                ++run;
+            for (int i = 1; i < run; ++i) {
+                if (i > 1) out.append('\\');
+                out.append("..");
+            }
+            p += run;
+            continue;
+        }
+        if (c == '~' && !quoted && option_tilda_home && is_blank(previous) &&
+            (p[1] == '\\' || p[1] == '/' || option_tilda_without_root)) {
+            ++p;
+            if (*p == ':') {
+                const char* system_ini = get_variable("SYSTEM_INI");
+                out.append(system_ini != nullptr && system_ini[0] != '\0' ? system_ini[0] : '?');
+                previous = '~';
+                continue;
+            }
+            out.append(get_variable("HOME"));
+            previous = '~';
+            unsigned char next = static_cast<unsigned char>(*p);
+            if ((next < 0x80 && std::isalnum(next)) || is_lead_byte(next)) {
+                char separator = static_cast<char>(option_complete_tail_slash);
+                out.append(separator);
+                out.append("..");
+                out.append(separator);
+                previous = static_cast<unsigned char>(separator);
+            }
+            if (option_slash_to_backslash_after_tilda) {
+                while (*p != '\0' && !is_blank(static_cast<unsigned char>(*p))) {
+                    const char* after = next_char(p);
+                    if (after - p == 2) {
+                        out.append(p, 2);
+                        previous = static_cast<unsigned char>(p[1]);
+                    } else {
+                        char b = *p == '/' ? '\\' : *p;
+                        if (b == '"' && !in_single) in_double = !in_double;
+                        if (b == '\'' && option_single_quote && !in_double) in_single = !in_single;
+                        out.append(b);
+                        previous = static_cast<unsigned char>(b);
+                    }
+                    p = after;
+                }
+            }
+            continue;
+        }
+        const char* after = next_char(p);
+        if (after - p == 2) {
+            out.append(p, 2);
+            previous = static_cast<unsigned char>(p[1]);
+        } else {
+            if (c == '"' && !in_single) in_double = !in_double;
+            if (c == '\'' && option_single_quote && !in_double) in_single = !in_single;
+            out.append(static_cast<char>(c));
+            previous = c;
+        }
+        p = after;
+    }
+    return HeapString(out.detach());
+}
+
+} // namespace vosku
+
+namespace vosku {
+
+namespace {
+
+constexpr int error_cannot_open_output = 13;
+
+void list_variable(const LocalVar& variable, void* context) {
+    std::fprintf(static_cast<std::FILE*>(context), "%s=%s\n", variable.name, variable.value);
+}
+
+} // namespace
+
+int cmd_let(std::FILE*, ArgList& args) {
+    std::FILE* out = open_output(args);
+    if (out == nullptr) {
+        report(error_cannot_open_output, "let");
+        return 1;
+    }
+    if (args.count <= 1) {
+        for_each_local_variable(list_variable, out);
+        return 0;
+    }
+    for (int i = 1; i < args.count; ++i) {
+        StrBuffer argument;
+        copy_argument(args, i, argument, copy_plain);
+        if (argument.length == 0) continue;
+        char* text = argument.text;
+        char* equals = std::strchr(text, '=');
+        if (equals == nullptr) {
+            UpperName name(text);
+            const LocalVar* local = table().find(name.get());
+            if (local != nullptr) {
+                std::fprintf(out, "%s=%s\n", local->name, local->value);
+            } else {
+                std::fprintf(out, "%s=\n", name.get());
+            }
+            continue;
+        }
+        if (equals == text) continue; // no name
+        *equals = '\0';
+        set_variable(text, equals[1] == '\0' ? nullptr : equals + 1);
+    }
+    return 0;
+}
+
+} // namespace vosku
