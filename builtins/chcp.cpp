@@ -1,0 +1,33 @@
+// The chcp built-in: switches the code page of the command processor, then the shell's own.
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/char_tables.h"
+#include "builtins/misc_words.h"
+#include "exec/arglist.h"
+#include "exec/builtin_handlers.h"
+#include "platform/codepage.h"
+#include "platform/process.h"
+
+namespace vosku {
+
+int cmd_chcp(std::FILE*, ArgList& args) {
+    std::fflush(stdout);
+    if (args.count < 2) {
+        const char* argv[] = {"cmd", "/C", "chcp", nullptr};
+        sys_spawn("cmd.exe", argv);
+        return 0;
+    }
+    char page[32];
+    copy_word(args, 1, page, sizeof page, copy_plain);
+    long value = std::strtol(page, nullptr, 10);
+    if (value == 0) return 0;
+    const char* argv[] = {"cmd", "/C", "chcp", page, nullptr};
+    if (sys_spawn("cmd.exe", argv) == 0) {
+        DosSetProcessCp(static_cast<ULONG>(value));
+        build_char_tables();
+    }
+    return 0;
+}
+
+} // namespace vosku

@@ -1,0 +1,39 @@
+// The exec built-in: replaces the shell by a program.
+#include <cstdio>
+#include <vector>
+
+#include "base/str_buffer.h"
+#include "core/messages.h"
+#include "exec/arglist.h"
+#include "exec/builtin_handlers.h"
+#include "exec/redirect.h"
+#include "platform/process.h"
+
+namespace vosku {
+
+int cmd_exec(std::FILE*, ArgList& args) {
+    if (args.count < 2) {
+        std::FILE* out = open_output(args);
+        if (out == nullptr) {
+            report(13);
+            return 0;
+        }
+        std::fputs("exec: exec <command-name>\n", out);
+        return 0;
+    }
+    std::vector<StrBuffer> words(static_cast<std::size_t>(args.count - 1));
+    std::vector<const char*> argv;
+    for (int i = 1; i < args.count; ++i) {
+        StrBuffer& word = words[static_cast<std::size_t>(i - 1)];
+        copy_argument(args, i, word, copy_plain);
+        argv.push_back(word.text);
+    }
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    sys_execvp(argv[0], argv.data());
+    std::fprintf(stderr, "vosku: exec: %s: bad commandname.\n", argv[0]);
+    return 0;
+}
+
+} // namespace vosku

@@ -1,0 +1,630 @@
+// The ls built-in: options, collecting the named files and directories, listing them in columns
+// or in the long format, recursion, paging and the hand-over to the system's ls.
+#include "builtins/ls.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <strings.h>
+#include <vector>
+
+#include "builtins/dirscan.h"
+#include "builtins/ls_colors.h"
+#include "builtins/wildcards.h"
+#include "core/messages.h"
+#include "core/screen_size.h"
+#include "editor/keys.h"
+#include "exec/arglist.h"
+#include "exec/builtin_handlers.h"
+#include "exec/executor.h"
+#include "platform/console.h"
+#include "platform/find.h"
+#include "platform/pipeline.h"
+#include "platform/process.h"
+#include "platform/video.h"
+#include "shellstate/variables.h"
+
+namespace vosku {
+
+namespace {
+
+// Option state and page state of one ls command.
+struct Ls {
+    std::FILE* out = nullptr;
+    bool terminal = false; // `out` is a terminal
+    bool long_format = false;
+    bool pager = false;
+    bool color = true;
+    bool show_all = false;
+    bool recursive = false;
+    bool hide_underbar = false;
+    bool hide_backups = false;
+    bool show_indicators = false;
+    bool thousands = false;
+    bool bottom_scroll = false;
+    bool subject = false;   // asks for the .SUBJECT extended attribute (not shown)
+    bool long_name = false; // asks for .LONGNAME (not shown)
+    int comment_style = 0;  // asks for .COMMENTS, style 1 or 2 (not shown)
+    int sort_mode = sort_name;
+    Stamp reference; // the local date and time when this ls started
+    int page_lines = 0;
+    int line_chars = 0;
+};
+
+enum Kind {
+    kind_directory,
+    kind_hidden,
+    kind_system,
+    kind_label,
+    kind_program,
+    kind_read_only,
+    kind_file
+};
+
+constexpr LsColor kind_colors[] = {color_di, color_hi, color_sy, color_sy,
+                                   color_ex, color_ro, color_fi};
+
+const char* const month_names[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+bool is_program_name(const char* name) {
+    const char* dot = std::strrchr(name, '.');
+    if (dot == nullptr) return false;
+    static const char* const extensions[] = {"exe", "com", "cmd", "bat"};
+    for (const char* extension : extensions) {
+        if (strcasecmp(dot + 1, extension) == 0) return true;
+    }
+    return false;
+}
+
+Kind classify(const FileEntry* e) {
+    if (e->attributes & attr_directory) return kind_directory;
+    if (e->attributes & attr_hidden) return kind_hidden;
+    if (e->attributes & attr_system) return kind_system;
+    if (e->attributes & attr_label) return kind_label;
+    if (is_program_name(e->name())) return kind_program;
+    if (e->attributes & attr_read_only) return kind_read_only;
+    return kind_file;
+}
+
+const char* indicator_of(Kind kind) {
+    return kind == kind_directory ? "/" : kind == kind_program ? "*" : "";
+}
+
+// The last path component of a name.
+const char* last_component(const char* name) {
+    const char* last = name;
+    for (const char* p = name; *p != '\0'; ++p) {
+        if (*p == '/' || *p == '\\') last = p + 1;
+    }
+    return last;
+}
+
+bool visible(const Ls& ls, const FileEntry* e, bool show_all) {
+    const char* component = last_component(e->name());
+    if (!show_all && (component[0] == '.' || (e->attributes & attr_hidden))) return false;
+    if (ls.hide_backups && e->name_length > 0 && e->name()[e->name_length - 1] == '~') {
+        return false;
+    }
+    if (ls.hide_underbar && component[0] == '_') return false;
+    return true;
+}
+
+void put_text(Ls& ls, const char* text, std::size_t length) {
+    std::fwrite(text, 1, length, ls.out);
+    ls.line_chars += static_cast<int>(length);
+}
+
+void put_text(Ls& ls, const char* text) {
+    put_text(ls, text, std::strlen(text));
+}
+
+// Colour sequences do not count as characters on the line.
+void put_color(Ls& ls, LsColor code) {
+    std::fputs(ls_color(code), ls.out);
+}
+
+void put_colored(Ls& ls, LsColor code) {
+    std::fputs(ls_color(color_lc), ls.out);
+    std::fputs(ls_color(code), ls.out);
+    std::fputs(ls_color(color_rc), ls.out);
+}
+
+void put_blanks(Ls& ls, int count) {
+    static const char blanks[] = "                                ";
+    while (count > 0) {
+        int n = count < 32 ? count : 32;
+        put_text(ls, blanks, static_cast<std::size_t>(n));
+        count -= n;
+    }
+}
+
+// Ends a line of the listing: bottom-line scrolling, the line end, the pager.
+void end_line(Ls& ls) {
+    if (ls.bottom_scroll && (ls.out == stdout || ls.out == stderr)) {
+        std::fflush(ls.out);
+        int row = 0;
+        int column = 0;
+        if (vio_get_cur_pos(&row, &column) == 0 && row >= screen_lines - 1) {
+            unsigned char cell[2] = {' ', 0};
+            vio_scroll_up(0, 0, screen_lines - 1, screen_columns - 1, 3, cell);
+            std::fputs("\x1b[3A", ls.out); // cursor up three lines
+        }
+    }
+    if (ls.color) {
+        std::fputs(ls_color(color_ec), ls.out);
+        std::fputs("\x1b[K\n", ls.out); // erase to the end of the line
+    } else {
+        std::fputc('\n', ls.out);
+    }
+    if (ls.color && ls.pager) {
+        int columns = screen_columns > 0 ? screen_columns : 80;
+        ls.page_lines += ls.line_chars / columns + 1;
+        if (ls.page_lines >= screen_lines - 2) {
+            std::fputs("[more]", ls.out);
+            std::fflush(ls.out);
+            if (get_key() == 3) interrupt_flag = 1;
+            std::fputs("\r      \r", ls.out);
+            ls.page_lines = 0;
+        }
+    }
+    ls.line_chars = 0;
+}
+
+void print_short(Ls& ls, const FileEntry* e, int fill) {
+    Kind kind = classify(e);
+    if (ls.color) {
+        put_color(ls, color_ec);
+        put_colored(ls, kind_colors[kind]);
+    }
+    put_text(ls, e->name(), e->name_length);
+    if (ls.color) put_color(ls, color_ec);
+    int used = static_cast<int>(e->name_length);
+    if (ls.terminal || ls.show_indicators) {
+        const char* indicator = indicator_of(kind);
+        put_text(ls, indicator);
+        used += static_cast<int>(std::strlen(indicator));
+    }
+    if (fill > used) put_blanks(ls, fill - used);
+}
+
+// Writes `size` right-aligned in 11 characters with "," between groups of three digits.
+int format_thousands(char* out, std::uint64_t size) {
+    char digits[32];
+    int n = std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(size));
+    char grouped[48];
+    int g = 0;
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) grouped[g++] = ',';
+        grouped[g++] = digits[i];
+    }
+    grouped[g] = '\0';
+    return std::snprintf(out, 48, "%11s ", grouped);
+}
+
+// True when `date` lies after the same day one year before the reference and not after it.
+bool within_last_year(const Ls& ls, std::uint16_t date) {
+    int reference = ls.reference.date;
+    int year_before = reference - (1 << 9);
+    return date > year_before && date <= reference;
+}
+
+void print_long(Ls& ls, const FileEntry* e) {
+    Kind kind = classify(e);
+    if (ls.color) put_color(ls, color_ec);
+    char line[128];
+    char* p = line;
+    std::memcpy(p, "--------", 8);
+    if (kind == kind_directory) p[0] = 'd';
+    p[1] = 'r';
+    p[2] = (e->attributes & attr_read_only) ? '-' : 'w';
+    if (kind == kind_directory || kind == kind_program) p[3] = 'x';
+    if (e->attributes & attr_archived) p[4] = 'a';
+    if (kind == kind_hidden) p[5] = 'h';
+    if (kind == kind_system) p[6] = 's';
+    if (kind == kind_label) p[6] = 'L';
+    if (e->ea_size > 4) p[7] = 'e';
+    p += 8;
+    if (ls.thousands) {
+        p += format_thousands(p, e->size);
+    } else {
+        p += std::snprintf(p, 32, "%9llu ", static_cast<unsigned long long>(e->size));
+    }
+    const Stamp& stamp = (ls.sort_mode & 0xff) == sort_accessed  ? e->accessed
+                         : (ls.sort_mode & 0xff) == sort_created ? e->created
+                                                                 : e->written;
+    int month = stamp.month();
+    if (month >= 1 && month <= 12) {
+        p += std::snprintf(p, 16, "%3s %2d ", month_names[month - 1], stamp.day());
+        if (within_last_year(ls, stamp.date)) {
+            p += std::snprintf(p, 16, "%02d:%02d ", stamp.hours(), stamp.minutes());
+        } else {
+            p += std::snprintf(p, 16, " %4d ", stamp.year());
+        }
+    }
+    put_text(ls, line, static_cast<std::size_t>(p - line));
+    if (ls.color) put_colored(ls, kind_colors[kind]);
+    put_text(ls, e->name(), e->name_length);
+    if (ls.color) put_color(ls, color_ec);
+    const char* indicator = indicator_of(kind);
+    put_text(ls, *indicator != '\0' ? indicator : " ");
+    end_line(ls);
+}
+
+void print_list(Ls& ls, const FileList& list, bool show_all) {
+    std::vector<const FileEntry*> shown;
+    shown.reserve(static_cast<std::size_t>(list.count));
+    int width = 2;
+    for (const FileEntry* e = list.head; e != nullptr; e = e->next) {
+        if (!visible(ls, e, show_all)) continue;
+        shown.push_back(e);
+        if (static_cast<int>(e->name_length) > width) width = static_cast<int>(e->name_length);
+    }
+    if (ls.long_format) {
+        for (const FileEntry* e : shown) {
+            if (interrupt_flag) return;
+            print_long(ls, e);
+        }
+        return;
+    }
+    int columns = 1;
+    if (width + 2 <= screen_columns - 1 && ls.terminal)
+        columns = (screen_columns - 1) / (width + 2);
+    int total = static_cast<int>(shown.size());
+    int rows = (total + columns - 1) / columns;
+    for (int row = 0; row < rows; ++row) {
+        if (interrupt_flag) return;
+        for (int column = 0; column < columns; ++column) {
+            int index = column * rows + row;
+            if (index >= total) break;
+            bool last_on_row = column == columns - 1 || index + rows >= total;
+            print_short(ls, shown[static_cast<std::size_t>(index)], last_on_row ? 0 : width + 2);
+        }
+        end_line(ls);
+    }
+}
+
+void list_directory(Ls& ls, const char* dir) {
+    FileList entries;
+    FileList subdirectories;
+    {
+        DirScan scan;
+        scan.open_directory(dir, all_file_attributes);
+        for (; scan.valid(); scan.next()) {
+            FileEntry* e = entry_from_scan(scan);
+            if (e == nullptr) throw MallocError();
+            if (!visible(ls, e, ls.show_all)) {
+                free_entry(e);
+                continue;
+            }
+            entries.add(e);
+            if (ls.recursive && e->is_directory() && e->name()[0] != '.') {
+                FileEntry* copy = entry_copy(e);
+                if (copy == nullptr) throw MallocError();
+                subdirectories.add(copy);
+            }
+        }
+    }
+    entries.sort(ls.sort_mode);
+    print_list(ls, entries, ls.show_all);
+    entries.clear();
+    if (!ls.recursive) return;
+    subdirectories.sort(ls.sort_mode);
+    for (const FileEntry* e = subdirectories.head; e != nullptr && !interrupt_flag; e = e->next) {
+        StrBuffer path;
+        if (std::strcmp(dir, ".") == 0) {
+            path.append(e->name());
+        } else {
+            path.append(dir);
+            path.append("/");
+            path.append(e->name());
+        }
+        if (ls.color) {
+            std::fprintf(ls.out, "\n%s%s:\n", ls_color(color_ec), path.text);
+        } else {
+            end_line(ls);
+            put_text(ls, path.text);
+            put_text(ls, ":");
+            end_line(ls);
+        }
+        list_directory(ls, path.text);
+    }
+}
+
+// Long options, in byte order of their names for the bisection.
+enum LongEffect {
+    long_all,
+    long_color,
+    long_ignore_backups,
+    long_ignore_underbar,
+    long_inline_comment,
+    long_longname,
+    long_more,
+    long_multi_comment,
+    long_no_color,
+    long_numeric_sort,
+    long_reverse,
+    long_subject,
+    long_virge
+};
+
+struct LongOption {
+    const char* name;
+    LongEffect effect;
+};
+
+constexpr LongOption long_options[] = {
+    {"all", long_all},
+    {"color", long_color},
+    {"ignore-backups", long_ignore_backups},
+    {"ignore-underbar", long_ignore_underbar},
+    {"inline-comment", long_inline_comment},
+    {"longname", long_longname},
+    {"more", long_more},
+    {"multi-comment", long_multi_comment},
+    {"no-color", long_no_color},
+    {"numeric-sort", long_numeric_sort},
+    {"reverse", long_reverse},
+    {"subject", long_subject},
+    {"virge", long_virge},
+};
+
+const LongOption* find_long_option(const char* name) {
+    int low = 0;
+    int high = static_cast<int>(sizeof long_options / sizeof long_options[0]) - 1;
+    while (low <= high) {
+        int middle = (low + high) / 2;
+        int r = strcasecmp(name, long_options[middle].name);
+        if (r == 0) return &long_options[middle];
+        if (r < 0) {
+            high = middle - 1;
+        } else {
+            low = middle + 1;
+        }
+    }
+    return nullptr;
+}
+
+void apply_long_option(Ls& ls, LongEffect effect) {
+    switch (effect) {
+    case long_all:
+        ls.show_all = true;
+        break;
+    case long_color:
+        ls.color = true;
+        break;
+    case long_ignore_backups:
+        ls.hide_backups = true;
+        break;
+    case long_ignore_underbar:
+        ls.hide_underbar = true;
+        break;
+    case long_inline_comment:
+        ls.long_format = true;
+        ls.comment_style = 1;
+        break;
+    case long_longname:
+        ls.long_format = true;
+        ls.long_name = true;
+        break;
+    case long_more:
+        ls.pager = true;
+        break;
+    case long_multi_comment:
+        ls.long_format = true;
+        ls.comment_style = 2;
+        break;
+    case long_no_color:
+        ls.color = false;
+        break;
+    case long_numeric_sort:
+        ls.sort_mode = sort_natural;
+        break;
+    case long_reverse:
+        ls.sort_mode ^= sort_reverse;
+        break;
+    case long_subject:
+        ls.subject = true;
+        break;
+    case long_virge:
+        ls.bottom_scroll = true;
+        break;
+    }
+}
+
+// Applies one short option letter; false for a letter ls does not know.
+bool apply_short_option(Ls& ls, char letter) {
+    switch (letter) {
+    case 'a':
+        ls.show_all = true;
+        break;
+    case 'l':
+        ls.long_format = true;
+        break;
+    case 'R':
+        ls.recursive = true;
+        break;
+    case '2':
+        ls.sort_mode = sort_natural;
+        break;
+    case 'c':
+        ls.sort_mode = sort_created;
+        break;
+    case 'S':
+        ls.sort_mode = sort_size;
+        break;
+    case 'u':
+        ls.sort_mode = sort_accessed;
+        break;
+    case 'X':
+        ls.sort_mode = sort_extension;
+        break;
+    case 'U':
+        ls.sort_mode = sort_unsorted;
+        break;
+    case 'r':
+        ls.sort_mode = sort_name;
+        break;
+    case 't':
+        ls.sort_mode = sort_written;
+        break;
+    case '_':
+        ls.hide_underbar = true;
+        break;
+    case ',':
+        ls.long_format = true;
+        ls.thousands = true;
+        break;
+    case 'B':
+        ls.hide_backups = true;
+        break;
+    case 'E':
+        ls.long_format = true;
+        ls.subject = ls.long_name = true;
+        ls.comment_style = 1;
+        break;
+    case 'j':
+        ls.subject = true;
+        break;
+    case 'P':
+        ls.pager = true;
+        break;
+    case 'O':
+        ls.color = false;
+        break;
+    case 'o':
+        ls.color = true;
+        break;
+    case '3':
+        ls.bottom_scroll = true;
+        break;
+    case 'H':
+        ls.long_format = true;
+        ls.comment_style = 1;
+        break;
+    case 'F':
+        ls.show_indicators = true;
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+void add_named(FileList& files, FileList& directories, const char* name, bool& failed) {
+    FileEntry* e = entry_from_path(name);
+    if (e == nullptr) {
+        report(22, name);
+        failed = true;
+        return;
+    }
+    (e->is_directory() ? directories : files).add(e);
+}
+
+// Runs the system's ls with the same arguments, its standard output on `out`.
+void run_host_ls(char** argv, std::FILE* out) {
+    std::fflush(stdout);
+    std::fflush(out);
+    int saved = -1;
+    if (out != stdout) {
+        saved = save_descriptor(1);
+        move_descriptor(fileno(out), 1);
+    }
+    spawn_host_program("ls.exe", argv);
+    if (out != stdout) restore_descriptor(saved, 1);
+}
+
+Stamp local_stamp_now() {
+    Stamp now;
+    pack_stamp(std::time(nullptr), &now.date, &now.time);
+    return now;
+}
+
+int interrupted(Ls& ls) {
+    std::fflush(ls.out);
+    std::fputs("\n^C\n", stderr);
+    install_interrupt_handler(&interrupt_flag);
+    return status_interrupted;
+}
+
+} // namespace
+
+int ls_main(int argc, char** argv, std::FILE* out) {
+    Ls ls;
+    ls.out = out;
+    ls.terminal = sys_isatty(out);
+    ls.reference = local_stamp_now();
+    if (!ls.terminal) ls.color = false;
+    if (const char* colors = get_variable("LS_COLORS")) parse_ls_colors(colors, stdout);
+
+    FileList files;
+    FileList directories;
+    bool failed = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (arg[0] == '-' && arg[1] == '-') {
+            const LongOption* option = find_long_option(arg + 2);
+            if (option == nullptr) {
+                report(20, "ls", arg);
+                return 0;
+            }
+            apply_long_option(ls, option->effect);
+        } else if (arg[0] == '-') {
+            for (const char* letter = arg + 1; *letter != '\0'; ++letter) {
+                if (!apply_short_option(ls, *letter)) {
+                    std::fflush(out);
+                    run_host_ls(argv, out);
+                    return failed ? 1 : 0;
+                }
+            }
+        } else {
+            std::vector<HeapString> matches = expand_wildcards(arg);
+            if (matches.empty()) {
+                add_named(files, directories, arg, failed);
+            } else {
+                for (const HeapString& match : matches) {
+                    add_named(files, directories, match.get(), failed);
+                }
+            }
+        }
+    }
+    if (interrupt_flag) return interrupted(ls);
+
+    if (files.count == 0 && directories.count == 0) {
+        if (!failed) list_directory(ls, ".");
+    } else {
+        bool several = files.count + directories.count > 1;
+        files.sort(ls.sort_mode);
+        print_list(ls, files, true);
+        if (files.count > 0 && directories.count > 0) end_line(ls);
+        directories.sort(ls.sort_mode);
+        for (const FileEntry* d = directories.head; d != nullptr; d = d->next) {
+            if (several) {
+                if (ls.color) {
+                    std::fputs(ls_color(color_ec), ls.out);
+                    std::fputs(d->name(), ls.out);
+                    std::fputs(" : \n", ls.out);
+                } else {
+                    put_text(ls, d->name());
+                    put_text(ls, " : ");
+                    end_line(ls);
+                }
+            }
+            list_directory(ls, d->name());
+            if (interrupt_flag) return interrupted(ls);
+            if (d->next != nullptr) end_line(ls);
+        }
+    }
+    if (interrupt_flag) return interrupted(ls);
+    if (ls.terminal && ls.color) std::fputs(ls_color(color_ec), ls.out);
+    std::fflush(ls.out);
+    return failed ? 1 : 0;
+}
+
+int cmd_ls(std::FILE*, ArgList& args) {
+    return call_with_argv(args, [](int argc, char** argv, std::FILE* out, ArgList&) {
+        return ls_main(argc, argv, out);
+    });
+}
+
+} // namespace vosku

@@ -1,0 +1,58 @@
+// The md/mkdir and rd/rmdir built-ins.
+#include "builtins/mkdir.h"
+
+#include <cstring>
+
+#include "base/char_tables.h"
+#include "builtins/misc_words.h"
+#include "core/messages.h"
+#include "exec/arglist.h"
+#include "exec/builtin_handlers.h"
+#include "platform/files.h"
+
+namespace vosku {
+
+namespace {
+
+constexpr std::size_t path_room = 260; // an argument is cut at 259 bytes
+
+// Runs `operation` on each word from 1 on; at the first failure calls `fail` and returns 1.
+template <typename Operation, typename Failure>
+int for_each_directory(ArgList& args, Operation operation, Failure fail) {
+    for (int i = 1; i < args.count; ++i) {
+        char path[path_room];
+        copy_word(args, i, path, sizeof path, copy_plain);
+        strip_trailing_separator(path);
+        if (operation(path) != NO_ERROR) {
+            fail(path);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+void strip_trailing_separator(char* path) {
+    unsigned char* p = reinterpret_cast<unsigned char*>(path);
+    unsigned char* last = nullptr;
+    while (*p != 0) {
+        last = p;
+        p += is_lead_byte(*p) && p[1] != 0 ? 2 : 1;
+    }
+    if (last != nullptr && (*last == '\\' || *last == '/') && last + 1 == p) *last = '\0';
+}
+
+int cmd_mkdir(std::FILE*, ArgList& args) {
+    return for_each_directory(
+        args, [](const char* path) { return sys_mkdir(path); },
+        [](const char* path) { report(4, path); });
+}
+
+int cmd_rmdir(std::FILE*, ArgList& args) {
+    return for_each_directory(
+        args, [](const char* path) { return sys_rmdir(path); },
+        [](const char* path) { report(3, "vosku", "rmdir", path); });
+}
+
+} // namespace vosku

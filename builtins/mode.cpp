@@ -1,0 +1,61 @@
+// The mode built-in: takes the screen size from "COcolumns[,lines]", then runs the system's MODE.
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "builtins/misc_words.h"
+#include "core/screen_size.h"
+#include "core/startup.h"
+#include "exec/arglist.h"
+#include "exec/builtin_handlers.h"
+#include "platform/environment.h"
+#include "platform/process.h"
+
+namespace vosku {
+
+namespace {
+
+constexpr std::size_t statement_room = 1024;
+
+int clamp_to_int(long value) {
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+// Puts NAME=value into the environment and writes it to standard output.
+void announce(const char* name, int value) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%s=%d", name, value);
+    sys_putenv(text);
+    std::printf("%s\n", text);
+}
+
+} // namespace
+
+int cmd_mode(std::FILE*, ArgList& args) {
+    if (args.count >= 2) {
+        const char* raw = args.word(1).text;
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(raw);
+        if (args.word(1).length >= 2 && (bytes[0] & 0xdf) == 'C' && (bytes[1] & 0xdf) == 'O') {
+            char* stop = nullptr;
+            int columns = clamp_to_int(std::strtol(raw + 2, &stop, 0));
+            screen_columns = columns;
+            announce("COLUMNS", columns);
+            if (stop[0] == ',' && stop[1] >= '0' && stop[1] <= '9') {
+                int lines = clamp_to_int(std::strtol(stop + 1, nullptr, 10));
+                screen_lines = lines;
+                announce("LINES", lines);
+            }
+        }
+    }
+    std::fflush(stdout);
+    char statement[statement_room];
+    copy_rest_of(args, 0, statement, sizeof statement, copy_quoted);
+    const char* argv[] = {"CMD", "/C", statement, nullptr};
+    sys_spawn(command_processor_path(), argv);
+    return 0;
+}
+
+} // namespace vosku

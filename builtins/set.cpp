@@ -1,0 +1,266 @@
+// The set built-in: NAME=value and NAME+=value (a merged path list) in the process environment.
+#include "builtins/set.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "base/char_tables.h"
+#include "core/messages.h"
+#include "exec/arglist.h"
+#include "exec/builtin_handlers.h"
+#include "exec/executor.h"
+#include "platform/environment.h"
+#include "shellstate/variables.h"
+
+namespace vosku {
+
+namespace {
+
+constexpr int name_room = 256;
+constexpr int longest_name = 254; // reaching this many bytes is error 10
+
+bool is_white(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool equal_ignoring_ascii_case(const char* a, const char* b, int length) {
+    for (int i = 0; i < length; ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// Removes the first environment entry NAME (exact case). Returns 0, or -1 when there is none.
+int unset_environment(const char* name) {
+    if (sys_getenv(name) == nullptr) return -1;
+    sys_unsetenv(name);
+    return 0;
+}
+
+// Copies the value text [p, end) into `out`: quotes removed when it begins with a double quote,
+// kept otherwise; "^" escapes the next character; trailing white space outside quotes dropped.
+void copy_value(const char* p, const char* end, StrBuffer& out) {
+    bool remove_quotes = *p == '"';
+    bool quoted = false;
+    std::size_t cut = static_cast<std::size_t>(-1); // start of trailing white space
+    while (p < end && *p != '\0') {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (is_lead_byte(c) && p + 1 < end && p[1] != '\0') {
+            cut = static_cast<std::size_t>(-1);
+            out.append(p, 2);
+            p += 2;
+            continue;
+        }
+        if (c == '^') {
+            ++p;
+            if (p >= end || *p == '\0') break;
+            std::size_t width =
+                is_lead_byte(static_cast<unsigned char>(*p)) && p + 1 < end && p[1] != '\0' ? 2 : 1;
+            cut = static_cast<std::size_t>(-1);
+            out.append(p, width);
+            p += width;
+            continue;
+        }
+        if (c == '"') {
+            cut = static_cast<std::size_t>(-1);
+            if (remove_quotes) {
+                if (p + 1 < end && p[1] == '"') {
+                    out.append("\"", 1);
+                    p += 2;
+                    continue;
+                }
+                quoted = !quoted;
+            } else {
+                quoted = !quoted;
+                out.append("\"", 1);
+            }
+            ++p;
+            continue;
+        }
+        if (is_white(static_cast<char>(c))) {
+            if (!quoted && cut == static_cast<std::size_t>(-1))
+                cut = static_cast<std::size_t>(out.length);
+        } else {
+            cut = static_cast<std::size_t>(-1);
+        }
+        out.append(p, 1);
+        ++p;
+    }
+    if (cut != static_cast<std::size_t>(-1) && cut < static_cast<std::size_t>(out.length)) {
+        out.length = static_cast<int>(cut);
+        out.text[cut] = '\0';
+    }
+}
+
+} // namespace
+
+PathList::~PathList() {
+    PathItem* item = first;
+    while (item != nullptr) {
+        PathItem* next = item->next;
+        std::free(item);
+        item = next;
+    }
+}
+
+int add_unique(PathList& list, const char* text, int length) {
+    PathItem** tail = &list.first;
+    for (PathItem* item = list.first; item != nullptr; item = item->next) {
+        if (item->length == length && equal_ignoring_ascii_case(item->text, text, length)) {
+            return 1;
+        }
+        tail = &item->next;
+    }
+    void* block = std::malloc(sizeof(PathItem) + static_cast<std::size_t>(length));
+    if (block == nullptr) return -1;
+    PathItem* item = static_cast<PathItem*>(block);
+    item->next = nullptr;
+    item->length = length;
+    std::memcpy(item->text, text, static_cast<std::size_t>(length));
+    item->text[length] = '\0';
+    *tail = item;
+    list.total += length + 1;
+    return 0;
+}
+
+void split(PathList& list, const char* text, char separator) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* start = p;
+    for (;;) {
+        if (*p == '\0' || *p == static_cast<unsigned char>(separator)) {
+            if (p > start) {
+                if (add_unique(list, reinterpret_cast<const char*>(start),
+                               static_cast<int>(p - start)) < 0) {
+                    throw MallocError();
+                }
+            }
+            if (*p == '\0') return;
+            start = ++p;
+            continue;
+        }
+        p += is_lead_byte(*p) && p[1] != '\0' ? 2 : 1;
+    }
+}
+
+void join(const PathList& list, StrBuffer& out, char separator) {
+    const char* home = get_variable("HOME");
+    for (const PathItem* item = list.first; item != nullptr; item = item->next) {
+        if (item != list.first) out.append(&separator, 1);
+        if (item->text[0] == '~' && home != nullptr) {
+            out.append(home);
+            if (item->text[1] != '/' && item->text[1] != '\\') out.append("..\\");
+            out.append(item->text + 1);
+        } else {
+            out.append(item->text);
+        }
+    }
+}
+
+void set_environment(const char* name, const char* value) {
+    StrBuffer upper;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p != '\0';) {
+        if (is_lead_byte(*p) && p[1] != '\0') {
+            upper.append(reinterpret_cast<const char*>(p), 2);
+            p += 2;
+            continue;
+        }
+        char c = static_cast<char>(*p >= 'a' && *p <= 'z' ? *p - 32 : *p);
+        upper.append(&c, 1);
+        ++p;
+    }
+    if (value == nullptr || *value == '\0') {
+        unset_environment(upper.text);
+    } else {
+        sys_setenv(upper.text, value);
+    }
+}
+
+int cmd_set(std::FILE*, ArgList& args) {
+    if (args.count < 2) return status_also_cmd;
+    const char* p = args.word(1).text;
+    const char* end = args.separator_start;
+    char name[name_room];
+    int length = 0;
+    bool append = false;
+    while (p < end && is_white(*p))
+        ++p;
+    for (;;) {
+        if (length >= longest_name) {
+            report(10, "set");
+            return 1;
+        }
+        if (p >= end || *p == '>' || *p == '\0') return status_also_cmd;
+        if (*p == '<') {
+            report(11, "set");
+            return 1;
+        }
+        if (*p == '+' && p + 1 < end && p[1] == '=') {
+            append = true;
+            p += 2;
+            break;
+        }
+        if (*p == '=') {
+            ++p;
+            break;
+        }
+        if (is_white(*p)) {
+            while (p < end && is_white(*p))
+                ++p;
+            if (p < end && *p == '<') {
+                report(11, "set");
+                return 1;
+            }
+            if (p < end && *p == '>') return status_also_cmd;
+            if (p + 1 < end && p[0] == '+' && p[1] == '=') {
+                append = true;
+                p += 2;
+                break;
+            }
+            if (p < end && *p == '=') {
+                ++p;
+                break;
+            }
+            name[length] = '\0';
+            report(12, name);
+            return 2;
+        }
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (is_lead_byte(c) && p + 1 < end && p[1] != '\0') {
+            name[length++] = *p++;
+            name[length++] = *p++;
+        } else {
+            name[length++] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+            ++p;
+        }
+    }
+    name[length] = '\0';
+    if (length == 0) {
+        report(12, name);
+        return 2;
+    }
+    while (p < end && *p != '\0' && is_white(*p))
+        ++p;
+    if (p >= end || *p == '\0') {
+        if (!append) set_environment(name, nullptr);
+        return 0;
+    }
+    StrBuffer value;
+    copy_value(p, end, value);
+    if (!append) {
+        set_environment(name, value.text);
+        return 0;
+    }
+    PathList list;
+    split(list, value.text, ';');
+    if (const char* old = get_variable(name)) split(list, old, ';');
+    StrBuffer joined;
+    join(list, joined, ';');
+    set_environment(name, joined.text);
+    return 0;
+}
+
+} // namespace vosku

@@ -1,0 +1,94 @@
+// The which built-in: tells what each command name resolves to (an alias or rewrite, a built-in,
+// a program found along PATH).
+#include <cstdio>
+#include <cstring>
+
+#include "base/options.h"
+#include "base/str_buffer.h"
+#include "builtins/ls.h"
+#include "core/messages.h"
+#include "exec/arglist.h"
+#include "exec/builtin_handlers.h"
+#include "exec/builtin_table.h"
+#include "exec/redirect.h"
+#include "platform/files.h"
+#include "shellstate/aliases.h"
+#include "shellstate/command_search.h"
+#include "shellstate/rewrite.h"
+
+namespace vosku {
+
+namespace {
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// True when the first word of `line` (up to the first white space) is `name`, byte for byte.
+bool first_word_is(const char* line, const char* name) {
+    std::size_t length = 0;
+    while (line[length] != '\0' && !is_blank(line[length]))
+        ++length;
+    return length == std::strlen(name) && std::memcmp(line, name, length) == 0;
+}
+
+// A found program counts when it is no directory and, for a file without one of the program
+// extensions, when the user may run it (programs on Linux have no extension).
+bool found_runnable(int kind, const char* path) {
+    if (kind == kind_not_found) return false;
+    FileStatus status;
+    if (sys_stat(path, status) != NO_ERROR || status.is_directory) return false;
+    if (kind == kind_other) return status.is_executable;
+    return true;
+}
+
+void tell(const char* name, TextSpan raw, std::FILE* out) {
+    HeapString aliased = expand_aliases(name);
+    HeapString rewritten = rewrite_commands(aliased ? aliased.get() : "");
+    const char* result = rewritten ? rewritten.get() : "";
+    if (!first_word_is(result, name)) {
+        std::printf("replaced to `%s'\n", result);
+        return;
+    }
+    if (find_builtin(raw, false) != nullptr) {
+        std::printf("%s: vosku built-in command\n", name);
+        return;
+    }
+    char path[command_path_size];
+    int kind = search_command(name, "PATH", path, sizeof path);
+    if (!found_runnable(kind, path)) {
+        std::printf("%s : not found %s.\n", name,
+                    option_script ? "in PATH and SCRIPTPATH" : "in PATH");
+        return;
+    }
+    std::fflush(stdout);
+    char placeholder[] = "ls";
+    char* argv[] = {placeholder, path, nullptr};
+    ls_main(2, argv, out);
+}
+
+} // namespace
+
+int cmd_which(std::FILE*, ArgList& args) {
+    if (args.count < 2) {
+        std::fputs("vosku: which: usage ...which command-name\n\n", stderr);
+        return 0;
+    }
+    std::FILE* out = open_output(args);
+    if (out == nullptr) {
+        report(13);
+        return 0;
+    }
+    for (int i = 1; i < args.count; ++i) {
+        StrBuffer name;
+        copy_argument(args, i, name, copy_plain);
+        try {
+            tell(name.text, args.word(i), out);
+        } catch (const Noclobber&) {
+            report(37, name.text);
+        }
+    }
+    return 0;
+}
+
+} // namespace vosku
