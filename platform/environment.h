@@ -39,6 +39,8 @@ std::string path_list_to_os2(const char* host_list);
 class HostEnvironment {
 public:
     HostEnvironment();
+    HostEnvironment(const HostEnvironment&) = delete;
+    HostEnvironment& operator=(const HostEnvironment&) = delete;
     // Null-terminated "NAME=value" array for execve; valid while this object lives.
     char* const* envp() { return pointers.data(); }
 

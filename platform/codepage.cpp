@@ -1,0 +1,133 @@
+// The prepared code pages, the process code page and the double-byte lead-byte ranges.
+#include "platform/codepage.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+namespace vosku {
+namespace {
+
+constexpr int max_prepared = 8;
+ULONG prepared[max_prepared] = {850, 437};
+int prepared_count = 2;
+ULONG process_page = 850;
+
+bool is_prepared(ULONG page) {
+    for (int i = 0; i < prepared_count; ++i)
+        if (prepared[i] == page) return true;
+    return false;
+}
+
+// Reads "932,850" into `pages`; entries that are not numbers from 1 to 65535 are skipped.
+int parse_pages(const char* text, ULONG* pages) {
+    int count = 0;
+    while (text != nullptr && *text != '\0' && count < max_prepared) {
+        char* end = nullptr;
+        long value = std::strtol(text, &end, 10);
+        if (end != text && value > 0 && value <= 65535 && (*end == ',' || *end == '\0')) {
+            bool duplicate = false;
+            for (int i = 0; i < count; ++i)
+                duplicate = duplicate || pages[i] == ULONG(value);
+            if (!duplicate) pages[count++] = static_cast<ULONG>(value);
+        }
+        const char* comma = std::strchr(text, ',');
+        text = comma ? comma + 1 : nullptr;
+    }
+    return count;
+}
+
+// The locale's language: the LC_CTYPE locale, or the variables when it is the C locale.
+const char* locale_name() {
+    const char* name = std::setlocale(LC_CTYPE, nullptr);
+    if (name != nullptr && std::strcmp(name, "C") != 0 && std::strcmp(name, "POSIX") != 0)
+        return name;
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') return value;
+    }
+    return "";
+}
+
+ULONG locale_page(const char* name) {
+    if (std::strncmp(name, "ja", 2) == 0) return 932;
+    if (std::strncmp(name, "ko", 2) == 0) return 949;
+    if (std::strncmp(name, "zh_TW", 5) == 0 || std::strncmp(name, "zh_HK", 5) == 0) return 950;
+    if (std::strncmp(name, "zh", 2) == 0) return 936;
+    return 850;
+}
+
+} // namespace
+
+void codepage_init() {
+    ULONG pages[max_prepared];
+    int count = parse_pages(std::getenv("VOSKU_CODEPAGES"), pages);
+    if (count == 0) {
+        pages[0] = locale_page(locale_name());
+        pages[1] = 437;
+        count = 2;
+    }
+    std::memcpy(prepared, pages, sizeof(ULONG) * static_cast<std::size_t>(count));
+    prepared_count = count;
+    process_page = prepared[0];
+    const char* inherited = std::getenv("VOSKU_CODEPAGE");
+    if (inherited != nullptr) {
+        char* end = nullptr;
+        long value = std::strtol(inherited, &end, 10);
+        if (end != inherited && *end == '\0' && value > 0 && is_prepared(ULONG(value)))
+            process_page = static_cast<ULONG>(value);
+    }
+}
+
+APIRET DosQueryCp(ULONG cb, ULONG* code_pages, ULONG* written) {
+    ULONG room = cb / sizeof(ULONG);
+    if (code_pages == nullptr || room == 0) {
+        if (written != nullptr) *written = 0;
+        return ERROR_BUFFER_OVERFLOW;
+    }
+    ULONG n = 0;
+    code_pages[n++] = process_page;
+    for (int i = 0; i < prepared_count && n < room; ++i)
+        code_pages[n++] = prepared[i];
+    if (written != nullptr) *written = n * sizeof(ULONG);
+    return NO_ERROR;
+}
+
+APIRET DosSetProcessCp(ULONG code_page) {
+    if (!is_prepared(code_page)) return ERROR_INVALID_CODE_PAGE;
+    process_page = code_page;
+    return NO_ERROR;
+}
+
+APIRET DosQueryDBCSEnv(ULONG cb, const COUNTRYCODE* country, char* buffer) {
+    ULONG page = country != nullptr && country->codepage != 0 ? country->codepage : process_page;
+    static const unsigned char japanese[] = {0x81, 0x9F, 0xE0, 0xFC, 0, 0};
+    static const unsigned char wide[] = {0x81, 0xFE, 0, 0};
+    static const unsigned char none[] = {0, 0};
+    const unsigned char* ranges = none;
+    ULONG length = sizeof none;
+    switch (page) {
+    case 932:
+    case 942:
+    case 943:
+        ranges = japanese;
+        length = sizeof japanese;
+        break;
+    case 936:
+    case 949:
+    case 950:
+    case 1381:
+    case 1386:
+        ranges = wide;
+        length = sizeof wide;
+        break;
+    default:
+        break;
+    }
+    if (buffer == nullptr || cb < length) return ERROR_BUFFER_OVERFLOW;
+    std::memcpy(buffer, ranges, length);
+    return NO_ERROR;
+}
+
+} // namespace vosku

@@ -1,0 +1,241 @@
+// The drive map, the current drive and the current directory of every drive.
+#include "platform/drives.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include "platform/drive_state.h"
+#include "platform/host_errors.h"
+
+namespace vosku {
+namespace {
+
+struct Drive {
+    bool mapped = false;
+    bool known = false; // the current directory is known
+    std::string root;   // host directory, "/" or without a trailing "/"
+    std::string cwd;    // "\" or "\dir\sub"
+};
+
+Drive drives[26];
+char current = 'C';
+std::string host_cwd;
+
+int index_of(char letter) {
+    if (letter >= 'a' && letter <= 'z') return letter - 'a';
+    if (letter >= 'A' && letter <= 'Z') return letter - 'A';
+    return -1;
+}
+
+Drive* find_drive(char letter) {
+    int i = index_of(letter);
+    if (i < 0 || !drives[i].mapped) return nullptr;
+    return &drives[i];
+}
+
+// The host working directory, read with a buffer that grows as needed; empty on failure.
+std::string read_host_cwd() {
+    std::string buffer(256, '\0');
+    for (;;) {
+        if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
+            buffer.resize(std::strlen(buffer.c_str()));
+            return buffer;
+        }
+        if (errno != ERANGE || buffer.size() > (1u << 20)) return std::string();
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// The host directory of a drive's current directory.
+std::string host_of(const Drive& drive) {
+    if (drive.cwd.size() <= 1) return drive.root;
+    std::string host = drive.root == "/" ? std::string() : drive.root;
+    for (char c : drive.cwd)
+        host += c == '\\' ? '/' : c;
+    return host;
+}
+
+// The OS/2 directory (without drive) of a host path below a drive root of `root_length` bytes.
+std::string os2_rest(std::string_view host, std::size_t root_length) {
+    std::string rest;
+    for (std::size_t i = root_length; i < host.size(); ++i)
+        rest += host[i] == '/' ? '\\' : host[i];
+    if (rest.empty() || rest[0] != '\\') rest.insert(rest.begin(), '\\');
+    return rest;
+}
+
+void add_mappings(const char* text) {
+    while (text != nullptr && *text != '\0') {
+        const char* end = std::strchr(text, ';');
+        std::string entry = end ? std::string(text, end) : std::string(text);
+        text = end ? end + 1 : nullptr;
+        if (entry.empty()) continue;
+        int i = entry.size() >= 3 && entry[1] == '=' ? index_of(entry[0]) : -1;
+        if (i < 0 || entry[2] != '/') {
+            std::fprintf(stderr, "VOSKU_DRIVES: bad entry \"%s\" ignored\n", entry.c_str());
+            continue;
+        }
+        drives[i].mapped = true;
+        drives[i].known = true;
+        drives[i].root = normalize_host_path(std::string_view(entry).substr(2));
+        drives[i].cwd = "\\";
+    }
+}
+
+} // namespace
+
+std::string normalize_host_path(std::string_view path) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < path.size()) {
+        while (i < path.size() && path[i] == '/')
+            ++i;
+        std::size_t start = i;
+        while (i < path.size() && path[i] != '/')
+            ++i;
+        std::string_view part = path.substr(start, i - start);
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            std::size_t slash = out.rfind('/');
+            out.resize(slash == std::string::npos ? 0 : slash);
+            continue;
+        }
+        out += '/';
+        out += part;
+    }
+    if (out.empty()) out = "/";
+    return out;
+}
+
+char drive_of_host(std::string_view host, std::size_t* root_length) {
+    char best = 0;
+    std::size_t best_length = 0;
+    for (int i = 0; i < 26; ++i) {
+        const Drive& drive = drives[i];
+        if (!drive.mapped) continue;
+        std::size_t length = drive.root == "/" ? 0 : drive.root.size();
+        if (length > host.size() || host.compare(0, length, drive.root, 0, length) != 0) continue;
+        if (length > 0 && length < host.size() && host[length] != '/') continue;
+        if (best == 0 || length > best_length) {
+            best = static_cast<char>('A' + i);
+            best_length = length;
+        }
+    }
+    if (root_length != nullptr) *root_length = best_length;
+    return best;
+}
+
+const std::string* drive_directory(char letter) {
+    Drive* drive = find_drive(letter == 0 ? current : letter);
+    if (drive == nullptr || !drive->known) return nullptr;
+    return &drive->cwd;
+}
+
+void set_drive_directory(char letter, std::string os2_dir) {
+    Drive* drive = find_drive(letter);
+    if (drive == nullptr) return;
+    drive->cwd = std::move(os2_dir);
+    drive->known = true;
+    if (index_of(letter) == index_of(current)) host_cwd = host_of(*drive);
+}
+
+const std::string& host_working_directory() {
+    return host_cwd;
+}
+
+void drives_init() {
+    for (Drive& drive : drives)
+        drive = Drive();
+    drives['C' - 'A'] = Drive{true, true, "/", "\\"};
+    add_mappings(std::getenv("VOSKU_DRIVES"));
+    bool root_mapped = false;
+    for (const Drive& drive : drives)
+        root_mapped = root_mapped || (drive.mapped && drive.root == "/");
+    if (!root_mapped) drives['Z' - 'A'] = Drive{true, true, "/", "\\"};
+
+    host_cwd = read_host_cwd();
+    std::size_t root_length = 0;
+    char letter = host_cwd.empty() ? 0 : drive_of_host(host_cwd, &root_length);
+    if (letter == 0) {
+        // The working directory is unknown: the drive of "/" is current, its directory unknown.
+        letter = drive_of_host("/", &root_length);
+        current = letter;
+        drives[index_of(letter)].known = false;
+        host_cwd.clear();
+        return;
+    }
+    current = letter;
+    drives[index_of(letter)].cwd = os2_rest(host_cwd, root_length);
+}
+
+bool drive_exists(char letter) {
+    return find_drive(letter) != nullptr;
+}
+
+ULONG mapped_drives() {
+    ULONG map = 0;
+    for (int i = 0; i < 26; ++i)
+        if (drives[i].mapped) map |= 1ul << i;
+    return map;
+}
+
+const char* drive_root(char letter) {
+    Drive* drive = find_drive(letter);
+    return drive ? drive->root.c_str() : nullptr;
+}
+
+char current_drive() {
+    return current;
+}
+
+APIRET set_current_drive(char letter) {
+    Drive* drive = find_drive(letter);
+    if (drive == nullptr) return ERROR_INVALID_DRIVE;
+    std::string host = host_of(*drive);
+    if (!drive->known || ::chdir(host.c_str()) != 0) {
+        if (::chdir(drive->root.c_str()) != 0) return api_from_errno(errno, ERROR_NOT_READY);
+        drive->cwd = "\\";
+        drive->known = true;
+        host = drive->root;
+    }
+    current = static_cast<char>('A' + index_of(letter));
+    host_cwd = std::move(host);
+    return NO_ERROR;
+}
+
+APIRET query_current_dir(char letter, char* buffer, std::size_t size, char separator) {
+    Drive* drive = find_drive(letter == 0 ? current : letter);
+    if (drive == nullptr) return ERROR_INVALID_DRIVE;
+    if (!drive->known) return ERROR_PATH_NOT_FOUND;
+    if (buffer == nullptr || drive->cwd.size() + 1 > size) return ERROR_BUFFER_OVERFLOW;
+    for (std::size_t i = 0; i < drive->cwd.size(); ++i)
+        buffer[i] = drive->cwd[i] == '\\' ? separator : drive->cwd[i];
+    buffer[drive->cwd.size()] = '\0';
+    return NO_ERROR;
+}
+
+APIRET query_volume_label(char letter, char* buffer, std::size_t size) {
+    if (find_drive(letter) == nullptr) return ERROR_INVALID_DRIVE;
+    if (buffer == nullptr || size == 0) return ERROR_BUFFER_OVERFLOW;
+    buffer[0] = '\0';
+    const char* labels = std::getenv("VOSKU_LABELS");
+    int wanted = index_of(letter);
+    while (labels != nullptr && *labels != '\0') {
+        const char* end = std::strchr(labels, ';');
+        std::size_t length = end ? static_cast<std::size_t>(end - labels) : std::strlen(labels);
+        if (length >= 2 && labels[1] == '=' && index_of(labels[0]) == wanted) {
+            std::size_t label_length = length - 2;
+            if (label_length + 1 > size) return ERROR_BUFFER_OVERFLOW;
+            std::memcpy(buffer, labels + 2, label_length);
+            buffer[label_length] = '\0';
+            return NO_ERROR;
+        }
+        labels = end ? end + 1 : nullptr;
+    }
+    return NO_ERROR;
+}
+
+} // namespace vosku

@@ -1,0 +1,156 @@
+// The environment in OS/2 form inside the process, converted back to host form for children.
+#include "platform/environment.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/codepage.h"
+#include "platform/paths.h"
+#include "platform/transcode.h"
+
+extern char** environ;
+
+namespace vosku {
+namespace {
+
+// Variables that hold a list of directories or one directory.
+bool is_list_variable(const char* name, std::size_t length) {
+    return (length == 4 && std::memcmp(name, "PATH", 4) == 0) ||
+           (length == 6 && std::memcmp(name, "CDPATH", 6) == 0);
+}
+
+bool is_path_variable(const char* name, std::size_t length) {
+    return length == 4 && std::memcmp(name, "HOME", 4) == 0;
+}
+
+// A host directory in OS/2 form; relative or unconvertible entries are kept.
+std::string dir_to_os2(const std::string& host) {
+    if (host.empty() || host[0] != '/') return host;
+    std::string os2;
+    return from_host(host.c_str(), os2) == NO_ERROR ? os2 : host;
+}
+
+// An OS/2 directory in host form; entries without a drive or root are kept as they are.
+std::string dir_to_host(const std::string& os2) {
+    bool has_drive = os2.size() >= 2 && os2[1] == ':';
+    bool rooted = !os2.empty() && (os2[0] == '\\' || os2[0] == '/');
+    if (!has_drive && !rooted) return os2;
+    std::string host;
+    return to_host_lexical(os2.c_str(), host) == NO_ERROR ? host : os2;
+}
+
+std::string convert_list(const char* list, char from, char to, bool to_host_form) {
+    std::string out;
+    const char* p = list;
+    for (;;) {
+        const char* end = std::strchr(p, from);
+        std::string entry = end ? std::string(p, end) : std::string(p);
+        out += to_host_form ? dir_to_host(entry) : dir_to_os2(entry);
+        if (end == nullptr) break;
+        out += to;
+        p = end + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+std::string path_list_to_host(const char* os2_list) {
+    return os2_list ? convert_list(os2_list, ';', ':', true) : std::string();
+}
+
+std::string path_list_to_os2(const char* host_list) {
+    return host_list ? convert_list(host_list, ':', ';', false) : std::string();
+}
+
+void environment_init() {
+    // Collect first: setenv may move the array being walked.
+    std::vector<std::pair<std::string, std::string>> changes;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const char* equals = std::strchr(*entry, '=');
+        if (equals == nullptr) continue;
+        std::size_t length = static_cast<std::size_t>(equals - *entry);
+        std::string name(*entry, length);
+        const char* value = equals + 1;
+        std::string converted;
+        if (is_list_variable(*entry, length))
+            converted = path_list_to_os2(value);
+        else if (is_path_variable(*entry, length))
+            converted = dir_to_os2(value);
+        else if (transcoding_active())
+            text_from_host(value, std::strlen(value), converted);
+        else
+            continue;
+        if (converted != value) changes.emplace_back(std::move(name), std::move(converted));
+    }
+    for (auto& [name, value] : changes)
+        ::setenv(name.c_str(), value.c_str(), 1);
+}
+
+const char* sys_getenv(const char* name) {
+    return name ? ::getenv(name) : nullptr;
+}
+
+APIRET sys_setenv(const char* name, const char* value, bool overwrite) {
+    if (name == nullptr || *name == '\0' || std::strchr(name, '=') != nullptr)
+        return ERROR_INVALID_PARAMETER;
+    if (::setenv(name, value ? value : "", overwrite ? 1 : 0) != 0) return ERROR_NOT_ENOUGH_MEMORY;
+    return NO_ERROR;
+}
+
+APIRET sys_unsetenv(const char* name) {
+    if (name == nullptr || *name == '\0' || std::strchr(name, '=') != nullptr)
+        return ERROR_INVALID_PARAMETER;
+    ::unsetenv(name);
+    return NO_ERROR;
+}
+
+APIRET sys_putenv(const char* assignment) {
+    if (assignment == nullptr) return ERROR_INVALID_PARAMETER;
+    const char* equals = std::strchr(assignment, '=');
+    if (equals == nullptr) return sys_unsetenv(assignment);
+    std::string name(assignment, equals);
+    return sys_setenv(name.c_str(), equals + 1, true);
+}
+
+char* const* sys_environ() {
+    static char* empty[] = {nullptr};
+    return environ ? environ : empty;
+}
+
+HostEnvironment::HostEnvironment() {
+    ULONG pages[1] = {0};
+    ULONG written = 0;
+    DosQueryCp(sizeof pages, pages, &written);
+    bool have_codepage = false;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const char* equals = std::strchr(*entry, '=');
+        if (equals == nullptr) continue;
+        std::size_t length = static_cast<std::size_t>(equals - *entry);
+        const char* value = equals + 1;
+        std::string out(*entry, length + 1);
+        if (is_list_variable(*entry, length)) {
+            out += path_list_to_host(value);
+        } else if (is_path_variable(*entry, length)) {
+            out += dir_to_host(value);
+        } else if (length == 14 && std::memcmp(*entry, "VOSKU_CODEPAGE", 14) == 0) {
+            have_codepage = true;
+            out += std::to_string(pages[0]);
+        } else if (transcoding_active()) {
+            std::string converted;
+            text_to_host(value, std::strlen(value), converted);
+            out += converted;
+        } else {
+            out += value;
+        }
+        entries.push_back(std::move(out));
+    }
+    if (!have_codepage && written > 0)
+        entries.push_back("VOSKU_CODEPAGE=" + std::to_string(pages[0]));
+    pointers.reserve(entries.size() + 1);
+    for (std::string& entry : entries)
+        pointers.push_back(entry.data());
+    pointers.push_back(nullptr);
+}
+
+} // namespace vosku

@@ -1,0 +1,304 @@
+// The C library's file and directory services in OS/2 form.
+#include "platform/files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/drive_state.h"
+#include "platform/drives.h"
+#include "platform/environment.h"
+#include "platform/find.h"
+#include "platform/host_errors.h"
+#include "platform/path_resolve.h"
+#include "platform/paths.h"
+
+namespace vosku {
+namespace {
+
+APIRET resolve(const char* path, ResolvedPath& out) {
+    return resolve_path(path, true, out);
+}
+
+// ERROR_PATH_NOT_FOUND when the directory that should hold `host` is missing, else `missing`.
+APIRET missing_code(const std::string& host, APIRET missing) {
+    std::size_t slash = host.rfind('/');
+    if (slash == std::string::npos || slash == 0) return missing;
+    struct stat info;
+    std::string parent = host.substr(0, slash);
+    if (::stat(parent.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return ERROR_PATH_NOT_FOUND;
+    return missing;
+}
+
+APIRET failure(int error, const std::string& host, APIRET missing = ERROR_FILE_NOT_FOUND) {
+    if (error == ENOENT) return missing_code(host, missing);
+    return api_from_errno(error, missing);
+}
+
+bool has_wildcard(const char* text) {
+    return std::strpbrk(text, "*?") != nullptr;
+}
+
+// The OS/2 directory of a resolved path relative to its drive root ("\" or "\a\b").
+std::string drive_relative(const ResolvedPath& path) {
+    std::string os2 = os2_form(path, '\\');
+    return os2.substr(2);
+}
+
+APIRET change_directory(const char* path, bool change_drive) {
+    if (path == nullptr || *path == '\0') return ERROR_PATH_NOT_FOUND;
+    ResolvedPath resolved;
+    APIRET rc = resolve(path, resolved);
+    if (rc != NO_ERROR) return rc;
+    struct stat info;
+    if (::stat(resolved.host.c_str(), &info) != 0)
+        return failure(errno, resolved.host, ERROR_PATH_NOT_FOUND);
+    if (!S_ISDIR(info.st_mode)) return ERROR_PATH_NOT_FOUND;
+    bool becomes_current = change_drive || resolved.drive == current_drive();
+    if (becomes_current) {
+        if (::chdir(resolved.host.c_str()) != 0)
+            return failure(errno, resolved.host, ERROR_PATH_NOT_FOUND);
+    } else if (::access(resolved.host.c_str(), X_OK) != 0) {
+        return failure(errno, resolved.host, ERROR_PATH_NOT_FOUND);
+    }
+    if (becomes_current && resolved.drive != current_drive()) {
+        set_drive_directory(resolved.drive, drive_relative(resolved));
+        rc = set_current_drive(resolved.drive);
+        if (rc != NO_ERROR) return rc;
+    } else {
+        set_drive_directory(resolved.drive, drive_relative(resolved));
+    }
+    return NO_ERROR;
+}
+
+APIRET write_cwd(char letter, char* buffer, std::size_t size, char separator) {
+    if (buffer == nullptr || size < 3) return ERROR_BUFFER_OVERFLOW;
+    char drive = letter == 0 ? current_drive() : static_cast<char>(letter & ~0x20);
+    if (!drive_exists(drive)) return ERROR_INVALID_DRIVE;
+    buffer[0] = drive;
+    buffer[1] = ':';
+    return query_current_dir(drive, buffer + 2, size - 2, separator);
+}
+
+// Looks for `name` + ".exe" and then `name` in one host directory (empty: the name is a path).
+bool try_program(const std::string& dir, const std::string& name, bool want_exe_first,
+                 std::string& found) {
+    for (int pass = want_exe_first ? 0 : 1; pass < 2; ++pass) {
+        std::string candidate = dir.empty() ? name : dir + "\\" + name;
+        if (pass == 0) candidate += ".exe";
+        std::string host;
+        if (to_host(candidate.c_str(), host) != NO_ERROR) continue;
+        struct stat info;
+        if (::stat(host.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            ::access(host.c_str(), X_OK) == 0) {
+            found = std::move(candidate);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ends_with_exe(const std::string& name) {
+    if (name.size() < 4) return false;
+    const char* tail = name.c_str() + name.size() - 4;
+    return tail[0] == '.' && (tail[1] | 0x20) == 'e' && (tail[2] | 0x20) == 'x' &&
+           (tail[3] | 0x20) == 'e';
+}
+
+} // namespace
+
+std::FILE* sys_fopen(const char* path, const char* mode) {
+    if (mode == nullptr || (mode[0] != 'r' && mode[0] != 'w' && mode[0] != 'a')) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    ResolvedPath resolved;
+    APIRET rc = resolve(path, resolved);
+    if (rc != NO_ERROR) {
+        set_last_error(rc);
+        return nullptr;
+    }
+    char host_mode[8];
+    std::size_t n = 0;
+    host_mode[n++] = mode[0];
+    bool plus = false, exclusive = false;
+    for (const char* m = mode + 1; *m; ++m) {
+        if (*m == '+') plus = true;
+        if (*m == 'x') exclusive = true;
+    }
+    if (plus) host_mode[n++] = '+';
+    if (exclusive && mode[0] == 'w') host_mode[n++] = 'x';
+    host_mode[n++] = 'e';
+    host_mode[n] = '\0';
+    std::FILE* stream = std::fopen(resolved.host.c_str(), host_mode);
+    if (stream == nullptr) {
+        set_last_error(failure(errno, resolved.host));
+        return nullptr;
+    }
+    struct stat info;
+    if (::fstat(fileno(stream), &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::fclose(stream);
+        set_last_error(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    return stream;
+}
+
+int sys_fclose(std::FILE* stream) {
+    return stream ? std::fclose(stream) : EOF;
+}
+
+APIRET sys_mkdir(const char* path) {
+    ResolvedPath resolved;
+    APIRET rc = resolve(path, resolved);
+    if (rc != NO_ERROR) return rc;
+    if (resolved.at_root) return ERROR_ACCESS_DENIED;
+    if (::mkdir(resolved.host.c_str(), 0777) != 0)
+        return failure(errno, resolved.host, ERROR_PATH_NOT_FOUND);
+    return NO_ERROR;
+}
+
+APIRET sys_rmdir(const char* path) {
+    ResolvedPath resolved;
+    APIRET rc = resolve(path, resolved);
+    if (rc != NO_ERROR) return rc;
+    if (resolved.at_root) return ERROR_ACCESS_DENIED;
+    const std::string& cwd = host_working_directory();
+    if (cwd == resolved.host) return ERROR_CURRENT_DIRECTORY;
+    if (::rmdir(resolved.host.c_str()) != 0)
+        return failure(errno, resolved.host, ERROR_PATH_NOT_FOUND);
+    return NO_ERROR;
+}
+
+APIRET sys_remove(const char* path) {
+    ResolvedPath resolved;
+    APIRET rc = resolve(path, resolved);
+    if (rc != NO_ERROR) return rc;
+    struct stat info;
+    if (::lstat(resolved.host.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        return ERROR_ACCESS_DENIED;
+    if (::unlink(resolved.host.c_str()) != 0) return failure(errno, resolved.host);
+    return NO_ERROR;
+}
+
+APIRET sys_rename(const char* old_path, const char* new_path) {
+    ResolvedPath from, to;
+    APIRET rc = resolve(old_path, from);
+    if (rc == NO_ERROR) rc = resolve(new_path, to);
+    if (rc != NO_ERROR) return rc;
+    if (::rename(from.host.c_str(), to.host.c_str()) != 0) return failure(errno, from.host);
+    return NO_ERROR;
+}
+
+APIRET sys_chdir(const char* path) {
+    return change_directory(path, false);
+}
+
+APIRET sys_chdir_drive(const char* path) {
+    return change_directory(path, true);
+}
+
+APIRET sys_getcwd(char* buffer, std::size_t size, char separator) {
+    return write_cwd(0, buffer, size, separator);
+}
+
+APIRET sys_getdcwd(char letter, char* buffer, std::size_t size, char separator) {
+    if (!((letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z')))
+        return ERROR_INVALID_DRIVE;
+    return write_cwd(letter, buffer, size, separator);
+}
+
+APIRET sys_stat(const char* path, FileStatus& status) {
+    status = FileStatus();
+    if (path != nullptr && has_wildcard(path)) return ERROR_INVALID_NAME;
+    ResolvedPath resolved;
+    APIRET rc = resolve(path, resolved);
+    if (rc != NO_ERROR) return rc;
+    struct stat info;
+    if (::stat(resolved.host.c_str(), &info) != 0) {
+        int error = errno;
+        if (error == ENOENT && ::lstat(resolved.host.c_str(), &info) == 0) {
+            // A dangling link: a regular file of size 0.
+            status.is_regular = true;
+            status.attributes = FILE_ARCHIVED;
+            status.modified = info.st_mtime;
+            status.accessed = info.st_atime;
+            status.changed = info.st_ctime;
+            return NO_ERROR;
+        }
+        return failure(error, resolved.host);
+    }
+    status.is_directory = S_ISDIR(info.st_mode);
+    status.is_regular = S_ISREG(info.st_mode);
+    status.is_executable = status.is_regular && ::access(resolved.host.c_str(), X_OK) == 0;
+    status.size = status.is_regular ? static_cast<std::uint64_t>(info.st_size) : 0;
+    status.modified = info.st_mtime;
+    status.accessed = info.st_atime;
+    status.changed = info.st_ctime;
+    unsigned attributes = status.is_directory ? FILE_DIRECTORY
+                          : status.is_regular ? FILE_ARCHIVED
+                                              : FILE_SYSTEM;
+    if (::access(resolved.host.c_str(), W_OK) != 0) attributes |= FILE_READONLY;
+    std::size_t slash = resolved.host.rfind('/');
+    const char* name = resolved.host.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+    if (name[0] == '.' && !resolved.at_root) attributes |= FILE_HIDDEN;
+    status.attributes = attributes;
+    return NO_ERROR;
+}
+
+APIRET sys_access(const char* path, int mode) {
+    ResolvedPath resolved;
+    APIRET rc = resolve(path, resolved);
+    if (rc != NO_ERROR) return rc;
+    int host_mode = F_OK;
+    if (mode & access_execute) host_mode |= X_OK;
+    if (mode & access_write) host_mode |= W_OK;
+    if (mode & access_read) host_mode |= R_OK;
+    if (::access(resolved.host.c_str(), host_mode) == 0) return NO_ERROR;
+    int error = errno;
+    if (error != ENOENT && ::access(resolved.host.c_str(), F_OK) == 0) return ERROR_ACCESS_DENIED;
+    return failure(error, resolved.host);
+}
+
+APIRET sys_search_program(const char* name, char* buffer, std::size_t size) {
+    if (name == nullptr || *name == '\0') return ERROR_FILE_NOT_FOUND;
+    std::string program(name);
+    bool exe_first = !ends_with_exe(program);
+    std::string found;
+    bool has_dir = std::strpbrk(name, "\\/:") != nullptr;
+    bool ok = false;
+    if (has_dir) {
+        ok = try_program(std::string(), program, exe_first, found);
+        if (!ok && !exe_first)
+            ok = try_program(std::string(), program.substr(0, program.size() - 4), false, found);
+    } else {
+        const char* path = sys_getenv("PATH");
+        const char* p = path ? path : "";
+        while (!ok && *p != '\0') {
+            const char* end = std::strchr(p, ';');
+            std::string dir = end ? std::string(p, end) : std::string(p);
+            p = end ? end + 1 : p + std::strlen(p);
+            if (dir.empty()) continue;
+            while (dir.size() > 1 && (dir.back() == '\\' || dir.back() == '/') &&
+                   !(dir.size() == 3 && dir[1] == ':'))
+                dir.pop_back();
+            ok = try_program(dir, program, exe_first, found);
+            if (!ok && !exe_first)
+                ok = try_program(dir, program.substr(0, program.size() - 4), false, found);
+        }
+    }
+    if (!ok) return ERROR_FILE_NOT_FOUND;
+    std::string os2;
+    ResolvedPath resolved;
+    if (resolve_path(found.c_str(), true, resolved) == NO_ERROR)
+        os2 = os2_form(resolved, '\\');
+    else
+        os2 = found;
+    if (buffer == nullptr || os2.size() + 1 > size) return ERROR_BUFFER_OVERFLOW;
+    std::memcpy(buffer, os2.c_str(), os2.size() + 1);
+    return NO_ERROR;
+}
+
+} // namespace vosku

@@ -1,0 +1,480 @@
+// Directory searches with OS/2 wildcards and attributes, and the status of one path. Each
+// directory is read once and each entry stat'ed once; extended attributes are read only when
+// the caller asks for their size.
+#include "platform/find.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "platform/drives.h"
+#include "platform/host_errors.h"
+#include "platform/path_resolve.h"
+
+namespace vosku {
+namespace {
+
+// ---- Status of one entry ----
+
+// Groups of this process, read once, for the read-only test without a system call per entry.
+struct Identity {
+    uid_t uid;
+    std::vector<gid_t> groups;
+    Identity() : uid(::geteuid()) {
+        groups.push_back(::getegid());
+        int n = ::getgroups(0, nullptr);
+        if (n > 0) {
+            std::vector<gid_t> more(static_cast<std::size_t>(n));
+            n = ::getgroups(n, more.data());
+            if (n > 0) groups.insert(groups.end(), more.begin(), more.begin() + n);
+        }
+    }
+    bool can_write(const struct statx& info) const {
+        if (uid == 0) return true;
+        if (info.stx_uid == uid) return (info.stx_mode & S_IWUSR) != 0;
+        for (gid_t g : groups)
+            if (g == info.stx_gid) return (info.stx_mode & S_IWGRP) != 0;
+        return (info.stx_mode & S_IWOTH) != 0;
+    }
+};
+
+const Identity& identity() {
+    static const Identity value;
+    return value;
+}
+
+std::time_t seconds(const struct statx_timestamp& stamp) {
+    return static_cast<std::time_t>(stamp.tv_sec);
+}
+
+// Total size of the names and values of a file's extended attributes; 0 when none or unreadable.
+ULONG extended_attribute_size(const char* host_path) {
+    ssize_t length = ::listxattr(host_path, nullptr, 0);
+    if (length <= 0) return 0;
+    std::vector<char> names(static_cast<std::size_t>(length) + 1);
+    length = ::listxattr(host_path, names.data(), names.size() - 1);
+    if (length <= 0) return 0;
+    ULONG total = 0;
+    for (ssize_t i = 0; i < length;) {
+        const char* name = names.data() + i;
+        std::size_t name_length = std::strlen(name);
+        ssize_t value = ::getxattr(host_path, name, nullptr, 0);
+        total += static_cast<ULONG>(name_length) + (value > 0 ? static_cast<ULONG>(value) : 0);
+        i += static_cast<ssize_t>(name_length) + 1;
+    }
+    return total;
+}
+
+// Fills `out` from the entry `name` of the directory `dir_fd` (or an absolute path with
+// AT_FDCWD). `hidden_name` tells whether the name marks a hidden entry. `ea_path` is the host
+// path used for extended attributes at FIL_QUERYEASIZE. False when the entry does not exist.
+bool fill_status(int dir_fd, const char* name, bool hidden_name, ULONG level, const char* ea_path,
+                 FILESTATUS4& out) {
+    out = FILESTATUS4();
+    constexpr unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
+    struct statx info;
+    bool dangling = false;
+    if (::statx(dir_fd, name, AT_STATX_SYNC_AS_STAT, mask, &info) != 0) {
+        int error = errno;
+        if (error != ENOENT && error != ELOOP && error != EACCES) return false;
+        if (::statx(dir_fd, name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, mask, &info) != 0) {
+            if (error != EACCES) return false;
+            // Listed but not examinable: a normal entry with nothing known about it.
+            out.attrFile = hidden_name ? FILE_HIDDEN : FILE_NORMAL;
+            pack_stamp(0, &out.fdateCreation, &out.ftimeCreation);
+            out.fdateLastAccess = out.fdateLastWrite = out.fdateCreation;
+            out.ftimeLastAccess = out.ftimeLastWrite = out.ftimeCreation;
+            return true;
+        }
+        dangling = true;
+    }
+    ULONG attributes;
+    if (dangling || S_ISREG(info.stx_mode)) {
+        attributes = FILE_ARCHIVED;
+        out.cbFile = dangling ? 0 : info.stx_size;
+    } else if (S_ISDIR(info.stx_mode)) {
+        attributes = FILE_DIRECTORY;
+    } else {
+        attributes = FILE_SYSTEM;
+    }
+    out.cbFileAlloc = dangling ? 0 : info.stx_blocks * 512;
+    if (!dangling && !identity().can_write(info)) attributes |= FILE_READONLY;
+    if (hidden_name) attributes |= FILE_HIDDEN;
+    out.attrFile = attributes;
+    std::time_t created =
+        (info.stx_mask & STATX_BTIME) ? seconds(info.stx_btime) : seconds(info.stx_ctime);
+    pack_stamp(created, &out.fdateCreation, &out.ftimeCreation);
+    pack_stamp(seconds(info.stx_atime), &out.fdateLastAccess, &out.ftimeLastAccess);
+    pack_stamp(seconds(info.stx_mtime), &out.fdateLastWrite, &out.ftimeLastWrite);
+    if (level == FIL_QUERYEASIZE && !dangling && ea_path != nullptr)
+        out.cbList = extended_attribute_size(ea_path);
+    return true;
+}
+
+bool is_dot_name(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+bool hidden(const char* name) {
+    return name[0] == '.' && !is_dot_name(name);
+}
+
+// OS/2's may-have rule: hidden, system and directory entries only when the mask asks for them.
+bool allowed(ULONG entry_attributes, ULONG mask) {
+    constexpr ULONG special = FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY;
+    return (entry_attributes & special & ~mask) == 0;
+}
+
+void set_name(FILEFINDBUF4& buffer, const char* name) {
+    std::size_t length = std::strlen(name);
+    if (length >= sizeof buffer.achName) length = sizeof buffer.achName - 1;
+    std::memcpy(buffer.achName, name, length);
+    buffer.achName[length] = '\0';
+    buffer.cchName = static_cast<ULONG>(length);
+}
+
+// ---- Wildcards ----
+
+struct LeadBytes {
+    bool lead[256] = {};
+    LeadBytes() {
+        char ranges[16] = {};
+        COUNTRYCODE country{0, 0};
+        if (DosQueryDBCSEnv(sizeof ranges, &country, ranges) != NO_ERROR) return;
+        for (int i = 0; i + 1 < 16 && (ranges[i] || ranges[i + 1]); i += 2)
+            for (int c = static_cast<unsigned char>(ranges[i]);
+                 c <= static_cast<unsigned char>(ranges[i + 1]); ++c)
+                lead[c] = true;
+    }
+};
+
+std::size_t char_length(const LeadBytes& table, const unsigned char* p) {
+    return table.lead[*p] && p[1] != '\0' ? 2 : 1;
+}
+
+unsigned char fold(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+}
+
+bool match(const LeadBytes& table, const unsigned char* p, const unsigned char* p_end,
+           const unsigned char* n) {
+    const unsigned char* star_p = nullptr;
+    const unsigned char* star_n = nullptr;
+    while (*n != '\0') {
+        if (p < p_end && *p == '*') {
+            while (p < p_end && *p == '*')
+                ++p;
+            if (p == p_end) return true;
+            star_p = p;
+            star_n = n;
+            continue;
+        }
+        std::size_t n_length = char_length(table, n);
+        if (p < p_end && *p == '?') {
+            ++p;
+            n += n_length;
+            continue;
+        }
+        if (p < p_end) {
+            std::size_t p_length = char_length(table, p);
+            bool same = p_length == n_length &&
+                        (n_length == 2 ? p[0] == n[0] && p[1] == n[1] : fold(*p) == fold(*n));
+            if (same) {
+                p += p_length;
+                n += n_length;
+                continue;
+            }
+        }
+        if (star_p == nullptr) return false;
+        star_n += char_length(table, star_n);
+        n = star_n;
+        p = star_p;
+    }
+    while (p < p_end && *p == '*')
+        ++p;
+    return p == p_end;
+}
+
+// ---- Open searches ----
+
+struct Search {
+    DIR* dir = nullptr;
+    std::string host_dir; // the directory searched
+    std::string parent;   // its parent (for "..")
+    std::string pattern;  // the last component of the search pattern
+    std::string ea_path;  // reused buffer for entry paths
+    ULONG attributes = 0;
+    ULONG level = FIL_STANDARD;
+    int dots = 2;    // next dot entry: 0 ".", 1 "..", 2 none left
+    LeadBytes table; // lead bytes of the code page when the search began
+    ~Search() {
+        if (dir != nullptr) ::closedir(dir);
+    }
+};
+
+std::vector<std::unique_ptr<Search>> searches;
+
+Search* find_search(HDIR handle) {
+    if (handle == 0 || handle > searches.size()) return nullptr;
+    return searches[handle - 1].get();
+}
+
+HDIR store_search(std::unique_ptr<Search> search, HDIR wanted) {
+    if (find_search(wanted) != nullptr) {
+        searches[wanted - 1] = std::move(search);
+        return wanted;
+    }
+    for (std::size_t i = 0; i < searches.size(); ++i) {
+        if (!searches[i]) {
+            searches[i] = std::move(search);
+            return i + 1;
+        }
+    }
+    searches.push_back(std::move(search));
+    return searches.size();
+}
+
+const char* ea_path_for(Search& search, const char* name) {
+    if (search.level != FIL_QUERYEASIZE) return nullptr;
+    search.ea_path.assign(search.host_dir);
+    if (search.ea_path != "/") search.ea_path += '/';
+    search.ea_path += name;
+    return search.ea_path.c_str();
+}
+
+// Delivers the next matching entry of an open search.
+APIRET advance(Search& search, FILEFINDBUF4& buffer) {
+    const LeadBytes& table = search.table;
+    const auto* pattern = reinterpret_cast<const unsigned char*>(search.pattern.c_str());
+    const auto* pattern_end = pattern + search.pattern.size();
+    bool dot_star = search.pattern.size() >= 2 &&
+                    search.pattern.compare(search.pattern.size() - 2, 2, ".*") == 0;
+    auto matches = [&](const char* name) {
+        const auto* n = reinterpret_cast<const unsigned char*>(name);
+        if (match(table, pattern, pattern_end, n)) return true;
+        return dot_star && std::strchr(name, '.') == nullptr &&
+               match(table, pattern, pattern_end - 2, n);
+    };
+    while (search.dots < 2) {
+        const char* name = search.dots == 0 ? "." : "..";
+        const std::string& target = search.dots == 0 ? search.host_dir : search.parent;
+        ++search.dots;
+        if ((search.attributes & FILE_DIRECTORY) == 0 || !matches(name)) continue;
+        const char* ea = search.level == FIL_QUERYEASIZE ? target.c_str() : nullptr;
+        if (!fill_status(AT_FDCWD, target.c_str(), false, search.level, ea, buffer)) continue;
+        set_name(buffer, name);
+        return NO_ERROR;
+    }
+    if (search.dir == nullptr) return ERROR_NO_MORE_FILES;
+    int dir_fd = ::dirfd(search.dir);
+    while (struct dirent* entry = ::readdir(search.dir)) {
+        const char* name = entry->d_name;
+        if (is_dot_name(name) || !matches(name)) continue;
+        if (!fill_status(dir_fd, name, hidden(name), search.level, ea_path_for(search, name),
+                         buffer))
+            continue;
+        if (!allowed(buffer.attrFile, search.attributes)) continue;
+        set_name(buffer, name);
+        return NO_ERROR;
+    }
+    ::closedir(search.dir);
+    search.dir = nullptr;
+    return ERROR_NO_MORE_FILES;
+}
+
+std::string parent_of(const ResolvedPath& dir) {
+    std::size_t slash = dir.host.rfind('/');
+    if (slash == std::string::npos || slash < dir.root_length || slash == 0)
+        return dir.root_length == 0 ? std::string("/") : dir.host.substr(0, dir.root_length);
+    return dir.host.substr(0, slash);
+}
+
+bool is_separator(char c) {
+    return c == '\\' || c == '/';
+}
+
+// Splits an OS/2 pattern into its directory part ("" for the current directory) and last name.
+void split_pattern(const char* pattern, std::string& dir, std::string& name) {
+    std::size_t length = std::strlen(pattern);
+    std::size_t start = (length >= 2 && pattern[1] == ':') ? 2 : 0;
+    std::size_t last = std::string::npos;
+    for (std::size_t i = start; i < length; ++i)
+        if (is_separator(pattern[i])) last = i;
+    if (last == std::string::npos) {
+        dir.assign(pattern, start);
+        name.assign(pattern + start);
+    } else {
+        dir.assign(pattern, last + 1);
+        name.assign(pattern + last + 1);
+    }
+}
+
+// The single entry of a pattern without wildcards.
+APIRET literal_entry(Search& search, const ResolvedPath& dir, const std::string& name,
+                     FILEFINDBUF4& buffer) {
+    if (name == "." || name == "..") {
+        if (dir.at_root || (search.attributes & FILE_DIRECTORY) == 0) return ERROR_NO_MORE_FILES;
+        const std::string& target = name == "." ? search.host_dir : search.parent;
+        const char* ea = search.level == FIL_QUERYEASIZE ? target.c_str() : nullptr;
+        if (!fill_status(AT_FDCWD, target.c_str(), false, search.level, ea, buffer))
+            return ERROR_NO_MORE_FILES;
+        set_name(buffer, name.c_str());
+        return NO_ERROR;
+    }
+    std::string host = dir.host == "/" ? "/" + name : dir.host + '/' + name;
+    std::string found = name;
+    struct stat info;
+    if (::lstat(host.c_str(), &info) != 0) {
+        // The exact name is missing: look for it with letter case ignored.
+        DIR* stream = ::opendir(dir.host.c_str());
+        if (stream == nullptr) return api_from_errno(errno, ERROR_PATH_NOT_FOUND);
+        bool any = false;
+        while (struct dirent* entry = ::readdir(stream)) {
+            if (std::strlen(entry->d_name) != name.size() || is_dot_name(entry->d_name)) continue;
+            bool equal = true;
+            for (std::size_t i = 0; equal && i < name.size(); ++i)
+                equal = fold(static_cast<unsigned char>(entry->d_name[i])) ==
+                        fold(static_cast<unsigned char>(name[i]));
+            if (equal && (!any || std::strcmp(entry->d_name, found.c_str()) < 0)) {
+                found = entry->d_name;
+                any = true;
+            }
+        }
+        ::closedir(stream);
+        if (!any) return ERROR_NO_MORE_FILES;
+        host = dir.host == "/" ? "/" + found : dir.host + '/' + found;
+    }
+    const char* ea = search.level == FIL_QUERYEASIZE ? host.c_str() : nullptr;
+    if (!fill_status(AT_FDCWD, host.c_str(), hidden(found.c_str()), search.level, ea, buffer))
+        return ERROR_NO_MORE_FILES;
+    if (!allowed(buffer.attrFile, search.attributes)) return ERROR_NO_MORE_FILES;
+    set_name(buffer, found.c_str());
+    return NO_ERROR;
+}
+
+} // namespace
+
+void pack_stamp(std::time_t time, FDATE* date, FTIME* packed_time) {
+    struct tm local {};
+    int year = 0;
+    if (::localtime_r(&time, &local) != nullptr) year = local.tm_year + 1900;
+    FDATE d;
+    FTIME t;
+    if (year < 1980) {
+        d = static_cast<FDATE>((1 << 5) | 1);
+        t = 0;
+    } else if (year > 2107) {
+        d = static_cast<FDATE>((127 << 9) | (12 << 5) | 31);
+        t = static_cast<FTIME>((23 << 11) | (59 << 5) | 29);
+    } else {
+        d = static_cast<FDATE>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+        int second = local.tm_sec > 59 ? 59 : local.tm_sec;
+        t = static_cast<FTIME>((local.tm_hour << 11) | (local.tm_min << 5) | (second / 2));
+    }
+    if (date != nullptr) *date = d;
+    if (packed_time != nullptr) *packed_time = t;
+}
+
+bool wildcard_match(const char* pattern, const char* name) {
+    if (pattern == nullptr || name == nullptr) return false;
+    LeadBytes table;
+    std::size_t length = std::strlen(pattern);
+    const auto* p = reinterpret_cast<const unsigned char*>(pattern);
+    const auto* n = reinterpret_cast<const unsigned char*>(name);
+    if (match(table, p, p + length, n)) return true;
+    return length >= 2 && pattern[length - 2] == '.' && pattern[length - 1] == '*' &&
+           std::strchr(name, '.') == nullptr && match(table, p, p + length - 2, n);
+}
+
+APIRET DosFindFirst(const char* pattern, HDIR* handle, ULONG attributes, FILEFINDBUF4* buffer,
+                    ULONG /*buffer_length*/, ULONG* count, ULONG level) {
+    if (count != nullptr) *count = 0;
+    if (handle == nullptr || buffer == nullptr) return ERROR_INVALID_PARAMETER;
+    if (pattern == nullptr || *pattern == '\0') return ERROR_PATH_NOT_FOUND;
+    HDIR wanted = *handle;
+    if (Search* old = find_search(wanted)) {
+        // Reusing an open handle ends its earlier search.
+        (void)old;
+        searches[wanted - 1].reset();
+    }
+
+    std::string dir_text, name;
+    split_pattern(pattern, dir_text, name);
+    if (dir_text.empty()) dir_text = ".";
+    ResolvedPath dir;
+    APIRET rc = resolve_path(dir_text.c_str(), true, dir);
+    if (rc != NO_ERROR) return rc;
+    struct stat info;
+    if (::stat(dir.host.c_str(), &info) != 0)
+        return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND;
+    if (!S_ISDIR(info.st_mode)) return ERROR_PATH_NOT_FOUND;
+    if (name.empty()) return ERROR_NO_MORE_FILES;
+    if (name.size() > NAME_MAX) return ERROR_FILENAME_EXCED_RANGE;
+
+    auto search = std::make_unique<Search>();
+    search->host_dir = dir.host;
+    search->parent = parent_of(dir);
+    search->pattern = name;
+    search->attributes = attributes;
+    search->level = level;
+    if (std::strpbrk(name.c_str(), "*?") == nullptr) {
+        rc = literal_entry(*search, dir, name, *buffer);
+    } else {
+        search->dir = ::opendir(dir.host.c_str());
+        if (search->dir == nullptr) return api_from_errno(errno, ERROR_PATH_NOT_FOUND);
+        search->dots = dir.at_root ? 2 : 0;
+        rc = advance(*search, *buffer);
+    }
+    if (rc != NO_ERROR) return rc;
+    *handle = store_search(std::move(search), wanted);
+    if (count != nullptr) *count = 1;
+    return NO_ERROR;
+}
+
+APIRET DosFindNext(HDIR handle, FILEFINDBUF4* buffer, ULONG /*buffer_length*/, ULONG* count) {
+    if (count != nullptr) *count = 0;
+    Search* search = find_search(handle);
+    if (search == nullptr) return ERROR_INVALID_HANDLE;
+    if (buffer == nullptr) return ERROR_INVALID_PARAMETER;
+    APIRET rc = advance(*search, *buffer);
+    if (rc == NO_ERROR && count != nullptr) *count = 1;
+    return rc;
+}
+
+APIRET DosFindClose(HDIR handle) {
+    if (find_search(handle) == nullptr) return ERROR_INVALID_HANDLE;
+    searches[handle - 1].reset();
+    return NO_ERROR;
+}
+
+APIRET DosQueryPathInfo(const char* path, ULONG level, FILESTATUS4* buffer,
+                        ULONG /*buffer_length*/) {
+    if (buffer == nullptr) return ERROR_INVALID_PARAMETER;
+    if (path != nullptr && std::strpbrk(path, "*?") != nullptr) return ERROR_INVALID_NAME;
+    ResolvedPath resolved;
+    APIRET rc = resolve_path(path, true, resolved);
+    if (rc != NO_ERROR) return rc;
+    std::size_t slash = resolved.host.rfind('/');
+    const char* name = resolved.host.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+    bool hidden_name = !resolved.at_root && hidden(name);
+    if (!fill_status(AT_FDCWD, resolved.host.c_str(), hidden_name, level, resolved.host.c_str(),
+                     *buffer)) {
+        std::string parent = slash == std::string::npos || slash == 0
+                                 ? std::string("/")
+                                 : resolved.host.substr(0, slash);
+        struct stat info;
+        bool parent_ok = ::stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+        return parent_ok ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+    }
+    return NO_ERROR;
+}
+
+} // namespace vosku

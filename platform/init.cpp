@@ -1,0 +1,22 @@
+// Start-up of the platform layer.
+#include "platform/init.h"
+
+#include <clocale>
+
+#include "platform/codepage.h"
+#include "platform/drives.h"
+#include "platform/environment.h"
+
+namespace vosku {
+
+void platform_init() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    std::setlocale(LC_CTYPE, "");
+    drives_init();
+    environment_init();
+    codepage_init();
+}
+
+} // namespace vosku

@@ -1,0 +1,24 @@
+// Inside the platform layer only: an OS/2 path resolved to its drive and host path.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/os2_types.h"
+
+namespace vosku {
+
+struct ResolvedPath {
+    char drive = 0;              // upper-case letter of the drive the path is on
+    std::string host;            // absolute host path
+    std::size_t root_length = 0; // length of the drive root within `host` (0 for "/")
+    bool at_root = false;        // the path is the drive root itself
+};
+
+// Resolves as to_host does; `lookup` chooses the letter-case lookup of each component.
+APIRET resolve_path(const char* os2_path, bool lookup, ResolvedPath& out);
+
+// The OS/2 form "X:\rest" of a resolved path, with `separator` between components.
+std::string os2_form(const ResolvedPath& path, char separator);
+
+} // namespace vosku

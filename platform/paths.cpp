@@ -1,0 +1,219 @@
+// OS/2 paths to host paths and back, with the case-insensitive lookup of each component.
+#include "platform/paths.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include "platform/drive_state.h"
+#include "platform/drives.h"
+#include "platform/environment.h"
+#include "platform/path_resolve.h"
+
+namespace vosku {
+namespace {
+
+bool is_separator(char c) {
+    return c == '\\' || c == '/';
+}
+
+bool is_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+char fold(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool entry_exists(const std::string& host) {
+    struct stat info;
+    return ::lstat(host.c_str(), &info) == 0;
+}
+
+bool folded_equal(const char* a, const char* b, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i)
+        if (fold(a[i]) != fold(b[i])) return false;
+    return true;
+}
+
+// Looks `name` up in the directory `dir` with ASCII letters folded; the first match byte-wise
+// replaces it. False when nothing matches (or the directory cannot be read).
+bool fold_lookup(const std::string& dir, std::string& name) {
+    DIR* stream = ::opendir(dir.empty() ? "/" : dir.c_str());
+    if (stream == nullptr) return false;
+    bool found = false;
+    std::string best;
+    while (struct dirent* entry = ::readdir(stream)) {
+        std::size_t length = std::strlen(entry->d_name);
+        if (length != name.size() || !folded_equal(entry->d_name, name.data(), length)) continue;
+        if (!found || std::strcmp(entry->d_name, best.c_str()) < 0) best.assign(entry->d_name);
+        found = true;
+    }
+    ::closedir(stream);
+    if (found) name = std::move(best);
+    return found;
+}
+
+// Puts every component of out.host after the root into its on-disk case, reading a directory
+// only where the exact name is missing. Components below a missing one are kept as typed.
+void lookup_case(ResolvedPath& out) {
+    if (out.at_root || entry_exists(out.host)) return;
+    std::string result = out.host.substr(0, out.root_length);
+    std::size_t i = out.root_length;
+    bool missing = false;
+    while (i < out.host.size()) {
+        std::size_t start = i + 1; // after the "/"
+        std::size_t end = out.host.find('/', start);
+        if (end == std::string::npos) end = out.host.size();
+        std::string name = out.host.substr(start, end - start);
+        if (!missing) {
+            std::string exact = result + '/' + name;
+            if (!entry_exists(exact) && !fold_lookup(result, name)) missing = true;
+        }
+        result += '/';
+        result += name;
+        i = end;
+    }
+    out.host = std::move(result);
+}
+
+} // namespace
+
+APIRET resolve_path(const char* os2_path, bool lookup, ResolvedPath& out) {
+    if (os2_path == nullptr || *os2_path == '\0') return ERROR_PATH_NOT_FOUND;
+    const char* rest = os2_path;
+    char drive = current_drive();
+    if (is_letter(rest[0]) && rest[1] == ':') {
+        drive = static_cast<char>(rest[0] & ~0x20);
+        rest += 2;
+    }
+    const char* root = drive_root(drive);
+    if (root == nullptr) return ERROR_INVALID_DRIVE;
+
+    out.drive = drive;
+    out.root_length = std::strcmp(root, "/") == 0 ? 0 : std::strlen(root);
+    out.host.assign(root, out.root_length);
+    if (!is_separator(*rest)) {
+        const std::string* cwd = drive_directory(drive);
+        if (cwd == nullptr) return ERROR_PATH_NOT_FOUND;
+        for (char c : *cwd)
+            out.host += c == '\\' ? '/' : c;
+        if (out.host.size() > out.root_length && out.host.back() == '/') out.host.pop_back();
+    }
+    while (*rest != '\0') {
+        while (is_separator(*rest))
+            ++rest;
+        const char* start = rest;
+        while (*rest != '\0' && !is_separator(*rest))
+            ++rest;
+        std::size_t length = static_cast<std::size_t>(rest - start);
+        if (length == 0 || (length == 1 && start[0] == '.')) continue;
+        if (length == 2 && start[0] == '.' && start[1] == '.') {
+            std::size_t slash = out.host.rfind('/');
+            if (slash != std::string::npos && slash >= out.root_length) out.host.resize(slash);
+            continue;
+        }
+        out.host += '/';
+        out.host.append(start, length);
+        if (out.host.size() > host_path_max) return ERROR_FILENAME_EXCED_RANGE;
+    }
+    out.at_root = out.host.size() == out.root_length;
+    if (out.at_root && out.root_length == 0) out.host = "/";
+    if (lookup) lookup_case(out);
+    return NO_ERROR;
+}
+
+std::string os2_form(const ResolvedPath& path, char separator) {
+    std::string os2;
+    os2 += path.drive;
+    os2 += ':';
+    if (path.at_root) {
+        os2 += separator;
+        return os2;
+    }
+    for (std::size_t i = path.root_length; i < path.host.size(); ++i)
+        os2 += path.host[i] == '/' ? separator : path.host[i];
+    return os2;
+}
+
+APIRET to_host(const char* os2_path, std::string& host) {
+    ResolvedPath resolved;
+    APIRET rc = resolve_path(os2_path, true, resolved);
+    if (rc == NO_ERROR) host = std::move(resolved.host);
+    return rc;
+}
+
+APIRET to_host_lexical(const char* os2_path, std::string& host) {
+    ResolvedPath resolved;
+    APIRET rc = resolve_path(os2_path, false, resolved);
+    if (rc == NO_ERROR) host = std::move(resolved.host);
+    return rc;
+}
+
+APIRET from_host(const char* host_path, std::string& os2) {
+    if (host_path == nullptr || *host_path == '\0') return ERROR_PATH_NOT_FOUND;
+    std::string absolute;
+    if (host_path[0] != '/') {
+        if (host_working_directory().empty()) return ERROR_PATH_NOT_FOUND;
+        absolute = host_working_directory() + '/' + host_path;
+    } else {
+        absolute = host_path;
+    }
+    ResolvedPath resolved;
+    resolved.host = normalize_host_path(absolute);
+    resolved.drive = drive_of_host(resolved.host, &resolved.root_length);
+    if (resolved.drive == 0) return ERROR_PATH_NOT_FOUND;
+    resolved.at_root = resolved.host.size() == resolved.root_length || resolved.host == "/";
+    os2 = os2_form(resolved, '\\');
+    return NO_ERROR;
+}
+
+namespace {
+
+APIRET absolute_path(char* buffer, const char* path, std::size_t size, bool lookup) {
+    ResolvedPath resolved;
+    APIRET rc = resolve_path(path, lookup, resolved);
+    if (rc != NO_ERROR) return rc;
+    std::string os2 = os2_form(resolved, '/');
+    if (buffer == nullptr || os2.size() + 1 > size) return ERROR_BUFFER_OVERFLOW;
+    std::memcpy(buffer, os2.c_str(), os2.size() + 1);
+    return NO_ERROR;
+}
+
+} // namespace
+
+APIRET sys_abspath(char* buffer, const char* path, std::size_t size) {
+    return absolute_path(buffer, path, size, false);
+}
+
+APIRET sys_fullpath(char* buffer, const char* path, std::size_t size) {
+    return absolute_path(buffer, path, size, true);
+}
+
+void host_argument(const char* word, std::string& out) {
+    out.assign(word);
+    const char* off = sys_getenv("CMD_NOARGCONV");
+    if (off != nullptr && std::strcmp(off, "1") == 0) return;
+    if (is_letter(word[0]) && word[1] == ':' && is_separator(word[2]) && drive_exists(word[0])) {
+        std::string host;
+        if (to_host(word, host) == NO_ERROR) out = std::move(host);
+        return;
+    }
+    if (std::strchr(word, '\\') == nullptr || std::strchr(word, '/') != nullptr) return;
+    std::string slashed(word);
+    for (char& c : slashed)
+        if (c == '\\') c = '/';
+    if (entry_exists(slashed)) {
+        out = std::move(slashed);
+        return;
+    }
+    if (slashed[0] == '/') return;
+    std::size_t slash = slashed.rfind('/');
+    std::string parent = slashed.substr(0, slash);
+    struct stat info;
+    if (slash + 1 < slashed.size() && ::stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        out = std::move(slashed);
+}
+
+} // namespace vosku

@@ -1,0 +1,263 @@
+// Starting programs: waiting starts, pipes through the command processor, the overlay start, and
+// the signal dispositions of the shell and its children.
+#include "platform/process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <initializer_list>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/host_errors.h"
+#include "platform/keyboard.h"
+#include "platform/paths.h"
+
+namespace vosku {
+namespace {
+
+// The host path of a program resolved as the C library's program start does.
+APIRET program_host_path(const char* program, std::string& host) {
+    char os2[4096];
+    APIRET rc = sys_search_program(program, os2, sizeof os2);
+    if (rc != NO_ERROR) return rc;
+    return to_host(os2, host);
+}
+
+// Arguments in host form: unchanged (for our own programs) or converted for a host program.
+std::vector<std::string> host_arguments(const char* const* argv, bool convert) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; argv != nullptr && argv[i] != nullptr; ++i) {
+        std::string text;
+        if (convert && i > 0)
+            host_argument(argv[i], text);
+        else
+            text = argv[i];
+        out.push_back(std::move(text));
+    }
+    return out;
+}
+
+std::vector<char*> pointers_of(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (std::string& s : strings)
+        pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// Waits for a child, continuing it when it stops; its status in the shell's form.
+int wait_for(pid_t pid) {
+    for (;;) {
+        int status = 0;
+        pid_t done = ::waitpid(pid, &status, WUNTRACED);
+        if (done < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (WIFSTOPPED(status)) {
+            ::kill(pid, SIGCONT);
+            continue;
+        }
+        if (WIFEXITED(status)) return WEXITSTATUS(status);
+        if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    }
+}
+
+// Starts `host` with posix_spawn: default dispositions for every signal, an empty mask, the
+// host environment. A file the kernel does not run is run by /bin/sh. -1 with the reason.
+pid_t start(const std::string& host, std::vector<std::string>& arguments,
+            posix_spawn_file_actions_t* actions) {
+    kbd_restore_mode();
+    std::fflush(nullptr);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    HostEnvironment environment;
+    std::vector<char*> argv = pointers_of(arguments);
+    if (argv.size() == 1) argv.insert(argv.begin(), const_cast<char*>(host.c_str()));
+    pid_t pid = -1;
+    int error =
+        ::posix_spawn(&pid, host.c_str(), actions, &attributes, argv.data(), environment.envp());
+    if (error == ENOEXEC) {
+        std::vector<char*> shell_argv;
+        shell_argv.push_back(const_cast<char*>("sh"));
+        shell_argv.push_back(const_cast<char*>(host.c_str()));
+        for (std::size_t i = 1; argv[i] != nullptr; ++i)
+            shell_argv.push_back(argv[i]);
+        shell_argv.push_back(nullptr);
+        error = ::posix_spawn(&pid, "/bin/sh", actions, &attributes, shell_argv.data(),
+                              environment.envp());
+    }
+    posix_spawnattr_destroy(&attributes);
+    if (error != 0) {
+        set_last_error(api_from_errno(error));
+        return -1;
+    }
+    return pid;
+}
+
+int spawn_and_wait(const char* program, const char* const* argv, bool convert) {
+    std::string host;
+    APIRET rc = program_host_path(program, host);
+    if (rc != NO_ERROR) {
+        set_last_error(rc);
+        return -1;
+    }
+    std::vector<std::string> arguments = host_arguments(argv, convert);
+    pid_t pid = start(host, arguments, nullptr);
+    return pid < 0 ? -1 : wait_for(pid);
+}
+
+struct PipeChild {
+    std::FILE* stream;
+    pid_t pid;
+};
+std::vector<PipeChild> pipe_children;
+
+// The command processor: COMSPEC, else cmd.exe along PATH.
+APIRET command_processor(std::string& host) {
+    const char* comspec = sys_getenv("COMSPEC");
+    if (comspec != nullptr && *comspec != '\0' && program_host_path(comspec, host) == NO_ERROR)
+        return NO_ERROR;
+    return program_host_path("cmd.exe", host);
+}
+
+volatile std::sig_atomic_t* interrupt_target = nullptr;
+
+void on_interrupt(int) {
+    if (interrupt_target != nullptr) *interrupt_target = 1;
+}
+
+} // namespace
+
+int sys_spawn(const char* program, const char* const* argv) {
+    return spawn_and_wait(program, argv, false);
+}
+
+int spawn_host_program(const char* program, const char* const* argv) {
+    return spawn_and_wait(program, argv, true);
+}
+
+std::FILE* sys_popen(const char* command, const char* mode) {
+    if (command == nullptr || mode == nullptr || (mode[0] != 'r' && mode[0] != 'w')) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    bool reading = mode[0] == 'r';
+    std::string host;
+    APIRET rc = command_processor(host);
+    if (rc != NO_ERROR) {
+        set_last_error(rc);
+        return nullptr;
+    }
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        set_last_error(api_from_errno(errno));
+        return nullptr;
+    }
+    int parent_end = reading ? ends[0] : ends[1];
+    int child_end = reading ? ends[1] : ends[0];
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, child_end, reading ? 1 : 0);
+    std::vector<std::string> arguments{"cmd.exe", "/C", command};
+    pid_t pid = start(host, arguments, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(child_end);
+    if (pid < 0) {
+        ::close(parent_end);
+        return nullptr;
+    }
+    std::FILE* stream = ::fdopen(parent_end, reading ? "r" : "w");
+    if (stream == nullptr) {
+        set_last_error(api_from_errno(errno));
+        ::close(parent_end);
+        wait_for(pid);
+        return nullptr;
+    }
+    pipe_children.push_back({stream, pid});
+    return stream;
+}
+
+int sys_pclose(std::FILE* stream) {
+    for (std::size_t i = 0; i < pipe_children.size(); ++i) {
+        if (pipe_children[i].stream != stream) continue;
+        pid_t pid = pipe_children[i].pid;
+        pipe_children.erase(pipe_children.begin() + static_cast<std::ptrdiff_t>(i));
+        std::fclose(stream);
+        return wait_for(pid);
+    }
+    return -1;
+}
+
+APIRET sys_execvp(const char* program, const char* const* argv) {
+    std::string host;
+    APIRET rc = program_host_path(program, host);
+    if (rc != NO_ERROR) return rc;
+    std::vector<std::string> arguments = host_arguments(argv, true);
+    std::vector<char*> host_argv = pointers_of(arguments);
+    if (host_argv.size() == 1) host_argv.insert(host_argv.begin(), host.data());
+    HostEnvironment environment;
+    kbd_restore_mode();
+    std::fflush(nullptr);
+
+    // Default dispositions and an empty mask for the new program; put back if the start fails.
+    struct sigaction saved[NSIG];
+    bool changed[NSIG] = {};
+    struct sigaction default_action;
+    std::memset(&default_action, 0, sizeof default_action);
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    for (int s = 1; s < NSIG; ++s) {
+        if (s == SIGKILL || s == SIGSTOP) continue;
+        if (::sigaction(s, nullptr, &saved[s]) != 0) continue;
+        if (saved[s].sa_handler == SIG_IGN)
+            changed[s] = ::sigaction(s, &default_action, nullptr) == 0;
+    }
+    sigset_t none, old_mask;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, &old_mask);
+
+    ::execve(host.c_str(), host_argv.data(), environment.envp());
+    int error = errno;
+    if (error == ENOEXEC) {
+        std::vector<char*> shell_argv{const_cast<char*>("sh"), host.data()};
+        for (std::size_t i = 1; host_argv[i] != nullptr; ++i)
+            shell_argv.push_back(host_argv[i]);
+        shell_argv.push_back(nullptr);
+        ::execve("/bin/sh", shell_argv.data(), environment.envp());
+    }
+    ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+    for (int s = 1; s < NSIG; ++s)
+        if (changed[s]) ::sigaction(s, &saved[s], nullptr);
+    return api_from_errno(error);
+}
+
+void install_interrupt_handler(volatile std::sig_atomic_t* flag) {
+    interrupt_target = flag;
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = on_interrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0; // no SA_RESTART: a blocked read returns with EINTR
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+void ignore_job_control_signals() {
+    for (int s : {SIGTSTP, SIGTTIN, SIGTTOU})
+        ::signal(s, SIG_IGN);
+}
+
+} // namespace vosku
