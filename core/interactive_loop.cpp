@@ -1,0 +1,77 @@
+// The interactive loop: prompt, one command line from the editor, the executor, until exit or
+// end of input.
+#include "core/interactive_loop.h"
+
+#include "base/options.h"
+#include "base/str_buffer.h"
+#include "core/messages.h"
+#include "core/prompt.h"
+#include "core/startup.h"
+#include "editor/shell.h"
+#include "exec/executor.h"
+#include "platform/video.h"
+#include "shellstate/history.h"
+#include "shellstate/variables.h"
+
+#include <cstdio>
+#include <memory>
+#include <new>
+
+namespace vosku {
+namespace {
+
+constexpr const char* maintainer_address = "vosku-maintainers@users.noreply.invalid";
+
+const char* prompt_template() {
+    if (const char* t = get_variable("VOSKUPROMPT")) return t;
+    if (const char* t = get_variable("PROMPT")) return t;
+    return "$p$g";
+}
+
+} // namespace
+
+int interactive_loop() {
+    history_clear();
+    std::unique_ptr<Shell> editor(new (std::nothrow) Shell(stdout));
+    if (!editor || !editor->ok()) {
+        report(29, "vosku", nullptr);
+        return -1;
+    }
+    for (;;) {
+        PromptResult prompt;
+        expand_prompt(prompt, prompt_template());
+        editor->top_line_free = !prompt.status_line;
+        if (option_vio) vio_set_cur_type(editor->overwrite ? -50 : 0, -100, 0, 0);
+        HeapString line;
+        int n = editor->read_command(prompt.text ? prompt.text.get() : "", ">", &line);
+        if (n > 0) {
+            std::fputc('\n', stdout);
+            const char* text = line.get();
+            while (*text == ' ' || *text == '\t')
+                ++text;
+            if (*text == 0) {
+                last_status = 0;
+                continue;
+            }
+            int status = run_line(stdin, text);
+            last_status = status;
+            if (status == status_exit) {
+                at_exit();
+                return 0;
+            }
+            if (option_cmdlike_crlf) std::fputc('\n', stdout);
+            if (status != 0 && option_printexitvalue) std::printf("Exit %i\n", status);
+        } else if (n == 0) {
+            std::fputc('\n', stdout);
+        } else if (n == EDIT_EOF) {
+            at_exit();
+            return 0;
+        } else if (n == EDIT_ABORT || n == status_interrupted) {
+            std::fputs("^C\n", stdout);
+        } else {
+            std::printf("\nUnknown error occuerd.\nPlease mail to %s\n", maintainer_address);
+        }
+    }
+}
+
+} // namespace vosku

@@ -1,0 +1,180 @@
+// The binding objects, the 512-slot binding table, the menu-key table, hotkeys and the listing.
+#include "editor/bindings.h"
+
+#include "base/options.h"
+#include "editor/keys.h"
+#include "editor/shell.h"
+#include "exec/executor.h"
+#include "platform/keyboard.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+
+namespace vosku {
+namespace {
+
+// Every slot bound to plain self-insertion shares this one object, so installing a keyset does
+// not allocate 512 objects; it is never destroyed.
+SelfInsert shared_self_insert;
+
+BindCommand0* slots[BINDING_SLOTS];
+
+void fill_empty_slots() {
+    static bool filled = false;
+    if (filled) return;
+    filled = true;
+    for (BindCommand0*& slot : slots)
+        if (slot == nullptr) slot = &shared_self_insert;
+}
+
+int menu_keys[BINDING_SLOTS];
+bool menu_keys_filled = false;
+
+void fill_menu_keys() {
+    if (menu_keys_filled) return;
+    menu_keys_filled = true;
+    for (int& action : menu_keys)
+        action = MENU_DEFAULT;
+    for (int code : {0x07, 0x1B, 0x14B})
+        menu_keys[code] = MENU_CANCEL;
+    for (int code : {0x148, 0x10E})
+        menu_keys[code] = MENU_PREVIOUS;
+    for (int code : {0x150, 0x194, 0x11C, 0x09})
+        menu_keys[code] = MENU_NEXT;
+    for (int code : {0x14D, 0x0D, 0x0A})
+        menu_keys[code] = MENU_FIX;
+}
+
+struct MenuActionName {
+    const char* name;
+    int action;
+};
+
+constexpr MenuActionName menu_action_names[] = {
+    {"complete_cancel", MENU_CANCEL}, {"complete_default", MENU_DEFAULT},
+    {"complete_fix", MENU_FIX},       {"complete_next", MENU_NEXT},
+    {"complete_prev", MENU_PREVIOUS},
+};
+
+[[noreturn]] void out_of_memory() {
+    std::fputs("Virtual memory exceeded in `new'\n", stderr);
+    std::exit(-1);
+}
+
+} // namespace
+
+int BindCommand::invoke(Shell& editor) {
+    return command(editor);
+}
+
+void BindCommand::describe(std::FILE* out) const {
+    std::fprintf(out, "%-8s : %s", label, key_label);
+    if (keyset) std::fprintf(out, "(%s)", keyset);
+    std::fputc('\n', out);
+}
+
+int SelfInsert::invoke(Shell& editor) {
+    return ed::self_insert(editor);
+}
+
+EditorCommand SelfInsert::target() const {
+    return ed::self_insert;
+}
+
+HotkeyCommand::HotkeyCommand(const char* key_label, const char* line)
+    : key_label(key_label), command_line(strdup(line)) {
+    if (command_line == nullptr) out_of_memory();
+}
+
+HotkeyCommand::~HotkeyCommand() {
+    std::free(command_line);
+}
+
+int HotkeyCommand::invoke(Shell& editor) {
+    return run_hotkey(editor, command_line);
+}
+
+void HotkeyCommand::describe(std::FILE* out) const {
+    std::fprintf(out, "%-8s : hotkey to call \"%s\".\n", key_label, command_line);
+}
+
+BindCommand0& binding_of(int code) {
+    fill_empty_slots();
+    return *slots[code & (BINDING_SLOTS - 1)];
+}
+
+void set_binding(int code, BindCommand0* binding) {
+    fill_empty_slots();
+    BindCommand0*& slot = slots[code & (BINDING_SLOTS - 1)];
+    if (slot != &shared_self_insert) delete slot;
+    slot = binding ? binding : &shared_self_insert;
+}
+
+void clear_bindings() {
+    fill_empty_slots();
+    for (BindCommand0*& slot : slots) {
+        if (slot != &shared_self_insert) delete slot;
+        slot = &shared_self_insert;
+    }
+}
+
+int bind_function(const char* key_name, const char* function_name) {
+    const KeyName* key = key_by_name(key_name);
+    if (key == nullptr) return 1;
+    const FunctionName* function = function_by_name(function_name);
+    if (function == nullptr) return 2;
+    set_binding(key->code, new BindCommand(function->name, key->name, nullptr, function->command));
+    return 0;
+}
+
+int menu_action(int code) {
+    if (code < 0 || code >= BINDING_SLOTS) return MENU_DEFAULT;
+    fill_menu_keys();
+    return menu_keys[code];
+}
+
+int bind_menu_key(const char* key_name, const char* action_name) {
+    const KeyName* key = key_by_name(key_name);
+    if (key == nullptr) return 1;
+    auto it = std::lower_bound(
+        std::begin(menu_action_names), std::end(menu_action_names), action_name,
+        [](const MenuActionName& m, const char* n) { return compare_names(m.name, n) < 0; });
+    if (it == std::end(menu_action_names) || compare_names(it->name, action_name) != 0) return 2;
+    fill_menu_keys();
+    menu_keys[key->code] = it->action;
+    return 0;
+}
+
+int set_hotkey(const char* key_name, const char* command_line) {
+    const KeyName* key = key_by_name(key_name);
+    if (key == nullptr) return 1;
+    set_binding(key->code, new HotkeyCommand(key->name, command_line));
+    return 0;
+}
+
+int run_hotkey(Shell& editor, const char* command_line) {
+    editor.clear_line();
+    editor.modified = false;
+    editor.history_cursor = nullptr;
+    std::fputc('\n', stdout);
+    kbd_restore_mode(); // the command runs with the terminal in its own mode
+    // The command may rebind this very key, destroying the text: run a copy.
+    char* copy = strdup(command_line);
+    if (copy == nullptr) out_of_memory();
+    run_line(stdin, copy);
+    std::free(copy);
+    if (option_cmdlike_crlf) std::fputc('\n', editor.out);
+    std::fputs(editor.prompt, editor.out);
+    editor.redraw_tail(0);
+    return 0;
+}
+
+void list_bindings(std::FILE* out) {
+    fill_empty_slots();
+    for (const BindCommand0* slot : slots)
+        slot->describe(out);
+}
+
+} // namespace vosku

@@ -1,0 +1,143 @@
+// The interactive editor: prompt, the key dispatch loop, and reading continued command lines.
+//
+// Output: the prompt, "\e[2J\e[H" (clear screen, cursor home) for repaint, a line feed before a
+// continuation prompt.
+#include "editor/shell.h"
+
+#include "base/char_tables.h"
+#include "base/options.h"
+#include "editor/bindings.h"
+#include "editor/functions.h"
+#include "editor/keys.h"
+#include "platform/keyboard.h"
+#include "shellstate/recall_list.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace vosku {
+
+Shell::Shell(std::FILE* out) : Edlin2(out) {
+    if (ok()) clear_line();
+}
+
+void Shell::beep() {
+    if (option_beep) Edlin2::beep();
+}
+
+void Shell::repaint() {
+    std::fprintf(out, top_line_free ? "\033[2J\033[H%s" : "\033[2J\033[H\n%s", prompt);
+    for (int i = 0; i < len_; ++i)
+        draw_at(i);
+    cursor_left(len_ - pos_);
+}
+
+// Candidate listing belongs to completion, which is not built yet.
+void Shell::list_candidates() {
+    beep();
+}
+
+int Shell::add_extra_candidates(CandidateList&) {
+    return 0;
+}
+
+int Shell::edit_line(const char* prompt_text) {
+    prompt = prompt_text ? prompt_text : "";
+    std::fputs(prompt, stdout);
+    std::fflush(stdout);
+    reset();
+    for (;;) {
+        int k = read_key();
+        if (k < 0) { // the keyboard is gone: end of input
+            finish();
+            return EDIT_EOF;
+        }
+        key = k;
+        if (k >= KEY_DOUBLE_BYTE) {
+            ed::self_insert(*this);
+            last_key = k;
+            continue;
+        }
+        int result = binding_of(k).invoke(*this);
+        switch (result) {
+        case EDIT_CONTINUE:
+            last_key = k;
+            break;
+        case EDIT_ACCEPT:
+            finish();
+            return len_;
+        case EDIT_BLANK:
+            return 0;
+        default:
+            finish();
+            return result;
+        }
+    }
+}
+
+namespace {
+
+// True when the text's last byte is a "^" of its own, not the trail byte of a double-byte
+// character.
+bool ends_in_caret(const char* text, int length) {
+    if (length == 0 || text[length - 1] != '^') return false;
+    int i = 0;
+    while (i < length - 1) {
+        if (is_lead_byte(static_cast<unsigned char>(text[i])) && i + 1 < length)
+            i += 2;
+        else
+            i += 1;
+    }
+    return i == length - 1;
+}
+
+} // namespace
+
+int Shell::read_command(const char* prompt_text, const char* continuation_prompt,
+                        HeapString* result) {
+    struct RestoreMode {
+        ~RestoreMode() { kbd_restore_mode(); }
+    } restore_mode;
+    if (result) result->reset();
+    int n = edit_line(prompt_text);
+    if (n < 0) return n;
+    if (n == 0) return 0;
+    char* text = static_cast<char*>(std::malloc(static_cast<size_t>(n) + 1));
+    if (text == nullptr) return EDIT_NO_MEMORY;
+    std::memcpy(text, line_, static_cast<size_t>(n));
+    text[n] = 0;
+    while (ends_in_caret(text, n)) {
+        put_char('\n');
+        text[n - 1] = '\n';
+        int m = edit_line(continuation_prompt);
+        if (m < 0) {
+            std::free(text);
+            return m;
+        }
+        int added = len_; // a blank continuation line is appended as typed
+        char* bigger = static_cast<char*>(std::realloc(text, static_cast<size_t>(n + added) + 1));
+        if (bigger == nullptr) {
+            std::free(text);
+            return EDIT_NO_MEMORY;
+        }
+        text = bigger;
+        std::memcpy(text + n, line_, static_cast<size_t>(added));
+        n += added;
+        text[n] = 0;
+        if (m == 0) break;
+    }
+    recall_list().add(*this, text);
+    if (result)
+        result->reset(text);
+    else
+        std::free(text);
+    return n;
+}
+
+int read_terminal_line(const char* prompt_text, HeapString* result) {
+    Shell shell(stdout);
+    if (!shell.ok()) return EDIT_NO_MEMORY;
+    return shell.read_command(prompt_text, ">", result);
+}
+
+} // namespace vosku

@@ -1,0 +1,166 @@
+// The line editor at a terminal: typing, moving, deleting, the mark, continuation lines, abort.
+#include "tests/term/terminal.h"
+
+namespace vosku_test {
+namespace {
+
+const std::string up = "\x1b[A", down = "\x1b[B", right = "\x1b[C", left = "\x1b[D";
+const std::string ins = "\x1b[2~", f1 = "\x1bOP";
+const std::string ctrl_space(1, '\0');
+
+TermSetup plain() {
+    TermSetup s;
+    s.args = {"-f", "-q"};
+    s.env = {"VOSKUPROMPT=vz: "};
+    return s;
+}
+
+TEST(TermStart, BannerThenDirectoryPrompt) {
+    TermSetup s;
+    s.args = {"-f"};
+    Terminal t(s);
+    ASSERT_TRUE(t.wait_for("- Vosku -")) << t.screen();
+    ASSERT_TRUE(t.wait_for("Static linked version 1.62")) << t.screen();
+    std::string prompt = t.row(t.cursor_row());
+    std::string base = t.dir().substr(t.dir().rfind('/') + 1);
+    EXPECT_NE(prompt.find(base), std::string::npos) << t.screen();
+    ASSERT_FALSE(prompt.empty());
+    EXPECT_EQ(prompt.back(), '>');
+    EXPECT_EQ(t.cursor_column(), static_cast<int>(prompt.size()));
+}
+
+TEST(TermEditing, MovingAndDeleting) {
+    Terminal t(plain());
+    t.type("echo hello world");
+    EXPECT_TRUE(t.cursor_rows_are({"vz: echo hello world"}));
+    t.type("\x01"); // Ctrl-A
+    EXPECT_EQ(t.cursor_column(), 4);
+    t.type("\x1b"
+           "f"); // Alt-F
+    EXPECT_EQ(t.cursor_column(), 9);
+    t.type("\x04"); // Ctrl-D deletes under the cursor
+    EXPECT_TRUE(t.cursor_rows_are({"vz: echo ello world"}));
+    t.type("\x05\x02\x02\x0b"); // Ctrl-E, Ctrl-B twice, Ctrl-K
+    EXPECT_TRUE(t.cursor_rows_are({"vz: echo ello wor"}));
+    t.type("\x1b"
+           "b"); // Alt-B
+    EXPECT_EQ(t.cursor_column(), 14);
+    t.type("\x06\x06\x14"); // Ctrl-F twice, Ctrl-T exchanges "o" and "r"
+    EXPECT_TRUE(t.cursor_rows_are({"vz: echo ello wro"}));
+    EXPECT_EQ(t.cursor_column(), 17);
+    t.type("\x7f\x7f"); // Backspace
+    EXPECT_TRUE(t.cursor_rows_are({"vz: echo ello w"}));
+    t.type("\x01" + right + right + "\x7f");
+    EXPECT_TRUE(t.cursor_rows_are({"vz: eho ello w"}));
+    EXPECT_EQ(t.cursor_column(), 5);
+}
+
+TEST(TermEditing, InsertAndOverwrite) {
+    Terminal t(plain());
+    t.type("abcd" + left + left + left);
+    t.type(ins + "XY");
+    EXPECT_TRUE(t.cursor_rows_are({"vz: aXYd"}));
+    t.type(ins + "Z");
+    EXPECT_TRUE(t.cursor_rows_are({"vz: aXYZd"}));
+    EXPECT_EQ(t.cursor_column(), 8);
+}
+
+TEST(TermEditing, DoubleByteCharactersMoveAndDeleteWhole) {
+    TermSetup s = plain();
+    s.code_pages = "932,437";
+    Terminal t(s);
+    // Shift-JIS 0xE0 0x41 and 0xE9 0xA1, drawn by this Latin-1 terminal as two cells each.
+    t.type("a\xe0\x41"
+           "b\xe9\xa1");
+    EXPECT_TRUE(t.cursor_rows_are({"vz: a\u00e0Ab\u00e9\u00a1"}));
+    EXPECT_EQ(t.cursor_column(), 10);
+    t.type(left);
+    EXPECT_EQ(t.cursor_column(), 8);
+    t.type(left + left);
+    EXPECT_EQ(t.cursor_column(), 5);
+    t.type("\x04"); // Ctrl-D removes both bytes
+    EXPECT_TRUE(t.cursor_rows_are({"vz: ab\u00e9\u00a1"}));
+    t.type("\x05\x7f"); // Backspace at the end removes the last character whole
+    EXPECT_TRUE(t.cursor_rows_are({"vz: ab"}));
+    EXPECT_EQ(t.cursor_column(), 6);
+    t.type(left + ins + "\xe0\x41");
+    EXPECT_TRUE(t.cursor_rows_are({"vz: a\u00e0A"}));
+}
+
+TEST(TermEditing, QuotedControlCharacter) {
+    Terminal t(plain());
+    t.type("x\x16\x01y"); // Ctrl-V Ctrl-A
+    EXPECT_TRUE(t.cursor_rows_are({"vz: x^Ay"}));
+    EXPECT_EQ(t.cursor_column(), 8);
+    t.type(left + left);
+    EXPECT_EQ(t.cursor_column(), 5);
+}
+
+TEST(TermEditing, MarkIsHighlighted) {
+    Terminal t(plain());
+    t.type("abc\x02" + ctrl_space); // Ctrl-B, Ctrl-Space on the "c"
+    int row = t.cursor_row();
+    EXPECT_EQ(t.background(row, 6), 5);
+    EXPECT_EQ(t.background(row, 5), -1);
+    t.type("\x02" + ctrl_space); // the mark moves to the "b"
+    EXPECT_EQ(t.background(row, 5), 5);
+    EXPECT_EQ(t.background(row, 6), -1);
+}
+
+TEST(TermEditing, MarkColourFromTheVariable) {
+    TermSetup s = plain();
+    s.env.push_back("VOSKUMARKCOLOR=42/49");
+    Terminal t(s);
+    t.type("ab" + ctrl_space);
+    EXPECT_EQ(t.background(t.cursor_row(), 6), 2);
+}
+
+TEST(TermLines, ContinuationBlankLineAndAbort) {
+    Terminal t(plain());
+    t.type("rem a^\r");
+    EXPECT_TRUE(t.cursor_rows_are({"vz: rem a^", ">"}));
+    t.type("b\r");
+    EXPECT_TRUE(t.cursor_rows_are({">b", "vz:"}));
+    t.type(up);
+    EXPECT_TRUE(t.cursor_rows_are({"vz: rem a^Jb"}));
+    t.type("\x15   \r"); // Ctrl-U, blanks, Enter: a fresh prompt and nothing else
+    EXPECT_TRUE(t.cursor_rows_are({"vz:", "vz:"}));
+    t.type("half typed\x03");
+    EXPECT_TRUE(t.cursor_rows_are({"vz: half typed^C", "vz:"}));
+}
+
+TEST(TermLines, CtrlDOnAnEmptyLine) {
+    {
+        Terminal t(plain());
+        t.type("\x04");
+        EXPECT_TRUE(t.cursor_rows_are({"vz:"}));
+        EXPECT_EQ(t.cursor_column(), 4);
+    }
+    TermSetup s = plain();
+    s.args.push_back("--ctrl_d_eof");
+    Terminal t(s);
+    t.type("\x04");
+    EXPECT_TRUE(t.wait_for("Good bye!")) << t.screen();
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
+TEST(TermLines, ExitRunsAtexit) {
+    TermSetup s = plain();
+    s.env.push_back("ATEXIT=echo farewell");
+    Terminal t(s);
+    t.type("exit\r");
+    EXPECT_TRUE(t.wait_for("farewell")) << t.screen();
+    EXPECT_EQ(t.wait_exit(), 0);
+    EXPECT_EQ(t.screen().find("Good bye!"), std::string::npos);
+}
+
+TEST(TermLines, KeynameInsertsTheNameOfTheNextKey) {
+    Terminal t(plain());
+    t.type("\x1bn" + f1); // Alt-N, F1
+    EXPECT_TRUE(t.cursor_rows_are({"vz: F1"}));
+    t.type(" \x1bn\x08"); // the name of a shared code is its first name
+    EXPECT_TRUE(t.cursor_rows_are({"vz: F1 BACKSPACE"}));
+}
+
+} // namespace
+} // namespace vosku_test

@@ -1,0 +1,73 @@
+// Test harness: the real vosku on a pseudo-terminal of 80x25, its screen rendered with libvterm.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace vosku_test {
+
+struct TermSetup {
+    std::vector<std::string> args = {"-f"};                 // the shell's arguments
+    std::vector<std::string> env;                           // NAME=value added to the environment
+    std::vector<std::pair<std::string, std::string>> files; // path, content (in the case dir)
+    std::string code_pages = "850,437";                     // VOSKU_CODEPAGES
+};
+
+class Terminal {
+public:
+    static constexpr int rows = 25;
+    static constexpr int columns = 80;
+
+    explicit Terminal(const TermSetup& setup = TermSetup());
+    ~Terminal();
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    // Writes bytes to the shell as typed keys ("\x1b[A" is the Up key), then lets the output
+    // settle.
+    void type(const std::string& keys);
+    // Reads output until none has come for a short while (at most a few seconds).
+    void settle();
+    // Waits until the screen holds text somewhere (or the time runs out); true when it does.
+    bool wait_for(const std::string& text);
+
+    // Row r (0-based) of the screen with trailing blanks removed; bytes 0x80-0xFF show as the
+    // Latin-1 characters the terminal drew for them, encoded in UTF-8.
+    std::string row(int r) const;
+    std::string screen() const; // every row, each followed by "\n", trailing empty rows dropped
+    int cursor_row() const;
+    int cursor_column() const;
+    // Background colour index of a cell, or -1 for the default background.
+    int background(int r, int c) const;
+    // The rows from `first` compared with `expected`, waiting for output first.
+    ::testing::AssertionResult rows_are(int first, const std::vector<std::string>& expected);
+    // The row holding the cursor, and the rows above it.
+    ::testing::AssertionResult
+    cursor_rows_are(const std::vector<std::string>& expected_ending_at_cursor);
+
+    // Waits for the shell to end; its exit status, or -1 when it did not end.
+    int wait_exit();
+    const std::string& dir() const { return dir_; }
+    int bells() const { return bells_; }
+
+private:
+    bool pump(int timeout_ms);
+    static void on_output(const char* bytes, size_t length, void* self);
+    static int on_bell(void* self);
+
+    int master_ = -1;
+    int pid_ = -1;
+    int exit_status_ = -1;
+    int bells_ = 0;
+    std::string dir_;
+    VTerm* vt_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+};
+
+} // namespace vosku_test
