@@ -1,7 +1,6 @@
 // The shell's entry point.
-#include <cstdio>
+#include "core/startup.h"
 
-int main() {
-    std::fputs("vosku: the executor is not built yet\n", stderr);
-    return 1;
+int main(int argc, char** argv) {
+    return vosku::vosku_main(argc, argv);
 }

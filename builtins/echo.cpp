@@ -1,0 +1,161 @@
+// The built-ins echo (text with caret escapes) and lecho (the words of a statement in brackets).
+#include "builtins/echo.h"
+
+#include <cstdio>
+#include <string>
+
+#include "base/char_tables.h"
+#include "core/messages.h"
+#include "exec/arglist.h"
+#include "exec/builtin_handlers.h"
+
+namespace vosku {
+
+namespace {
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+
+// The text begins with `word` (ASCII case ignored), within [p, end).
+bool begins_with(const char* p, const char* end, const char* word) {
+    for (; *word != '\0'; ++p, ++word)
+        if (p >= end || upper(*p) != *word) return false;
+    return true;
+}
+
+// Writes bytes, holding back blanks met outside quotes until something else follows: blanks that
+// end the walked text (the ones before a redirection or the statement's end) are not written.
+class EchoWriter {
+public:
+    explicit EchoWriter(std::FILE* out) : out_(out) {}
+    void put(char c) {
+        if (!pending_.empty()) {
+            std::fwrite(pending_.data(), 1, pending_.size(), out_);
+            pending_.clear();
+        }
+        std::putc(c, out_);
+    }
+    void hold_blank(char c) { pending_.push_back(c); }
+
+private:
+    std::FILE* out_;
+    std::string pending_; // blanks held back; short runs need no allocation
+};
+
+// The escape letters after "^" and the bytes they stand for.
+int escape_byte(char c) {
+    switch (c) {
+    case 'a':
+        return 7;
+    case 'e':
+        return 27;
+    case 'f':
+        return 12;
+    case 'n':
+        return 10;
+    case 'q':
+        return '"';
+    case 'r':
+        return 13;
+    case 't':
+        return 9;
+    case 'v':
+        return 11;
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
+bool echo_text(std::FILE* out, const char* p, const char* end) {
+    EchoWriter writer(out);
+    bool quoted = false;
+    while (p < end && *p != '\0') {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (is_lead_byte(c) && p + 1 < end) {
+            writer.put(p[0]);
+            writer.put(p[1]);
+            p += 2;
+            continue;
+        }
+        if (c == '^') {
+            ++p;
+            if (p >= end || *p == '\0') break;
+            char e = *p;
+            if (e == '"') {
+                writer.put('^');
+                quoted = !quoted;
+                ++p;
+            } else if (e == 'c') {
+                return false;
+            } else if (e >= '0' && e <= '9') {
+                int value = 0;
+                for (int digits = 0; digits < 4 && p < end && *p >= '0' && *p <= '9'; ++digits)
+                    value = value * 8 + (*p++ - '0');
+                writer.put(static_cast<char>(value & 0xFF));
+            } else if (escape_byte(e) >= 0) {
+                writer.put(static_cast<char>(escape_byte(e)));
+                ++p;
+            } else if (is_lead_byte(static_cast<unsigned char>(e)) && p + 1 < end) {
+                writer.put(p[0]);
+                writer.put(p[1]);
+                p += 2;
+            } else {
+                writer.put(e);
+                ++p;
+            }
+            continue;
+        }
+        if (!quoted &&
+            (c == '>' || c == '<' || ((c == '1' || c == '2') && p + 1 < end && p[1] == '>')))
+            break;
+        if (c == '"') {
+            if (p + 1 < end && p[1] == '"') {
+                writer.put('"');
+                p += 2;
+            } else {
+                quoted = !quoted;
+                ++p;
+            }
+            continue;
+        }
+        if (!quoted && is_blank(static_cast<char>(c)))
+            writer.hold_blank(static_cast<char>(c));
+        else
+            writer.put(static_cast<char>(c));
+        ++p;
+    }
+    return true;
+}
+
+int cmd_echo(std::FILE*, ArgList& args) {
+    std::FILE* out = open_output(args);
+    if (out == nullptr) {
+        report(13, nullptr);
+        return 0;
+    }
+    if (args.count < 2) {
+        std::putc('\n', out);
+        return 0;
+    }
+    const char* text = args.words[1].text;
+    const char* end = args.separator_start;
+    if (begins_with(text, end, "OFF") || begins_with(text, end, "ON")) return 0;
+    if (echo_text(out, text, end)) std::putc('\n', out);
+    return 0;
+}
+
+int cmd_lecho(std::FILE*, ArgList& args) {
+    for (int i = 0; i < args.count; ++i)
+        std::printf("[%.*s] ", args.words[i].length, args.words[i].text);
+    std::putc('\n', stdout);
+    return 0;
+}
+
+} // namespace vosku

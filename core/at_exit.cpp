@@ -1,0 +1,19 @@
+// The end of an interactive session: the ATEXIT command or the farewell.
+#include <cstdio>
+
+#include "core/startup.h"
+#include "exec/executor.h"
+#include "shellstate/variables.h"
+
+namespace vosku {
+
+void at_exit() {
+    const char* command = get_variable("ATEXIT");
+    if (command != nullptr) {
+        run_line(stdin, command);
+        return;
+    }
+    std::fputs("\nGood bye!\n", stdout);
+}
+
+} // namespace vosku

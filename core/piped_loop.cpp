@@ -1,0 +1,38 @@
+// The piped loop.
+#include "core/piped_loop.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "base/options.h"
+#include "core/fetch_line.h"
+#include "core/prompt.h"
+#include "exec/executor.h"
+#include "shellstate/variables.h"
+
+namespace vosku {
+
+void expand_current_prompt(PromptResult& result) {
+    const char* prompt = get_variable("VOSKUPROMPT");
+    if (prompt == nullptr) prompt = get_variable("PROMPT");
+    if (prompt == nullptr) prompt = "$p$g";
+    expand_prompt(result, prompt);
+}
+
+int piped_loop() {
+    char line[1024];
+    PromptResult prompt;
+    for (;;) {
+        if (option_prompt_even_piped) {
+            expand_current_prompt(prompt);
+            if (prompt.text) std::fputs(prompt.text.get(), stdout);
+            std::fflush(stdout);
+        }
+        std::memset(line, 0, sizeof line);
+        if (!fetch_line(line, sizeof line, stdin)) break;
+        if (run_line(stdin, line) == status_exit) break;
+    }
+    return 0;
+}
+
+} // namespace vosku

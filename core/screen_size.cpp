@@ -1,0 +1,44 @@
+// The console size and the services that find it.
+#include "core/screen_size.h"
+
+#include <cstdlib>
+
+#include "platform/console.h"
+#include "shellstate/variables.h"
+
+namespace vosku {
+
+int screen_columns = 80;
+int screen_lines = 25;
+
+namespace {
+
+// A decimal value above 1, else `fallback`.
+int size_value(const char* name, int fallback) {
+    const char* text = get_variable(name);
+    if (text == nullptr) return fallback;
+    long value = std::strtol(text, nullptr, 10);
+    return value > 1 && value < 100000 ? static_cast<int>(value) : fallback;
+}
+
+} // namespace
+
+ScreenSize screen_size_from_environment() {
+    return ScreenSize{size_value("COLUMNS", 80), size_value("LINES", 25)};
+}
+
+ScreenSize screen_size_of(std::FILE* stream) {
+    int columns = 0;
+    int lines = 0;
+    if (console_size(stream, &columns, &lines) && columns > 1 && lines > 1)
+        return ScreenSize{columns, lines};
+    return screen_size_from_environment();
+}
+
+void refresh_screen_size() {
+    ScreenSize size = screen_size_of(nullptr);
+    screen_columns = size.columns;
+    screen_lines = size.lines;
+}
+
+} // namespace vosku

@@ -1,0 +1,343 @@
+// Start-up: the steps from the system check to the loops, and the shell's own arguments.
+#include "core/startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/char_tables.h"
+#include "base/options.h"
+#include "base/str_buffer.h"
+#include "builtins/dir_commands.h"
+#include "core/banner.h"
+#include "core/fetch_line.h"
+#include "core/interactive_loop.h"
+#include "core/messages.h"
+#include "core/piped_loop.h"
+#include "core/screen_size.h"
+#include "editor/keysets.h"
+#include "exec/executor.h"
+#include "platform/console.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/init.h"
+#include "platform/process.h"
+#include "platform/system_info.h"
+#include "platform/video.h"
+#include "shellstate/command_search.h"
+#include "shellstate/variables.h"
+
+namespace vosku {
+
+int last_status = 0;
+
+namespace {
+
+// "COMSPEC=" and the command processor's path in one buffer, so the whole text can be put into
+// the environment as it stands.
+constexpr char comspec_prefix[] = "COMSPEC=";
+constexpr std::size_t comspec_prefix_length = sizeof comspec_prefix - 1;
+char comspec_entry[comspec_prefix_length + 1024] = "COMSPEC=";
+
+char stdout_buffer[5120];
+
+// Options gathered from the arguments.
+struct StartupState {
+    bool argument_error = false;
+    bool run_script = true;
+    bool quiet = false;
+};
+
+// Appends `arg` to the -c line: quoted when it holds white space, "^" or "!".
+SmartPtr append_command_word(SmartPtr dest, const char* arg, bool first) {
+    bool quote = std::strpbrk(arg, " \t\n\r^!") != nullptr;
+    if (!first) dest.put(' ');
+    if (quote) dest.put('"');
+    for (const char* p = arg; *p != '\0'; ++p)
+        dest.put(*p);
+    if (quote) dest.put('"');
+    return dest;
+}
+
+// The -c/-k command line from the arguments from `first` on, built in a 1024-byte array and cut
+// at 1023 bytes when it does not fit.
+void build_command_line(char (&line)[1024], int argc, char** argv, int first) {
+    SmartPtr dest(line, sizeof line);
+    try {
+        for (int i = first; i < argc; ++i)
+            dest = append_command_word(dest, argv[i], i == first);
+    } catch (const SmartPtr::BorderOut&) {
+        dest.cut();
+    }
+    dest.terminate();
+}
+
+// Parses a run of decimal digits; false when there is none.
+bool parse_number(const char*& p, long& value) {
+    if (*p < '0' || *p > '9') return false;
+    value = 0;
+    while (*p >= '0' && *p <= '9') {
+        if (value < 100000) value = value * 10 + (*p - '0');
+        ++p;
+    }
+    return true;
+}
+
+// -g CxR: 0 when done, else the exit status (1 bad columns, 2 bad lines).
+int set_geometry(const char* value, const char* holder) {
+    const char* p = value;
+    long columns = 0;
+    long lines = 0;
+    if (!parse_number(p, columns) || (*p != 'x' && *p != 'X') || columns < 80 || columns > 200) {
+        report(33, "vosku -g", holder, nullptr);
+        return 1;
+    }
+    ++p;
+    if (!parse_number(p, lines) || lines < 20 || lines > 100) {
+        report(33, "vosku -g", holder, nullptr);
+        return 2;
+    }
+    screen_columns = static_cast<int>(columns);
+    screen_lines = static_cast<int>(lines);
+    char mode[32];
+    std::snprintf(mode, sizeof mode, "co%d,%d", screen_columns, screen_lines);
+    const char* argv[] = {command_processor_path(), "/C", "MODE", mode, nullptr};
+    std::fflush(stdout);
+    sys_spawn(command_processor_path(), argv);
+    char number[16];
+    std::snprintf(number, sizeof number, "%d", screen_columns);
+    sys_setenv("COLUMNS", number);
+    std::snprintf(number, sizeof number, "%d", screen_lines);
+    sys_setenv("LINES", number);
+    return 0;
+}
+
+// --name, --name+ and --name-: the name ends at "-" or "+" and is cut to 39 bytes.
+void switch_option(const char* arg, StartupState& state) {
+    char name[40];
+    std::size_t n = 0;
+    const char* p = arg + 2;
+    while (*p != '\0' && *p != '-' && *p != '+') {
+        if (n < sizeof name - 1) name[n++] = *p;
+        ++p;
+    }
+    name[n] = '\0';
+    if (set_option(name, *p != '-') != 0) {
+        report(20, "vosku", name, nullptr);
+        state.argument_error = true;
+    }
+}
+
+// Opens the start-up script: ".vosku", "_vosku" or "vosku.rc" in the current directory, then in
+// HOME. Leaves its path in `path`.
+std::FILE* open_startup_script(StrBuffer& path) {
+    static const char* const names[] = {".vosku", "_vosku", "vosku.rc"};
+    for (const char* name : names) {
+        if (std::FILE* f = sys_fopen(name, "r")) {
+            path.append(name);
+            return f;
+        }
+    }
+    const char* home = get_variable("HOME");
+    if (home == nullptr) return nullptr;
+    for (const char* name : names) {
+        StrBuffer candidate;
+        char last = 0;
+        for (const char* p = home; *p != '\0';) {
+            if (is_lead_byte(*p) && p[1] != '\0') {
+                candidate.append(p, 2);
+                last = 0;
+                p += 2;
+            } else {
+                last = *p;
+                candidate.append(*p++);
+            }
+        }
+        if (last != '\\' && last != '/' && last != ':') candidate.append('\\');
+        candidate.append(name);
+        if (std::FILE* f = sys_fopen(candidate.text, "r")) {
+            path.append(candidate.text);
+            return f;
+        }
+    }
+    return nullptr;
+}
+
+// A start-up script written in REXX.
+void run_rexx_script(const char* path, const char*) {
+    std::fprintf(stderr, "vosku: %s: REXX is not available\n", path);
+}
+
+void run_startup_script() {
+    StrBuffer path;
+    std::FILE* script = open_startup_script(path);
+    if (script == nullptr) return;
+    char line[256] = {};
+    if (fetch_line(line, sizeof line, script)) {
+        if (line[0] == '/' && line[1] == '*') {
+            sys_fclose(script);
+            run_rexx_script(path.text, "-");
+            return;
+        }
+        do {
+            if (run_line(script, line) == status_exit) break;
+            std::memset(line, 0, sizeof line);
+        } while (fetch_line(line, sizeof line, script));
+    }
+    sys_fclose(script);
+}
+
+// Step 6: CMD.EXE along PATH.
+bool find_command_processor(char* buffer, std::size_t size) {
+    return search_command("CMD.EXE", "PATH", buffer, size) != kind_not_found;
+}
+
+// Step 11: the console video services learn the screen size and the cursor position.
+void vio_init() {
+    int columns = 0;
+    int rows = 0;
+    if (vio_get_mode(&columns, &rows) == 0 && columns > 1 && rows > 1) {
+        screen_columns = columns;
+        screen_lines = rows;
+    }
+    // The answer to the position query arrives on the terminal's input: only ask when that is
+    // standard input.
+    int row = 0;
+    int column = 0;
+    if (sys_isatty(stdin)) vio_get_cur_pos(&row, &column);
+}
+
+// Step 8: the Presentation Manager connection for the clipboard; failures are ignored.
+void connect_presentation_manager() {
+    PIB* process = nullptr;
+    if (DosGetInfoBlocks(nullptr, &process) == 0 && process != nullptr) process->pib_ultype = 3;
+}
+
+} // namespace
+
+const char* command_processor_path() {
+    return comspec_entry + comspec_prefix_length;
+}
+
+void set_command_processor_path(const char* path) {
+    std::size_t room = sizeof comspec_entry - comspec_prefix_length - 1;
+    std::size_t n = std::strlen(path);
+    if (n > room) n = room;
+    std::memcpy(comspec_entry + comspec_prefix_length, path, n);
+    comspec_entry[comspec_prefix_length + n] = '\0';
+    sys_putenv(comspec_entry);
+}
+
+int vosku_main(int argc, char** argv) {
+    install_new_handler();
+    platform_init();
+    ignore_job_control_signals();
+
+    if (!running_under_os2()) {
+        report(30, "vosku", nullptr);
+        return -1;
+    }
+    if (build_char_tables() != 0) {
+        report(31, "vosku", nullptr);
+        return -1;
+    }
+    update_cwd_variable();
+    std::setvbuf(stdout, stdout_buffer, _IOLBF, sizeof stdout_buffer);
+    install_keyset("vosku");
+
+    char found[comspec_path_size];
+    if (!find_command_processor(found, sizeof found)) {
+        report(32, "vosku", nullptr);
+        return -1;
+    }
+    set_command_processor_path(found);
+
+    StartupState state;
+    bool skip_to_script = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (arg[0] != '-' && arg[0] != '/') {
+            if (change_dir(arg) != 0) {
+                report(33, argv[0], arg, nullptr);
+                return -1;
+            }
+            continue;
+        }
+        switch (arg[1]) {
+        case '-':
+            switch_option(arg, state);
+            break;
+        case 'c':
+        case 'C':
+        case 'e':
+        case 'k':
+        case 'K': {
+            bool keep_going = arg[1] == 'k' || arg[1] == 'K';
+            if (i + 1 >= argc) {
+                // Nothing to run: carry on as -k does.
+                skip_to_script = true;
+                i = argc;
+                break;
+            }
+            char line[1024];
+            build_command_line(line, argc, argv, i + 1);
+            int status = run_line(stdin, line);
+            if (!keep_going) return status;
+            skip_to_script = true;
+            i = argc;
+            break;
+        }
+        case 'g':
+        case 'G': {
+            const char* value = arg + 2;
+            const char* holder = arg;
+            if (*value == '\0') {
+                if (i + 1 >= argc) {
+                    report(14, "vosku -g", nullptr);
+                    state.argument_error = true;
+                    break;
+                }
+                holder = value = argv[++i];
+            }
+            if (int status = set_geometry(value, holder)) return status;
+            break;
+        }
+        case 'h':
+        case 'H':
+            if (i + 1 < argc) {
+                ++i;
+                // The environment keeps its own copy; the spec's lasting allocation is not needed.
+                sys_setenv("HOME", argv[i]);
+            }
+            break;
+        case 'z':
+        case 'Z':
+            install_keyset("ws");
+            break;
+        case 'f':
+            state.run_script = false;
+            break;
+        case 'q':
+            state.quiet = true;
+            break;
+        case 'v':
+            break;
+        default:
+            report(20, arg, nullptr);
+            state.argument_error = true;
+            break;
+        }
+    }
+
+    bool terminal = sys_isatty(stdin);
+    if (!skip_to_script) {
+        connect_presentation_manager();
+        if (terminal && !state.quiet) show_banner(state.argument_error);
+    }
+    if (state.run_script) run_startup_script();
+    if (option_vio) vio_init();
+    std::fflush(stdout);
+    return terminal ? interactive_loop() : piped_loop();
+}
+
+} // namespace vosku

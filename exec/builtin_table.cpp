@@ -1,0 +1,50 @@
+// The 36 built-in commands in their listed order, and the hash table they are looked up in.
+#include "exec/builtin_table.h"
+
+#include <cstring>
+
+#include "base/hash.h"
+#include "base/options.h"
+
+namespace vosku {
+
+const Command builtin_commands[builtin_count] = {
+    {"alias", cmd_alias},     {"cache", cmd_cache},     {"chcp", cmd_chcp},
+    {"bind", cmd_bind},       {"bindkey", cmd_bindkey}, {"call", cmd_source},
+    {"cd", cmd_cd},           {"cds", cmd_cd},          {"chdir", cmd_cd},
+    {"dirs", cmd_dirs},       {"echo", cmd_echo},       {"exec", cmd_exec},
+    {"exit", cmd_exit},       {"foreach", cmd_foreach}, {"history", cmd_history},
+    {"hotkey", cmd_hotkey},   {"lecho", cmd_lecho},     {"let", cmd_let},
+    {"ls", cmd_ls},           {"md", cmd_mkdir},        {"mode", cmd_mode},
+    {"mkdir", cmd_mkdir},     {"open", cmd_open},       {"option", cmd_option},
+    {"pwd", cmd_pwd},         {"popd", cmd_popd},       {"pushd", cmd_pushd},
+    {"rem", cmd_rem},         {"rd", cmd_rmdir},        {"rehash", cmd_rehash},
+    {"rmdir", cmd_rmdir},     {"set", cmd_set},         {"source", cmd_source},
+    {"unalias", cmd_unalias}, {"ver", cmd_ver},         {"which", cmd_which},
+};
+
+namespace {
+
+Hash<Command> builtin_hash(512);
+bool builtin_hash_filled = false;
+
+} // namespace
+
+void fill_builtin_table() {
+    if (builtin_hash_filled) return;
+    builtin_hash_filled = true;
+    // The table is static: its entries are never removed, so the hash holds them directly.
+    for (const Command& command : builtin_commands)
+        builtin_hash.insert(command.name, const_cast<Command*>(&command));
+}
+
+const Command* find_builtin(TextSpan word, bool ignore_case) {
+    fill_builtin_table();
+    return ignore_case ? builtin_hash.find_nocase(word) : builtin_hash.find(word);
+}
+
+const Command* lookup_builtin(TextSpan word) {
+    return find_builtin(word, option_ignore_cases != 0);
+}
+
+} // namespace vosku

@@ -1,0 +1,51 @@
+// The bare drive change of the executor.
+#include "exec/drive_change.h"
+
+#include <cstring>
+
+#include "builtins/dir_commands.h"
+#include "core/messages.h"
+#include "platform/drives.h"
+#include "platform/files.h"
+#include "platform/system_info.h"
+
+namespace vosku {
+
+namespace {
+
+bool is_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+
+} // namespace
+
+bool is_bare_drive_change(const char* line) {
+    return is_letter(line[0]) && line[1] == ':' &&
+           (line[2] == '\0' || line[2] == ' ' || line[2] == '\t');
+}
+
+int change_drive(const char* line) {
+    char letter = upper(line[0]);
+    char before[previous_directory_size];
+    bool have_before = sys_getcwd(before, sizeof before) == 0;
+    DosError(0);
+    set_current_drive(letter);
+    bool changed = current_drive() == letter;
+    DosError(1);
+    if (changed) {
+        if (have_before) {
+            std::strncpy(previous_directory, before, previous_directory_size - 1);
+            previous_directory[previous_directory_size - 1] = '\0';
+        }
+        update_cwd_variable();
+    } else {
+        report(0, line, nullptr);
+    }
+    return 0;
+}
+
+} // namespace vosku

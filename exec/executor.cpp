@@ -1,0 +1,127 @@
+// run_line: a line through the passes, then statement by statement to the built-ins or to the
+// command processor.
+#include "exec/executor.h"
+
+#include "base/char_tables.h"
+#include "base/options.h"
+#include "base/str_buffer.h"
+#include "core/messages.h"
+#include "core/screen_size.h"
+#include "core/startup.h"
+#include "exec/arglist.h"
+#include "exec/backquote.h"
+#include "exec/builtin_table.h"
+#include "exec/drive_change.h"
+#include "platform/process.h"
+#include "shellstate/aliases.h"
+#include "shellstate/history.h"
+#include "shellstate/rewrite.h"
+#include "shellstate/variables.h"
+
+namespace vosku {
+
+volatile std::sig_atomic_t interrupt_flag = 0;
+
+namespace {
+
+using Pass = HeapString (*)(const char*);
+
+// Runs one pass over `text`; with `debug` on, traces its result under `label`.
+HeapString run_pass(Pass pass, const HeapString& text, char label) {
+    HeapString result = pass(text.get());
+    if (result && option_debug) std::printf("PASS-%c:{%s}\n", label, result.get());
+    return result;
+}
+
+// The statement loop over the final text of a line.
+int run_statements(std::FILE* source, const char* line) {
+    const char* position = line;
+    for (;;) {
+        ArgList args(position);
+        args.parse_statement();
+        if (args.count == 0) {
+            if (args.parse_error != 0) {
+                report(1, nullptr);
+                return 1;
+            }
+            if (*args.next == '\0') return 0;
+            position = args.next;
+            continue;
+        }
+        const Command* command = lookup_builtin(args.words[0]);
+        if (command == nullptr) return run_with_command_processor(line);
+        if (args.parse_error != 0) {
+            report(1, nullptr);
+            return 1;
+        }
+        int status = command->handler(source, args);
+        if (status == status_also_cmd) return run_with_command_processor(line);
+        if (status == status_interrupted) {
+            if (interrupt_flag) {
+                std::fflush(stdout);
+                std::fputs("\n^C\n", stderr);
+            }
+            return status_interrupted;
+        }
+        switch (args.separator) {
+        case sep_amp_semi:
+        case sep_amp:
+            break;
+        case sep_and:
+            if (status != 0) return status;
+            break;
+        case sep_or:
+            if (status == 0) return status;
+            break;
+        default:
+            return status;
+        }
+        position = args.next;
+    }
+}
+
+} // namespace
+
+int run_with_command_processor(const char* line) {
+    if (option_echo) {
+        std::fputs(line, stdout);
+        std::fputc('\n', stdout);
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const char* argv[] = {command_processor_path(), "/C", line, nullptr};
+    return sys_spawn(command_processor_path(), argv);
+}
+
+int run_line(std::FILE* source, const char* line) {
+    interrupt_flag = 0;
+    install_interrupt_handler(&interrupt_flag);
+    refresh_screen_size();
+    fill_builtin_table();
+
+    while (*line == ' ' || *line == '\t')
+        ++line;
+    if (*line == '\0' || *line == '#') return 0;
+    if (is_bare_drive_change(line)) return change_drive(line);
+
+    try {
+        if (option_debug) std::printf("PASS-0:{%s}\n", line);
+        HeapString text = history_substitute(line);
+        if (!text) return 0;
+        if (option_debug) std::printf("PASS-1:{%s}\n", text.get());
+        if (!(text = run_pass(expand_variables, text, '2'))) return 0;
+        if (!(text = run_pass(expand_aliases, text, '3'))) return 0;
+        if (option_backquote && !(text = expand_backquotes(text.get()))) return 0;
+        if (option_debug) std::printf("PASS-4:{%s}\n", text.get());
+        if (!(text = run_pass(rewrite_commands, text, '5'))) return 0;
+        return run_statements(source, text.get());
+    } catch (const Noclobber&) {
+        report(37, nullptr);
+        return -1;
+    } catch (...) {
+        report(2, nullptr);
+        return -1;
+    }
+}
+
+} // namespace vosku

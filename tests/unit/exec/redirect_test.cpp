@@ -1,0 +1,124 @@
+// Redirections: the canonical form, the noclobber check, unquoting and the output stream.
+#include "exec/redirect.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "base/options.h"
+#include "exec/arglist.h"
+
+namespace vosku {
+namespace {
+
+std::string canonical(const char* line) {
+    ArgList args(line);
+    args.parse_statement();
+    StrBuffer out;
+    append_redirections(args, out);
+    return out.text;
+}
+
+TEST(AppendRedirections, CanonicalForm) {
+    struct Case {
+        const char* line;
+        const char* want;
+    } cases[] = {
+        {"dir>x", " 1>x "},
+        {"a >>log", " 1>>log "},
+        {"a 2>&1", " 2>&1 "},
+        {"a >!x", " 1>x "},
+        {"a <in 2>e >o", " <in 1>o  2>e "},
+        {"a >&all", " 1>all  2>&1 "},
+        {"a > \"x y\"", " 1>\"x y\" "},
+        {"a b", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(canonical(c.line), c.want) << c.line;
+}
+
+TEST(AppendRedirections, NoclobberRefusesOnlyPlainOutputToAnExistingFile) {
+    const char* name = "redirect_test_existing";
+    std::FILE* f = std::fopen(name, "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    int saved = option_noclobber;
+    option_noclobber = 1;
+    EXPECT_THROW(canonical("a >redirect_test_existing"), Noclobber);
+    EXPECT_THROW(canonical("a 2>redirect_test_existing"), Noclobber);
+    EXPECT_NO_THROW(canonical("a >>redirect_test_existing"));
+    EXPECT_NO_THROW(canonical("a >!redirect_test_existing"));
+    EXPECT_NO_THROW(canonical("a >\"redirect_test_existing\"")); // checked as typed
+    EXPECT_NO_THROW(canonical("a >redirect_test_missing"));
+    option_noclobber = 0;
+    EXPECT_NO_THROW(canonical("a >redirect_test_existing"));
+    option_noclobber = saved;
+    std::remove(name);
+}
+
+TEST(UnquoteTarget, DropsQuotesKeepsDoubledOnes) {
+    struct Case {
+        const char* line;
+        const char* want;
+    } cases[] = {
+        {"a >\"x y\"", "x y"},
+        {"a >p\"\"q", "p\"q"},
+        {"a >plain", "plain"},
+        {"a >\"a\"b", "ab"},
+    };
+    for (const Case& c : cases) {
+        ArgList args(c.line);
+        args.parse_statement();
+        const RedirectSlot& slot = args.redirections[1];
+        std::string buffer(slot.target_length + 1, 'X');
+        unquote_target(slot, buffer.data());
+        EXPECT_STREQ(buffer.c_str(), c.want) << c.line;
+    }
+}
+
+TEST(OpenOutput, StandardOutputWithoutRedirection) {
+    ArgList args("echo hi 2>&1");
+    args.parse_statement();
+    EXPECT_EQ(open_output(args), stdout);
+}
+
+TEST(OpenOutput, DuplicationWithoutTargetCannotBeOpened) {
+    ArgList args("echo hi 1>&2");
+    args.parse_statement();
+    EXPECT_EQ(open_output(args), nullptr);
+}
+
+TEST(OpenOutput, RedirectionWithPipeIsAmbiguous) {
+    ArgList args("echo hi >x | more");
+    args.parse_statement();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(open_output(args), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Ambiguous Output Redirect\n");
+}
+
+TEST(OpenOutput, FileIsOpenedAndClosedWithTheStatement) {
+    const char* name = "redirect_test_out";
+    {
+        ArgList args("echo >>\"redirect_test_out\"");
+        args.parse_statement();
+        std::FILE* out = open_output(args);
+        ASSERT_NE(out, nullptr);
+        std::fputs("one\n", out);
+    }
+    {
+        ArgList args("echo >>redirect_test_out");
+        args.parse_statement();
+        std::fputs("two\n", open_output(args));
+    }
+    std::FILE* in = std::fopen(name, "r");
+    ASSERT_NE(in, nullptr);
+    char text[16] = {};
+    EXPECT_EQ(std::fread(text, 1, sizeof text - 1, in), 8u);
+    std::fclose(in);
+    EXPECT_STREQ(text, "one\ntwo\n");
+    std::remove(name);
+}
+
+} // namespace
+} // namespace vosku
