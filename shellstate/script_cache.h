@@ -11,6 +11,9 @@ struct ScriptCache {
     char* interpreter; // the interpreter command read from the script's first line
 };
 
+// Frees both texts and the record (the table's release); null does nothing.
+void release_hash_value(ScriptCache* record);
+
 // The global 1024-bucket table, keyed case-sensitively.
 Hash<ScriptCache>& script_cache();
 

@@ -1,0 +1,197 @@
+// The command-name cache: names carved downward from the end of 1028-byte blocks, linked in
+// case-insensitive order.
+#include "shellstate/command_cache.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "base/char_tables.h"
+#include "base/str_buffer.h"
+#include "platform/files.h"
+#include "platform/find.h"
+#include "shellstate/variables.h"
+
+namespace vosku {
+
+namespace {
+
+// A storage block: the link to the previous block at its start, entries carved from its end.
+struct Block {
+    Block* previous;
+};
+
+constexpr std::size_t entry_alignment = alignof(CommandName);
+
+Block* last_block = nullptr;
+int block_count = 0;
+std::size_t room = 0; // free bytes between the link and the lowest entry of last_block
+int names_offered = 0;
+const CommandName* first_name = nullptr;
+
+char* block_bytes(Block* block) {
+    return reinterpret_cast<char*>(block);
+}
+
+std::size_t entry_size(std::size_t length) {
+    const std::size_t raw = offsetof(CommandName, name) + length + 1;
+    return (raw + entry_alignment - 1) / entry_alignment * entry_alignment;
+}
+
+// Room for `size` bytes, taking a new block when the current one has no more than that.
+CommandName* carve(std::size_t size) {
+    if (last_block == nullptr || room <= size) {
+        void* memory = std::malloc(command_cache_block_size);
+        if (memory == nullptr) throw MallocError();
+        auto* block = static_cast<Block*>(memory);
+        block->previous = last_block;
+        last_block = block;
+        ++block_count;
+        room = command_cache_block_size - sizeof(Block);
+        room -= room % entry_alignment;
+    }
+    room -= size;
+    return reinterpret_cast<CommandName*>(block_bytes(last_block) + sizeof(Block) + room);
+}
+
+char lower(char c) {
+    return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+}
+
+bool has_extension(const char* name, const char* const* extensions) {
+    const char* dot = std::strrchr(name, '.');
+    if (dot == nullptr) return false;
+    for (; *extensions != nullptr; ++extensions)
+        if (compare_nocase(dot + 1, *extensions) == 0) return true;
+    return false;
+}
+
+// Gathers the names of one ";"-separated list of directories.
+class Gatherer {
+public:
+    // `extensions` null: every file; otherwise the names with one of the extensions, plus (for
+    // the program path) files without an extension that the user may execute, as Linux programs
+    // have none.
+    void scan_list(const char* list, const char* const* extensions, bool programs) {
+        if (list == nullptr) return;
+        for (const char* entry = list; *entry;) {
+            const char* end = std::strchr(entry, ';');
+            if (end == nullptr) end = entry + std::strlen(entry);
+            if (end > entry) scan_directory(std::string(entry, end), extensions, programs);
+            if (*end == '\0') break;
+            entry = end + 1;
+        }
+    }
+
+    std::vector<CommandName*> names;
+
+private:
+    void scan_directory(std::string directory, const char* const* extensions, bool programs) {
+        if (directory.back() != '\\' && directory.back() != '/' && directory.back() != ':')
+            directory += '\\';
+        const std::string pattern = directory + "*";
+        HDIR handle = HDIR_CREATE;
+        FILEFINDBUF4 found;
+        ULONG count = 1;
+        if (DosFindFirst(pattern.c_str(), &handle, 0x37, &found, sizeof found, &count,
+                         FIL_STANDARD) != NO_ERROR)
+            return;
+        do {
+            if (count == 0) break;
+            consider(directory, found, extensions, programs);
+            count = 1;
+        } while (DosFindNext(handle, &found, sizeof found, &count) == NO_ERROR);
+        DosFindClose(handle);
+    }
+
+    void consider(const std::string& directory, const FILEFINDBUF4& found,
+                  const char* const* extensions, bool programs) {
+        const char* name = found.achName;
+        const std::size_t length = found.cchName;
+        if (length == 0 || (found.attrFile & (FILE_DIRECTORY | FILE_HIDDEN)) != 0) return;
+        if (name[length - 1] == '~') return;
+        if (extensions != nullptr && !has_extension(name, extensions)) {
+            if (!programs || std::strchr(name, '.') != nullptr) return;
+            FileStatus status;
+            if (sys_stat((directory + name).c_str(), status) != NO_ERROR || !status.is_executable)
+                return;
+        }
+        add(name, length);
+    }
+
+    void add(const char* name, std::size_t length) {
+        ++names_offered;
+        std::string folded(name, length);
+        for (char& c : folded)
+            c = lower(c);
+        if (!seen.insert(std::move(folded)).second) return;
+        CommandName* entry = carve(entry_size(length));
+        entry->next = nullptr;
+        entry->length = static_cast<unsigned short>(length);
+        std::memcpy(entry->name, name, length + 1);
+        names.push_back(entry);
+    }
+
+    std::unordered_set<std::string> seen;
+};
+
+} // namespace
+
+int compare_command_names(const char* a, const char* b) {
+    const int first =
+        static_cast<unsigned char>(lower(a[0])) - static_cast<unsigned char>(lower(b[0]));
+    if (first != 0) return first;
+    return compare_nocase(a, b);
+}
+
+void clear_command_cache() {
+    while (last_block != nullptr) {
+        Block* previous = last_block->previous;
+        std::free(last_block);
+        last_block = previous;
+    }
+    block_count = 0;
+    room = 0;
+    names_offered = 0;
+    first_name = nullptr;
+}
+
+void rebuild_command_cache() {
+    clear_command_cache();
+    static const char* const program_extensions[] = {"exe", "cmd", "com", nullptr};
+    static const char* const class_extensions[] = {"class", nullptr};
+    Gatherer gatherer;
+    // Links whatever was gathered, also when memory runs out part of the way.
+    struct Linker {
+        Gatherer& g;
+        ~Linker() {
+            std::stable_sort(g.names.begin(), g.names.end(),
+                             [](const CommandName* a, const CommandName* b) {
+                                 return compare_command_names(a->name, b->name) < 0;
+                             });
+            for (std::size_t i = 0; i + 1 < g.names.size(); ++i)
+                g.names[i]->next = g.names[i + 1];
+            first_name = g.names.empty() ? nullptr : g.names.front();
+        }
+    } linker{gatherer};
+    gatherer.scan_list(get_variable("PATH"), program_extensions, true);
+    gatherer.scan_list(get_variable("SCRIPTPATH"), nullptr, false);
+    gatherer.scan_list(get_variable("CLASSPATH"), class_extensions, false);
+}
+
+int command_cache_names() {
+    return names_offered;
+}
+
+long command_cache_bytes() {
+    return static_cast<long>(block_count) * command_cache_block_size;
+}
+
+const CommandName* command_cache_first() {
+    return first_name;
+}
+
+} // namespace vosku

@@ -1,0 +1,361 @@
+// The history list, pass 1 (history references and the cd/dir blank), the history built-in and
+// loading a history file.
+#include "shellstate/history.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "base/char_tables.h"
+#include "base/options.h"
+#include "core/messages.h"
+#include "exec/arglist.h"
+#include "exec/builtin_handlers.h"
+#include "exec/redirect.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "shellstate/recall_list.h"
+
+namespace vosku {
+
+namespace {
+
+// The end marker: `newer` points at the oldest entry.
+HistoryNode end_marker{nullptr, nullptr, nullptr};
+HistoryNode* newest = &end_marker;
+int entry_count = 0;
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Reads a run of decimal digits at `p` (at least one); a value past the largest entry number
+// is held at a bound that finds nothing.
+long read_number(const char*& p) {
+    long n = 0;
+    while (is_digit(*p)) {
+        if (n < 100000000) n = n * 10 + (*p - '0');
+        ++p;
+    }
+    return n;
+}
+
+void append_span(StrBuffer& out, TextSpan span) {
+    if (span.length > 0) out.append(span.text, span.length);
+}
+
+// Applies the word designator at `p` (the byte after the event, or after its ":") to `entry`
+// and returns the position after it.
+const char* apply_designator(const char* p, const char* entry, StrBuffer& out) {
+    ArgList args(entry);
+    args.parse_statement();
+    const int count = args.count;
+    const int last = count - 1;
+    switch (*p) {
+    case '$':
+        if (count > 0) append_span(out, args.word(last));
+        return p + 1;
+    case '^':
+        if (count >= 2) append_span(out, args.word(1));
+        return p + 1;
+    case '*':
+        for (int i = 1; i < count; ++i) {
+            append_span(out, args.word(i));
+            out.append(' ');
+        }
+        return p + 1;
+    case '-':
+        if (is_digit(p[1])) {
+            ++p;
+            long n = read_number(p);
+            for (long i = 0; i <= n && i < count; ++i) {
+                append_span(out, args.word(static_cast<int>(i)));
+                out.append(' ');
+            }
+            return p;
+        }
+        break;
+    default:
+        if (is_digit(*p)) {
+            long n = read_number(p);
+            if (n < count) append_span(out, args.word(static_cast<int>(n)));
+            if (*p != '-') return p;
+            ++p;
+            long m = last;
+            if (is_digit(*p)) {
+                m = read_number(p);
+                if (m > last) m = last;
+            }
+            for (long i = n + 1; i <= m; ++i) {
+                out.append(' ');
+                append_span(out, args.word(static_cast<int>(i)));
+            }
+            return p;
+        }
+        break;
+    }
+    // Not a designator: the whole entry, the byte stays in the line.
+    out.append(entry);
+    return p;
+}
+
+// Substitutes the history reference whose "!" is at `p`; returns the position after it.
+const char* substitute_reference(const char* p, StrBuffer& out) {
+    const char* bang = p++;
+    const HistoryNode* event = nullptr;
+    // What error 35 names when the event is missing.
+    const char* prefix = nullptr;
+    StrBuffer search;
+    if (*p == '!') {
+        ++p;
+        event = history_newest();
+        prefix = "!";
+    } else if (*p == '*' || *p == '$' || *p == ':' || *p == '^') {
+        event = history_newest();
+        prefix = "!";
+    } else {
+        bool relative = false;
+        if (*p == '-') {
+            relative = true;
+            ++p;
+        }
+        if (is_digit(*p)) {
+            long n = read_number(p);
+            event = relative ? event_by_offset(n > 0 ? n - 1 : 0) : event_by_number(n);
+            prefix = bang;
+        } else if (*p == '?') {
+            const char* start = ++p;
+            while (*p && *p != '?')
+                ++p;
+            search.append(start, static_cast<int>(p - start));
+            if (*p == '?') ++p;
+            event = event_by_substring(search.text);
+            prefix = search.text;
+        } else {
+            const char* start = p;
+            while (*p && *p != ' ')
+                ++p;
+            search.append(start, static_cast<int>(p - start));
+            event = event_by_prefix(search.text, static_cast<std::size_t>(search.length));
+            prefix = search.text;
+        }
+    }
+    const bool designated = *p == '*' || *p == '$' || *p == '^' || *p == ':';
+    if (event == nullptr) {
+        report(35, prefix, nullptr);
+        return p;
+    }
+    if (!designated) {
+        out.append(event->text);
+        return p;
+    }
+    if (*p == ':') ++p;
+    return apply_designator(p, event->text, out);
+}
+
+// True when a "!" at this quote state may start a reference in the middle of the line.
+bool reference_allowed(bool in_double, bool in_single) {
+    if (!option_anywhere_history) return false;
+    if (option_history_in_doublequote) return !in_single;
+    return !in_single && !in_double;
+}
+
+// Length of ">!", ">&!", ">>!" or ">>&!" at `p`, else 0.
+int forced_redirection_length(const char* p) {
+    int i = 1;
+    if (p[i] == '>') ++i;
+    if (p[i] == '&') ++i;
+    return p[i] == '!' ? i + 1 : 0;
+}
+
+// "cd" or "dir" (any case) at `p` directly followed by ".", "\" or "/": the word's length.
+int glued_directory_command(const char* p) {
+    auto is_glue = [](char c) { return c == '.' || c == '\\' || c == '/'; };
+    auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); };
+    if (lower(p[0]) == 'c' && lower(p[1]) == 'd' && is_glue(p[2])) return 2;
+    if (lower(p[0]) == 'd' && lower(p[1]) == 'i' && lower(p[2]) == 'r' && is_glue(p[3])) return 3;
+    return 0;
+}
+
+} // namespace
+
+HeapString history_substitute(const char* line) {
+    StrBuffer out;
+    const char* p = line;
+    bool echo = false;
+    if (*p == '!') {
+        p = substitute_reference(p, out);
+        echo = true;
+    }
+    if (int n = glued_directory_command(p)) {
+        out.append(p, n);
+        out.append(' ');
+        p += n;
+    }
+    bool in_double = false;
+    bool in_single = false;
+    while (*p) {
+        const char c = *p;
+        if (c == '"') {
+            if (!in_single) in_double = !in_double;
+        } else if (c == '\'') {
+            if (!in_double) in_single = !in_single;
+        } else if (c == '>') {
+            if (int n = forced_redirection_length(p)) {
+                out.append(p, n);
+                p += n;
+                continue;
+            }
+        } else if (c == '!') {
+            if (reference_allowed(in_double, in_single)) {
+                p = substitute_reference(p, out);
+                continue;
+            }
+        } else if (is_lead_byte(static_cast<unsigned char>(c)) && p[1]) {
+            out.append(p, 2);
+            p += 2;
+            continue;
+        }
+        out.append(c);
+        ++p;
+    }
+    if (echo) {
+        print_visible(out.text, stdout);
+        std::fputc('\n', stdout);
+    }
+    bool blank = true;
+    for (const char* q = out.text; *q; ++q)
+        if (!is_blank(*q)) {
+            blank = false;
+            break;
+        }
+    if (!blank && history_append(out.text)) recall_list().replace_newest(out.text);
+    return HeapString(out.detach());
+}
+
+bool history_append(const char* text) {
+    auto* node = static_cast<HistoryNode*>(std::malloc(sizeof(HistoryNode)));
+    if (node == nullptr) return false;
+    node->text = strdup(text);
+    if (node->text == nullptr) {
+        std::free(node);
+        return false;
+    }
+    node->older = newest;
+    node->newer = nullptr;
+    newest->newer = node;
+    newest = node;
+    ++entry_count;
+    return true;
+}
+
+void history_clear() {
+    HistoryNode* node = newest;
+    while (node != &end_marker) {
+        HistoryNode* older = node->older;
+        std::free(node->text);
+        std::free(node);
+        node = older;
+    }
+    newest = &end_marker;
+    end_marker.newer = nullptr;
+    end_marker.older = nullptr;
+    entry_count = 0;
+}
+
+int history_count() {
+    return entry_count;
+}
+
+const HistoryNode* history_newest() {
+    return newest == &end_marker ? nullptr : newest;
+}
+
+const HistoryNode* event_by_number(long n) {
+    if (n < 1) n = 1;
+    if (n > entry_count) return nullptr;
+    return event_by_offset(entry_count - n);
+}
+
+const HistoryNode* event_by_offset(long k) {
+    if (k < 0 || k >= entry_count) return nullptr;
+    const HistoryNode* node = newest;
+    while (k-- > 0)
+        node = node->older;
+    return node;
+}
+
+const HistoryNode* event_by_prefix(const char* text, std::size_t length) {
+    for (const HistoryNode* node = newest; node != &end_marker; node = node->older)
+        if (node->text[0] == text[0] && std::strncmp(node->text, text, length) == 0) return node;
+    return nullptr;
+}
+
+const HistoryNode* event_by_substring(const char* text) {
+    for (const HistoryNode* node = newest; node != &end_marker; node = node->older)
+        if (std::strstr(node->text, text) != nullptr) return node;
+    return nullptr;
+}
+
+void print_visible(const char* text, std::FILE* stream) {
+    if (!sys_isatty(stream)) {
+        std::fputs(text, stream);
+        return;
+    }
+    for (const char* p = text; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c >= 1 && c <= 31) {
+            std::fputc('^', stream);
+            std::fputc(c + 64, stream);
+        } else {
+            std::fputc(c, stream);
+        }
+    }
+}
+
+int history_load(const char* path) {
+    std::FILE* file = sys_fopen(path, "rt");
+    if (file == nullptr) return -1;
+    char piece[1024];
+    while (std::fgets(piece, sizeof piece, file) != nullptr) {
+        const char* colon = std::strchr(piece, ':');
+        if (colon == nullptr) continue;
+        auto ends = [](char c) { return c == '\0' || c == '\n'; };
+        if (ends(colon[1]) || ends(colon[2])) continue;
+        char* text = const_cast<char*>(colon + 2);
+        if (char* nl = std::strchr(text, '\n')) *nl = '\0';
+        if (history_append(text)) recall_list().push(text);
+    }
+    sys_fclose(file);
+    return 0;
+}
+
+int cmd_history(std::FILE*, ArgList& args) {
+    long n = 0;
+    if (args.count > 1) {
+        StrBuffer number;
+        copy_argument(args, 1, number, copy_plain);
+        n = std::strtol(number.text, nullptr, 10);
+    }
+    if (n < 1 || n > entry_count) n = entry_count;
+    std::FILE* out = open_output(args);
+    if (out == nullptr) {
+        report(13, "history", nullptr);
+        return 1;
+    }
+    const HistoryNode* first = newest;
+    for (long i = 1; i < n; ++i)
+        first = first->older;
+    long number = entry_count - n + 1;
+    for (const HistoryNode* node = n > 0 ? first : nullptr; node != nullptr; node = node->newer) {
+        std::fprintf(out, "%4ld : ", number++);
+        print_visible(node->text, out);
+        std::fputc('\n', out);
+    }
+    return 0;
+}
+
+} // namespace vosku

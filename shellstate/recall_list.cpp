@@ -1,0 +1,83 @@
+// The recall list: one block per line holding its links and its text.
+#include "shellstate/recall_list.h"
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+#include "editor/shell.h"
+
+namespace vosku {
+
+namespace {
+
+RecallNode* make_node(const char* text, std::size_t length) {
+    auto* node = static_cast<RecallNode*>(std::malloc(offsetof(RecallNode, text) + length + 1));
+    if (node == nullptr) return nullptr;
+    node->older = nullptr;
+    node->newer = nullptr;
+    std::memcpy(node->text, text, length);
+    node->text[length] = '\0';
+    return node;
+}
+
+} // namespace
+
+RecallList::~RecallList() {
+    clear();
+}
+
+int RecallList::add(Shell& editor, const char* text) {
+    const int result = text != nullptr ? add(text, std::strlen(text))
+                                       : add(editor.line(), static_cast<std::size_t>(editor.len()));
+    editor.history_cursor = nullptr;
+    return result;
+}
+
+int RecallList::add(const char* text, std::size_t length) {
+    RecallNode* node = make_node(text, length);
+    if (node == nullptr) return -1;
+    node->older = newest_;
+    if (newest_ != nullptr) newest_->newer = node;
+    newest_ = node;
+    ++added_;
+    return 0;
+}
+
+int RecallList::push(const char* text) {
+    RecallNode* node = make_node(text, std::strlen(text));
+    if (node == nullptr) return -1;
+    node->older = newest_;
+    if (newest_ != nullptr) newest_->newer = node;
+    newest_ = node;
+    return 0;
+}
+
+int RecallList::replace_newest(const char* text) {
+    RecallNode* node = make_node(text, std::strlen(text));
+    if (node == nullptr) return -1;
+    RecallNode* old = newest_;
+    if (old != nullptr) {
+        node->older = old->older;
+        node->newer = old->newer;
+        if (old->older != nullptr) old->older->newer = node;
+        std::free(old);
+    }
+    newest_ = node;
+    return 0;
+}
+
+void RecallList::clear() {
+    while (newest_ != nullptr) {
+        RecallNode* older = newest_->older;
+        std::free(newest_);
+        newest_ = older;
+    }
+}
+
+RecallList& recall_list() {
+    static RecallList list;
+    return list;
+}
+
+} // namespace vosku

@@ -1,0 +1,258 @@
+// Pass 5: each statement's command word rewritten for the command processor, background
+// prefixes, and the "|&" and "&;" separators.
+#include "shellstate/rewrite.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "base/char_tables.h"
+#include "base/options.h"
+#include "shellstate/command_search.h"
+#include "shellstate/script_cache.h"
+#include "shellstate/scripts.h"
+#include "shellstate/variables.h"
+
+namespace vosku {
+
+namespace {
+
+const char start_options[] = "/C /F ";
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// The closing double quote of the stretch opened at `p`, or null when it is unclosed.
+const char* closing_quote(const char* p) {
+    for (++p; *p && *p != '"'; p = next_char(p)) {}
+    return *p ? p : nullptr;
+}
+
+// The byte after a double-quoted stretch opened at `p` (the terminator when it is unclosed).
+const char* skip_quoted(const char* p) {
+    const char* close = closing_quote(p);
+    return close != nullptr ? close + 1 : p + std::strlen(p);
+}
+
+// True when the statement at `p` is to run in the background: it is ended by a single "&".
+bool is_background(const char* p) {
+    while (*p) {
+        const char c = *p;
+        if (c == '"') {
+            const char* close = closing_quote(p);
+            if (close == nullptr) return false;
+            p = close + 1;
+        } else if (c == '>' && p[1] == '&') {
+            p += 2;
+        } else if (c == '|') {
+            return false;
+        } else if (c == '^' && p[1]) {
+            p = next_char(p + 1);
+        } else if (c == '&') {
+            ++p;
+            while (is_blank(*p))
+                ++p;
+            return *p != '&' && *p != ';';
+        } else {
+            p = next_char(p);
+        }
+    }
+    return false;
+}
+
+// End of the command word at `p`: the first blank, "&", "|" or terminator outside quotes.
+const char* word_end(const char* p) {
+    while (*p && !is_blank(*p) && *p != '&' && *p != '|') {
+        if (*p == '"')
+            p = skip_quoted(p);
+        else if (*p == '^' && p[1])
+            p = next_char(p + 1);
+        else
+            p = next_char(p);
+    }
+    return p;
+}
+
+// End of the statement's text at `p`: the next "&" or "|" outside quotes (a ">&" and an
+// escaped "^&" belong to the statement).
+const char* statement_end(const char* p) {
+    while (*p && *p != '&' && *p != '|') {
+        if (*p == '"')
+            p = skip_quoted(p);
+        else if (*p == '>' && p[1] == '&')
+            p += 2;
+        else if (*p == '^' && p[1])
+            p = next_char(p + 1);
+        else
+            p = next_char(p);
+    }
+    return p;
+}
+
+// Appends the text with `from` turned into `to` outside double quotes.
+void append_converted(StrBuffer& out, const char* p, const char* end, char from, char to) {
+    bool quoted = false;
+    while (p < end) {
+        if (is_lead_byte(*p) && p + 1 < end) {
+            out.append(p, 2);
+            p += 2;
+            continue;
+        }
+        if (*p == '"') quoted = !quoted;
+        out.append(!quoted && *p == from ? to : *p);
+        ++p;
+    }
+}
+
+void append_backslashed(StrBuffer& out, const char* p, const char* end) {
+    append_converted(out, p, end, '/', '\\');
+}
+
+void append_slashed(StrBuffer& out, const char* p) {
+    append_converted(out, p, p + std::strlen(p), '\\', '/');
+}
+
+// The word without its double quotes, for the questions asked about the file it names.
+void unquoted(const char* p, const char* end, StrBuffer& out) {
+    for (; p < end; ++p)
+        if (*p != '"') out.append(*p);
+}
+
+// True when the word's name part ends in ".class" (any case); `dot` receives its dot.
+bool is_java_class(const char* p, const char* end, const char** dot) {
+    const char* name = p;
+    for (const char* q = p; q < end; q = next_char(q))
+        if (*q == '\\' || *q == '/' || *q == ':') name = q + 1;
+    const char* last_dot = nullptr;
+    for (const char* q = name; q < end; q = next_char(q))
+        if (*q == '.' && q != name) last_dot = q;
+    if (last_dot == nullptr || end - last_dot != 6) return false;
+    if (compare_nocase(last_dot, ".class", 6) != 0) return false;
+    *dot = last_dot;
+    return true;
+}
+
+// Rewrites one statement's command word (at `word`, up to `end`) and copies its rest (up to
+// `rest_end`). `close` asks for the start options of a new session that closes at its end.
+void rewrite_statement(StrBuffer& out, const char* word, const char* end, const char* rest_end,
+                       bool close) {
+    const char* rest = end;
+    const int rest_length = static_cast<int>(rest_end - rest);
+    StrBuffer name;
+    unquoted(word, end, name);
+    if (!option_script) {
+        if (close && application_type(name.text) == 2) out.append(start_options);
+        out.append(word, static_cast<int>(end - word));
+        out.append(rest, rest_length);
+        return;
+    }
+    if (is_builtin(TextSpan(word, static_cast<int>(end - word)))) {
+        append_backslashed(out, word, end);
+        out.append(rest, rest_length);
+        return;
+    }
+    const char* dot = nullptr;
+    if (is_java_class(word, end, &dot)) {
+        out.append("java ");
+        const char* options = get_variable("JAVAOPT");
+        if (options != nullptr && *options) {
+            out.append(options);
+            out.append(' ');
+        }
+        out.append(word, static_cast<int>(dot - word));
+        out.append(' ');
+        out.append(rest, rest_length);
+        return;
+    }
+    StrBuffer typed;
+    typed.append(word, static_cast<int>(end - word));
+    char path[command_path_size];
+    if (option_script_cache) {
+        if (const ScriptCache* cached = script_cache_lookup(typed.text)) {
+            if (option_debug) {
+                std::fputs("Script cache hit\n", stderr);
+                std::fflush(stderr);
+            }
+            search_command(typed.text, "SCRIPTPATH", path, sizeof path);
+            if (close) out.append(start_options);
+            out.append(cached->interpreter);
+            out.append(' ');
+            append_slashed(out, path);
+            out.append(rest, rest_length);
+            return;
+        }
+    }
+    const int kind = search_command(typed.text, "SCRIPTPATH", path, sizeof path);
+    if (kind == kind_com) {
+        if (HeapString header = read_script_header(path)) {
+            StrBuffer arguments;
+            arguments.append(rest, rest_length);
+            expand_header_template(header.get(), path, arguments.text, out);
+            return;
+        }
+    }
+    if (kind == kind_other) {
+        if (HeapString interpreter = read_interpreter(path)) {
+            if (close) out.append(start_options);
+            const char* command = interpreter.get();
+            append_backslashed(out, command, command + std::strlen(command));
+            out.append(' ');
+            append_slashed(out, path);
+            out.append(' ');
+            if (option_script_cache) {
+                HeapString key = heap_copy(typed.text);
+                HeapString value = heap_copy(command);
+                script_cache_store(key.release(), value.release());
+            }
+            out.append(rest, rest_length);
+            return;
+        }
+    }
+    if (close && (kind == kind_cmd || application_type(name.text) == 2)) out.append(start_options);
+    append_backslashed(out, word, end);
+    out.append(rest, rest_length);
+}
+
+} // namespace
+
+HeapString rewrite_commands(const char* line) {
+    StrBuffer out;
+    const char* p = line;
+    while (*p) {
+        while (is_blank(*p))
+            out.append(*p++);
+        bool close = false;
+        if ((option_amp_start || option_amp_detach) && is_background(p)) {
+            if (option_amp_detach) {
+                out.append("detach ");
+            } else {
+                out.append("start ");
+                close = option_auto_close != 0;
+            }
+        }
+        const char* end = word_end(p);
+        const char* rest_end = statement_end(end);
+        if (end > p) {
+            rewrite_statement(out, p, end, rest_end, close);
+        } else {
+            out.append(p, static_cast<int>(rest_end - p));
+        }
+        p = rest_end;
+        if (*p == '\0') break;
+        if (p[0] == '|' && p[1] == '&') {
+            out.append("2>&1 |");
+            p += 2;
+        } else if (p[0] == '&' && p[1] == '&') {
+            out.append("&&");
+            p += 2;
+        } else if (p[0] == '&' && p[1] == ';') {
+            out.append('&');
+            p += 2;
+        } else {
+            out.append(*p++);
+        }
+    }
+    return HeapString(out.detach());
+}
+
+} // namespace vosku

@@ -1,0 +1,48 @@
+// The script cache of "#!" scripts found by the command rewriting.
+#include "shellstate/script_cache.h"
+
+#include <cstdlib>
+
+#include "base/str_buffer.h"
+
+namespace vosku {
+
+void release_hash_value(ScriptCache* record) {
+    if (record == nullptr) return;
+    std::free(record->key);
+    std::free(record->interpreter);
+    std::free(record);
+}
+
+Hash<ScriptCache>& script_cache() {
+    static Hash<ScriptCache> table(1024);
+    return table;
+}
+
+void script_cache_store(char* word, char* interpreter) {
+    auto* record = static_cast<ScriptCache*>(std::malloc(sizeof(ScriptCache)));
+    if (record == nullptr) {
+        std::free(word);
+        std::free(interpreter);
+        throw MallocError();
+    }
+    record->key = word;
+    record->interpreter = interpreter;
+    script_cache().remove(word, true);
+    if (script_cache().insert(record->key, record) != 0) {
+        std::free(word);
+        std::free(interpreter);
+        std::free(record);
+        throw MallocError();
+    }
+}
+
+const ScriptCache* script_cache_lookup(const char* word) {
+    return script_cache().find(word);
+}
+
+void script_cache_clear() {
+    script_cache().clear(true);
+}
+
+} // namespace vosku
