@@ -19,7 +19,7 @@ struct HashNode {
 // nothing (the tables live until the process ends).
 class HashB {
 public:
-    explicit HashB(int bucket_count) noexcept : count(bucket_count) {}
+    explicit HashB(int bucket_count) noexcept : count(bucket_count > 0 ? bucket_count : 1) {}
     // Disposes of one value for remove()/clear() with the release flag. Does nothing here.
     virtual void release(void* value);
     virtual ~HashB();
@@ -51,6 +51,7 @@ private:
     friend class HashIterator;
     HashNode* find_node(const char* key) const noexcept;
     HashNode* find_node(TextSpan key) const noexcept;
+    int span_bucket(TextSpan key) const noexcept;
 
     HashNode** buckets = nullptr; // one chain head per bucket; null until the first insert
     int count;                    // bucket count, never changed
