@@ -1,7 +1,30 @@
-// cmd.exe's entry point.
-#include <cstdio>
+// cmd.exe's entry point: "cmd.exe /C text..." runs the text as one line.
+#include "cmdproc/processor.h"
+#include "platform/init.h"
+#include "platform/pipeline.h"
 
-int main() {
-    std::fputs("cmd.exe: not built yet\n", stderr);
-    return 1;
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+int main(int argc, char** argv) {
+    vosku::platform_init();
+    vosku::ensure_standard_descriptors();
+    int first = 1;
+    while (first < argc && std::strcmp(argv[first], "/C") != 0 &&
+           std::strcmp(argv[first], "/c") != 0)
+        ++first;
+    if (first >= argc) {
+        std::fputs("usage: cmd.exe /C command line\n", stderr);
+        return 1;
+    }
+    std::string line;
+    for (int i = first + 1; i < argc; ++i) {
+        if (i > first + 1) line += ' ';
+        line += argv[i];
+    }
+    vosku::cmdproc::Processor processor;
+    int status = processor.run_line(line, true);
+    std::fflush(stdout);
+    return status;
 }

@@ -1,0 +1,353 @@
+// cmd.exe run as a program: separators, pipelines, redirections, program lookup, argument
+// conversion, batch files, internal commands and bad input, each in a fresh directory.
+#include <gtest/gtest.h>
+
+#include <sys/utsname.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct File {
+    const char* path;
+    const char* content;
+    bool executable = false;
+};
+
+struct Result {
+    std::string out, err;
+    int status = -1;
+};
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string sh_quote(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
+    }
+    return out + "'";
+}
+
+// A temporary directory with bin/args (prints each argument in brackets) on PATH.
+class CmdDir {
+public:
+    CmdDir() {
+        char tmpl[] = "/tmp/vcmd.XXXXXX";
+        root_ = mkdtemp(tmpl);
+        write({"bin/args", "#!/bin/sh\nfor a; do printf '[%s]' \"$a\"; done; echo\n", true});
+    }
+    ~CmdDir() { fs::remove_all(root_); }
+
+    void write(const File& f) {
+        fs::path p = root_ / f.path;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << f.content;
+        if (f.executable) fs::permissions(p, fs::perms::owner_all, fs::perm_options::add);
+    }
+
+    // Runs cmd.exe /C line in the directory; `env` is prepended as NAME=value words.
+    Result run(const std::string& line, const std::string& env = "") const {
+        std::string command = "cd " + sh_quote(root_.string()) + " && env -u CMD_NOARGCONV " +
+                              "-u VOSKU_TERMINAL -u VOSKU_CODEPAGE -u VOSKU_DRIVES LANG=C LC_ALL=C "
+                              "VOSKU_CODEPAGES=850,437 " +
+                              "PATH=" + sh_quote((root_ / "bin").string() + ":/usr/bin:/bin") +
+                              " " + env + " " + VOSKU_TEST_CMD_EXE + " /C " + sh_quote(line) +
+                              " >.out 2>.err </dev/null";
+        int raw = std::system(command.c_str());
+        Result r;
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = read_file(root_ / ".out");
+        r.err = read_file(root_ / ".err");
+        fs::remove(root_ / ".out");
+        fs::remove(root_ / ".err");
+        return r;
+    }
+
+    const fs::path& root() const { return root_; }
+    // The directory in OS/2 form: C:\tmp\vcmd.xxxxxx
+    std::string os2() const {
+        std::string s = "C:" + root_.string();
+        for (char& c : s)
+            if (c == '/') c = '\\';
+        return s;
+    }
+
+private:
+    fs::path root_;
+};
+
+struct Case {
+    const char* line;
+    const char* out;
+    const char* err = "";
+    int status = 0;
+    std::vector<File> files = {};
+    const char* env = "";
+};
+
+void run_table(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        CmdDir dir;
+        for (const File& f : c.files)
+            dir.write(f);
+        Result r = dir.run(c.line, c.env);
+        EXPECT_EQ(r.out, c.out) << c.line;
+        EXPECT_EQ(r.err, c.err) << c.line;
+        EXPECT_EQ(r.status, c.status) << c.line;
+    }
+}
+
+const char* const not_found_args =
+    "SYS1041: The name nosuch is not recognized as an internal or external command, operable "
+    "program or batch file.\n";
+const char* const syntax = "SYS1003: The syntax of the command is incorrect.\n";
+const char* const bad_path = "The system cannot find the path specified.\n";
+
+TEST(CmdExe, SeparatorsPipelinesAndStatus) {
+    run_table({
+        {"echo a & echo b", "a\nb\n"},
+        {"echo a&echo b", "a\nb\n"},
+        {"true && echo yes", "yes\n"},
+        {"false && echo no", "", "", 1},
+        {"false || echo yes", "yes\n"},
+        {"true || echo no", ""},
+        {"false && echo no || echo rescued", "rescued\n"},
+        {"false & echo x", "x\n"},
+        {"echo one two | tr a-z A-Z | rev", "OWT ENO\n"},
+        {"echo a | sh -c \"cat; exit 3\"", "a\n", "", 3},
+        {"sh -c \"exit 5\"", "", "", 5},
+        {"echo | sh -c \"kill -TERM $$\"", "", "", 128 + 15},
+        {"nosuch x", "", not_found_args, 1},
+        {"args", "\n"},
+        {"prog &", "ran\n", "", 0, {{"bin/prog", "#!/bin/sh\necho ran\n", true}}},
+    });
+}
+
+TEST(CmdExe, Redirections) {
+    run_table({
+        {"echo hi>x & type x", "hi\n"},
+        {"echo hi > x & echo more >>x & type x", "hi\nmore\n"},
+        {"echo hi 1>x & echo more 1>>x & type x", "hi\nmore\n"},
+        {"cat <in", "data\n", "", 0, {{"in", "data\n"}}},
+        {"cat < in | tr a-z A-Z", "DATA\n", "", 0, {{"in", "data\n"}}},
+        {"sh -c \"echo e >&2\" 2>e & type e", "e\n"},
+        {"sh -c \"echo e >&2\" 2>>e & sh -c \"echo f >&2\" 2>>e & type e", "e\nf\n"},
+        {"sh -c \"echo out; echo err >&2\" 2>&1 | tr a-z A-Z", "OUT\nERR\n"},
+        {"echo to-err 1>&2", "", "to-err\n"},
+        {"sh -c \"echo o; echo e >&2\" >&both & type both", "o\ne\n"},
+        {"sh -c \"echo o; echo e >&2\" 1>out 2>&1 & type out", "o\ne\n"},
+        {"echo quiet >nul", ""},
+        {"echo a > \"x y\" & type \"x y\"", "a\n"},
+        {"echo a >", "", syntax, 1},
+        {"echo a > nodir\\x & echo not run", "not run\n", bad_path, 0},
+        {"echo a > nodir\\x", "", bad_path, 1},
+        {"cat <missing", "", bad_path, 1},
+    });
+}
+
+TEST(CmdExe, QuotesCaretsAndWords) {
+    run_table({
+        {"args a \"b c\" d", "[a][b c][d]\n"},
+        {"args x\"a b\"y \"\" \"q\"\"q\"", "[xa by][][q\"q]\n"},
+        {"args ^<a^> ^& ^| ^^", "[<a>][&][|][^]\n"},
+        {"echo ^<^>^&^|^^", "<>&|^\n"},
+        {"echo \"a > b\" & echo c", "\"a > b\"\nc\n"},
+        {"echo \"unbalanced & x", "\"unbalanced & x\n"},
+        {"echo a^", "a\n"},
+        {"& x", "", syntax, 1},
+        {"a &&", "", syntax, 1},
+        {"echo a | | b", "", syntax, 1},
+    });
+}
+
+TEST(CmdExe, ProgramLookup) {
+    const File hello = {"bin/hello.cmd", "@echo hello %1\n"};
+    const File tool = {"tool", "#!/bin/sh\necho tool here\n", true};
+    run_table({
+        {"ARGS z", "[z]\n"},
+        {"args.exe q", "[q]\n"},
+        {"hello x", "hello x\n", "", 0, {hello}},
+        {"Hello.CMD y", "hello y\n", "", 0, {hello}},
+        {"tool", "tool here\n", "", 0, {tool}},
+        {"TOOL", "tool here\n", "", 0, {tool}},
+        {".\\tool", "tool here\n", "", 0, {tool}},
+        {"sub\\tool", "deep\n", "", 0, {{"sub/tool", "#!/bin/sh\necho deep\n", true}}},
+        {"nosuch", "", not_found_args, 1},
+        {"plain",
+         "",
+         "SYS1041: The name plain is not recognized as an internal or external "
+         "command, operable program or batch file.\n",
+         1,
+         {{"bin/plain", "not executable\n"}}},
+        {"noshebang", "from sh\n", "", 0, {{"bin/noshebang", "echo from sh\n", true}}},
+    });
+}
+
+TEST(CmdExe, ArgumentConversion) {
+    run_table({
+        {"args ..\\.. a\\.b C:\\tmp C:/tmp", "[../..][a\\.b][/tmp][/tmp]\n"},
+        {"args src\\main.c src\\new.c nodir\\x",
+         "[src/main.c][src/new.c][nodir\\x]\n",
+         "",
+         0,
+         {{"src/main.c", ""}}},
+        {"args \\tmp \\no\\such", "[/tmp][\\no\\such]\n"},
+        {"args ..\\.. C:\\tmp", "[..\\..][C:\\tmp]\n", "", 0, {}, "CMD_NOARGCONV=1"},
+        {"args \"C:\\tmp\"", "[/tmp]\n"},
+    });
+}
+
+TEST(CmdExe, BatchFiles) {
+    run_table({
+        {"b one \"two three\" four",
+         "b one \"two three\"\none \"two three\" four\n",
+         "",
+         0,
+         {{"b.cmd", "@echo off\necho %0 %1 %2\r\n@echo %*\n"}}},
+        {"b", "100%\n", "", 0, {{"b.cmd", "@echo 100%%\n"}}},
+        {"b", "[val][x]\n", "", 0, {{"b.cmd", "args %VAR% %UNSET_THING%x\n"}}, "VAR=val"},
+        {"b & echo after", "one\nafter\n", "", 0, {{"b.cmd", "echo one\nexit 4\necho two\n"}}},
+        {"b", "one\n", "", 4, {{"b.cmd", "echo one\nexit 4\necho two\n"}}},
+        {"b", "kept\n", "", 0, {{"b.cmd", "rem a comment > x\nREM\necho kept\n"}}},
+        {"b x", "inner x\n", "", 0, {{"b.cmd", "c %1\n"}, {"c.cmd", "echo inner %1\n"}}},
+        {"b", "", "Batch files are nested too deeply.\n", 1, {{"b.cmd", "@b\n"}}},
+        {"r a",
+         "rexx says a\n",
+         "",
+         0,
+         {{"r.cmd", "/* a REXX batch file */\nparse arg x\nsay 'rexx says' x\n"}}},
+    });
+}
+
+TEST(CmdExe, InternalCommands) {
+    struct utsname u;
+    uname(&u);
+    std::string ver = std::string("\nThe Operating System/2 Version is 2.45 (host: ") + u.sysname +
+                      " " + u.release + ")\n";
+    run_table({
+        {"echo", "ECHO is on.\n"},
+        {"echo.", "\n"},
+        {"ECHO   two  blanks", "  two  blanks\n"},
+        {"cls", "\x1b[2J\x1b[H"},
+        {"exit 7", "", "", 7},
+        {"echo a & exit 2 & echo b", "a\n", "", 2},
+        {"mode co100,40", ""},
+        {"rem nothing > x & echo no & type x", ""},
+        {"set FOO=bar baz & set FOO", "FOO=bar baz\n"},
+        {"set foo=x & sh -c \"echo $FOO\"", "x\n"},
+        {"set FOO= & set FOO",
+         "",
+         "The environment variable FOO is not defined.\n",
+         1,
+         {},
+         "FOO=old"},
+        {"set NOPE_X", "", "The environment variable NOPE_X is not defined.\n", 1},
+        {"chcp", "Active code page: 850\nPrepared system code pages: 850 437\n"},
+        {"chcp 437 && chcp", "Active code page: 437\nPrepared system code pages: 850 437\n"},
+        {"chcp 932", "", "The code page specified is not valid.\n", 1},
+        {"type a b", "one\ntwo\n", "", 0, {{"a", "one\n"}, {"b", "two\n"}}},
+        {"type nosuch", "", "SYS0002: The system cannot find the file specified: nosuch\n", 1},
+        {"ver", ver.c_str()},
+        {"dir /b d", "a.txt\nsub\n", "", 0, {{"d/a.txt", "abc"}, {"d/sub/x", ""}, {"d/.hid", ""}}},
+        {"dir /b /a d", ".hid\na.txt\n", "", 0, {{"d/a.txt", "abc"}, {"d/.hid", ""}}},
+        {"dir nomatch*", "", "SYS0002: The system cannot find the file specified.\n", 1},
+        {"cd nosuch", "", bad_path, 1},
+    });
+}
+
+TEST(CmdExe, DirectoryCommands) {
+    CmdDir dir;
+    dir.write({"d/a.txt", "abc"});
+    dir.write({"d/sub/x", ""});
+    dir.write({"d/b.log", "12345"});
+
+    Result r = dir.run("cd d & cd");
+    EXPECT_EQ(r.out, dir.os2() + "\\d\n");
+
+    r = dir.run("cd d\\sub && cd.. && cd");
+    EXPECT_EQ(r.out, dir.os2() + "\\d\n");
+
+    r = dir.run("dir d\\*.txt");
+    EXPECT_EQ(r.status, 0);
+    std::regex listing("\n Directory of " +
+                       std::regex_replace(dir.os2(), std::regex("\\\\"), "\\\\") +
+                       "\\\\d\n\n\\d\\d-\\d\\d-\\d\\d  \\d\\d:\\d\\d  +3  a\\.txt\n"
+                       "1 file\\(s\\) 3 bytes used\n");
+    EXPECT_TRUE(std::regex_match(r.out, listing)) << r.out;
+
+    r = dir.run("dir d");
+    EXPECT_NE(r.out.find("<DIR>  sub\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("5 file(s) 8 bytes used\n"), std::string::npos) << r.out; // . .. 3
+
+    r = dir.run("cd \\ & dir");
+    EXPECT_EQ(r.out.rfind("\n Directory of C:\\\n\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("<DIR>  tmp\n"), std::string::npos);
+    EXPECT_EQ(r.out.find("  ..\n"), std::string::npos); // no ".." at a drive root
+}
+
+TEST(CmdExe, StartAndDetach) {
+    CmdDir dir;
+    // The started program waits for "go", which the statement after START creates: START
+    // must not wait for it.
+    Result r = dir.run("start sh -c \"i=0; while [ ! -f go ] && [ $i -lt 200 ]; do sleep 0.05; "
+                       "i=$((i+1)); done; [ -f go ] && echo ok > seen\" & echo > go");
+    EXPECT_EQ(r.status, 0);
+    for (int i = 0; i < 200 && read_file(dir.root() / "seen").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_EQ(read_file(dir.root() / "seen"), "ok\n");
+
+    r = dir.run("detach sh -c \"echo $$ > pid\"");
+    std::smatch m;
+    ASSERT_TRUE(
+        std::regex_match(r.out, m, std::regex("The Process Identification Number is (\\d+)\\.\n")))
+        << r.out;
+    for (int i = 0; i < 200 && read_file(dir.root() / "pid").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_EQ(read_file(dir.root() / "pid"), m[1].str() + "\n");
+
+    r = dir.run("detach nosuch");
+    EXPECT_EQ(r.err, not_found_args);
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST(CmdExe, LongAndBinaryLines) {
+    CmdDir dir;
+    std::string word(100000, 'a');
+    Result r = dir.run("echo " + word);
+    EXPECT_TRUE(r.out == word + "\n") << r.out.size();
+    std::string half(50000, 'b');
+    r = dir.run("args " + half + " \"" + half);
+    EXPECT_TRUE(r.out == "[" + half + "][" + half + "]\n") << r.out.size() << r.err;
+    r = dir.run("echo \x01\x02\xfe\xff");
+    EXPECT_EQ(r.out, "\x01\x02\xfe\xff\n");
+}
+
+TEST(CmdExe, UsageWithoutSlashC) {
+    CmdDir dir;
+    std::string command = std::string(VOSKU_TEST_CMD_EXE) + " >/dev/null 2>&1";
+    int raw = std::system(command.c_str());
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+}
+
+} // namespace
