@@ -1,0 +1,57 @@
+// The built-in table: its entries in their listed order, shared handlers, lookup by case.
+#include "exec/builtin_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "base/options.h"
+
+namespace vosku {
+namespace {
+
+TEST(BuiltinTable, EntriesInListedOrder) {
+    const char* const names[] = {
+        "alias", "cache", "chcp",   "bind",  "bindkey", "call",    "cd",      "cds",   "chdir",
+        "dirs",  "echo",  "exec",   "exit",  "foreach", "history", "hotkey",  "lecho", "let",
+        "ls",    "md",    "mode",   "mkdir", "open",    "option",  "pwd",     "popd",  "pushd",
+        "rem",   "rd",    "rehash", "rmdir", "set",     "source",  "unalias", "ver",   "which",
+    };
+    static_assert(sizeof names / sizeof names[0] == builtin_count);
+    for (int i = 0; i < builtin_count; ++i) {
+        EXPECT_STREQ(builtin_commands[i].name, names[i]);
+        EXPECT_NE(builtin_commands[i].handler, nullptr) << names[i];
+    }
+}
+
+TEST(BuiltinTable, SharedHandlers) {
+    auto handler = [](const char* name) {
+        return find_builtin(TextSpan(name, static_cast<int>(std::strlen(name))), false)->handler;
+    };
+    EXPECT_EQ(handler("call"), handler("source"));
+    EXPECT_EQ(handler("cds"), handler("cd"));
+    EXPECT_EQ(handler("chdir"), handler("cd"));
+    EXPECT_EQ(handler("md"), handler("mkdir"));
+    EXPECT_EQ(handler("rd"), handler("rmdir"));
+}
+
+TEST(BuiltinTable, LookupBySpanAndCase) {
+    const char* line = "EXIT now";
+    TextSpan upper(line, 4);
+    EXPECT_EQ(find_builtin(upper, false), nullptr);
+    ASSERT_NE(find_builtin(upper, true), nullptr);
+    EXPECT_STREQ(find_builtin(upper, true)->name, "exit");
+    EXPECT_EQ(find_builtin(TextSpan(line, 3), true), nullptr); // "EXI"
+    EXPECT_EQ(find_builtin(TextSpan(), true), nullptr);
+
+    int saved = option_ignore_cases;
+    option_ignore_cases = 0;
+    EXPECT_EQ(lookup_builtin(upper), nullptr);
+    option_ignore_cases = 1;
+    EXPECT_NE(lookup_builtin(upper), nullptr);
+    option_ignore_cases = saved;
+}
+
+} // namespace
+} // namespace vosku
