@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/char_tables.h"
 #include "builtins/dirscan.h"
@@ -186,9 +187,19 @@ std::vector<HeapString> expand_wildcards(const char* word) {
     std::size_t dir_length = static_cast<std::size_t>(name_pattern - word);
     bool dot_names = *name_pattern == '.';
 
+    // The file system's matching selects the candidates. It knows no "[...]" sets, so for a
+    // pattern holding one every name of the directory is a candidate and the check below decides.
+    bool has_set = false;
+    for (const char* p = name_pattern; *p != '\0'; p = next_char(p))
+        if (*p == '[') has_set = true;
     DirScan scan;
     scan.query_ea_size = false;
-    scan.open_pattern(word, all_file_attributes);
+    if (has_set) {
+        std::string directory(word, dir_length);
+        scan.open_directory(directory.empty() ? "." : directory.c_str(), all_file_attributes);
+    } else {
+        scan.open_pattern(word, all_file_attributes);
+    }
     for (; scan.valid(); scan.next()) {
         const char* name = scan.name();
         if (name[0] == '.') {
