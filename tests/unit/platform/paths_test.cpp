@@ -1,0 +1,184 @@
+// OS/2 paths to host paths and back, the letter-case lookup, absolute paths and the argument
+// conversion for host programs.
+#include "platform/paths.h"
+
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/files.h"
+#include "tests/unit/platform/temp_tree.h"
+
+namespace vosku {
+namespace {
+
+using Paths = testing_platform::TempTree;
+
+TEST_F(Paths, ToHostResolvesDrivesSeparatorsAndDots) {
+    make_dir("a/b");
+    map_d();
+    ASSERT_EQ(sys_chdir("D:\\a\\b"), NO_ERROR);
+    struct Case {
+        const char* os2;
+        std::string host;
+    };
+    const Case cases[] = {
+        {"x", path("a/b/x")},
+        {".", path("a/b")},
+        {"..\\..", root},
+        {"..\\..\\..\\..\\..", root}, // never above the drive root
+        {"\\", root},
+        {"/a//b/./", path("a/b")},
+        {"D:y/z\\w", path("a/b/y/z/w")}, // drive-relative, mixed separators
+        {"d:\\", root},
+        {"D:", path("a/b")},
+        {"C:\\usr\\.\\bin", "/usr/bin"},
+        {"C:\\..\\..", "/"},
+        {"C:tmp", "/tmp"}, // C: is at its root
+        {"\\a\\..\\..\\b", path("b")},
+    };
+    for (const Case& c : cases) {
+        std::string host;
+        EXPECT_EQ(to_host(c.os2, host), NO_ERROR) << c.os2;
+        EXPECT_EQ(host, c.host) << c.os2;
+    }
+}
+
+TEST_F(Paths, ToHostErrors) {
+    map_d();
+    std::string host = "unchanged";
+    EXPECT_EQ(to_host("", host), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(to_host(nullptr, host), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(to_host("Q:\\x", host), ERROR_INVALID_DRIVE);
+    EXPECT_EQ(host, "unchanged");
+    std::string long_path = "D:";
+    while (long_path.size() < 6000)
+        long_path += "\\component";
+    EXPECT_EQ(to_host(long_path.c_str(), host), ERROR_FILENAME_EXCED_RANGE);
+    EXPECT_EQ(to_host_lexical(long_path.c_str(), host), ERROR_FILENAME_EXCED_RANGE);
+    // ".." steps keep a long path short enough.
+    std::string shrinking = "D:";
+    for (int i = 0; i < 1000; ++i)
+        shrinking += "\\component\\..";
+    EXPECT_EQ(to_host(shrinking.c_str(), host), NO_ERROR);
+    EXPECT_EQ(host, root);
+}
+
+TEST_F(Paths, FromHost) {
+    make_dir("a");
+    map_d();
+    struct Case {
+        std::string host;
+        const char* os2;
+    };
+    const Case cases[] = {
+        {"/home/me", "C:\\home\\me"},
+        {"/", "C:\\"},
+        {root, "D:\\"},
+        {path("a"), "D:\\a"},
+        {path("a/../a/./x//y/"), "D:\\a\\x\\y"},
+        {"a/b", "D:\\a\\b"}, // relative to the working directory
+    };
+    for (const Case& c : cases) {
+        std::string os2;
+        EXPECT_EQ(from_host(c.host.c_str(), os2), NO_ERROR) << c.host;
+        EXPECT_EQ(os2, c.os2) << c.host;
+    }
+    std::string os2;
+    EXPECT_EQ(from_host("", os2), ERROR_PATH_NOT_FOUND);
+    // Round trip through both directions.
+    std::string host;
+    ASSERT_EQ(to_host("D:\\a\\x", host), NO_ERROR);
+    ASSERT_EQ(from_host(host.c_str(), os2), NO_ERROR);
+    EXPECT_EQ(os2, "D:\\a\\x");
+}
+
+TEST_F(Paths, CaseInsensitiveLookup) {
+    make_dir("OS2/Apps");
+    make_dir("both/a");
+    make_dir("both/A");
+    make_file("both/Xy");
+    make_file("both/XY");
+    make_file("both/xY");
+    make_dir("\xC3\x89t\xC3\xA9"); // "Été" in UTF-8: bytes from 0x80 never fold
+    map_d();
+    struct Case {
+        const char* os2;
+        std::string host;
+    };
+    const Case cases[] = {
+        {"os2\\apps", path("OS2/Apps")},
+        {"D:\\OS2\\APPS\\", path("OS2/Apps")},
+        {"os2\\apps\\NewFile.TXT", path("OS2/Apps/NewFile.TXT")}, // new names as typed
+        {"missing\\apps", path("missing/apps")},                  // nothing below a miss
+        {"both\\a", path("both/a")},                              // exact wins
+        {"both\\A", path("both/A")},
+        {"both\\xy", path("both/XY")}, // several fold-equal names: byte-wise first
+        {"both\\Xy", path("both/Xy")},
+        {"\xC3\x89T\xC3\xA9", path("\xC3\x89t\xC3\xA9")},
+        {"\xC3\xA9t\xC3\xA9", path("\xC3\xA9t\xC3\xA9")}, // é is not É
+    };
+    for (const Case& c : cases) {
+        std::string host;
+        EXPECT_EQ(to_host(c.os2, host), NO_ERROR) << c.os2;
+        EXPECT_EQ(host, c.host) << c.os2;
+    }
+    std::string lexical;
+    ASSERT_EQ(to_host_lexical("os2\\apps", lexical), NO_ERROR);
+    EXPECT_EQ(lexical, path("os2/apps"));
+}
+
+TEST_F(Paths, AbsolutePaths) {
+    make_dir("A/B");
+    make_dir("OS2/Apps");
+    map_d();
+    ASSERT_EQ(sys_chdir("D:\\A\\B"), NO_ERROR);
+    char buffer[260];
+    ASSERT_EQ(sys_abspath(buffer, "..\\x", sizeof buffer), NO_ERROR);
+    EXPECT_STREQ(buffer, "D:/A/x");
+    ASSERT_EQ(sys_abspath(buffer, "\\os2\\apps", sizeof buffer), NO_ERROR);
+    EXPECT_STREQ(buffer, "D:/os2/apps");
+    ASSERT_EQ(sys_fullpath(buffer, "\\os2\\apps\\new", sizeof buffer), NO_ERROR);
+    EXPECT_STREQ(buffer, "D:/OS2/Apps/new");
+    ASSERT_EQ(sys_fullpath(buffer, "c:\\", sizeof buffer), NO_ERROR);
+    EXPECT_STREQ(buffer, "C:/");
+    char small[6];
+    EXPECT_EQ(sys_abspath(small, "..\\x", sizeof small), ERROR_BUFFER_OVERFLOW);
+    EXPECT_EQ(sys_fullpath(buffer, "Q:x", sizeof buffer), ERROR_INVALID_DRIVE);
+}
+
+TEST_F(Paths, HostArguments) {
+    make_dir("src");
+    make_file("src/main.c");
+    map_d();
+    struct Case {
+        const char* word;
+        std::string host;
+    };
+    const Case cases[] = {
+        {"D:\\src\\main.c", path("src/main.c")},
+        {"d:/src", path("src")},
+        {"C:\\usr\\bin", "/usr/bin"},
+        {"Q:\\x", "Q:\\x"}, // no such drive
+        {"src\\main.c", "src/main.c"},
+        {"src\\new.c", "src/new.c"},        // a new name in an existing directory
+        {"nodir\\x.c", "nodir\\x.c"},       // not a path
+        {"a\\.b", "a\\.b"},                 // a regular expression stays
+        {"\\d+", "\\d+"},                   // begins with "\" and does not exist
+        {"src\\main.c/x", "src\\main.c/x"}, // has "/" already
+        {"-o", "-o"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        host_argument(c.word, out);
+        EXPECT_EQ(out, c.host) << c.word;
+    }
+    set_env("CMD_NOARGCONV", "1");
+    std::string out;
+    host_argument("D:\\src", out);
+    EXPECT_EQ(out, "D:\\src");
+}
+
+} // namespace
+} // namespace vosku
