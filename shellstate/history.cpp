@@ -146,7 +146,11 @@ const char* substitute_reference(const char* p, StrBuffer& out) {
     const bool designated = *p == '*' || *p == '$' || *p == '^' || *p == ':';
     if (event == nullptr) {
         report(35, prefix, nullptr);
-        return p;
+        // The designator belongs to the reference: it goes too.
+        if (!designated) return p;
+        if (*p == ':') ++p;
+        StrBuffer dropped;
+        return apply_designator(p, "", dropped);
     }
     if (!designated) {
         out.append(event->text);

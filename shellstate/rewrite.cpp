@@ -178,6 +178,8 @@ void rewrite_statement(StrBuffer& out, const char* word, const char* end, const 
             out.append(cached->interpreter);
             out.append(' ');
             append_slashed(out, path);
+            // The blank the first, searched run put after the path: both runs give one line.
+            out.append(' ');
             out.append(rest, rest_length);
             return;
         }
