@@ -1,0 +1,101 @@
+// fetch_line: line ends, the size - 2 limit, end of input, "^" joining and DBCS trail bytes.
+#include "core/fetch_line.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/char_tables.h"
+#include "platform/codepage.h"
+
+namespace vosku {
+namespace {
+
+// Every fetch_line result over `input` with buffers of `size` bytes, "!" marking a no-line
+// answer (with what the buffer then held), until end of input or a no-line.
+std::string read_all(const std::string& input, int size) {
+    std::FILE* stream = fmemopen(const_cast<char*>(input.data()), input.size(), "r");
+    if (stream == nullptr) return "fmemopen failed";
+    std::vector<char> buffer(static_cast<std::size_t>(size) + 8, '#');
+    std::string out;
+    for (;;) {
+        bool line = fetch_line(buffer.data(), size, stream);
+        out += std::string(buffer.data()) + (line ? "|" : "!");
+        if (!line) break;
+    }
+    std::fclose(stream);
+    return out;
+}
+
+TEST(FetchLine, LinesEndsAndEndOfInput) {
+    struct Case {
+        const char* input;
+        const char* expected;
+    } cases[] = {
+        {"", "!"},
+        {"one\ntwo\n", "one|two|!"},
+        {"\n\n", "||!"},
+        {"last line without end", "last line without end!"},
+        {"a\r\nb\n", "a\r|b|!"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(read_all(c.input, 256), c.expected) << c.input;
+}
+
+TEST(FetchLine, CaretContinuation) {
+    struct Case {
+        const char* input;
+        const char* expected;
+    } cases[] = {
+        {"echo a^\nb\n", "echo ab|!"}, // joined
+        {"a^b\n", "a^b|!"},            // kept before another byte
+        {"a^^\nb\n", "a^b|!"},         // the second "^" joins
+        {"a^\n^b\n", "a^b|!"},         // the byte after a join is taken as it is
+        {"a^\n\nb\n", "a\nb|!"},       // even a line end
+        {"a^\n^\nb\n", "a^|b|!"},      // a "^" after a join cannot join again
+        {"end^", "end^!"},             // "^" at end of input
+        {"end^\n", "end!"},            // joined into end of input
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(read_all(c.input, 256), c.expected) << c.input;
+}
+
+TEST(FetchLine, AtMostSizeMinusTwoBytes) {
+    std::string fits(254, 'x'), too_long(255, 'y');
+    EXPECT_EQ(read_all(fits + "\nok\n", 256), fits + "|ok|!");
+    std::string result = read_all(too_long + "\nnext\n", 256);
+    EXPECT_EQ(result, std::string(254, 'y') + "!");
+    EXPECT_EQ(read_all("abc\n", 5), "abc|!");
+    EXPECT_EQ(read_all("abcd\n", 5), "abc!");
+    // A join that would pass the limit also gives no line.
+    EXPECT_EQ(read_all("ab^\ncd\n", 5), "abc!");
+}
+
+class FetchLineDbcs : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("VOSKU_CODEPAGES", "932,850", 1);
+        codepage_init();
+        DosSetProcessCp(932);
+        build_char_tables();
+    }
+    static void TearDownTestSuite() {
+        unsetenv("VOSKU_CODEPAGES");
+        codepage_init();
+        build_char_tables();
+    }
+};
+
+TEST_F(FetchLineDbcs, TrailByteIsNotTakenForACaret) {
+    // 0x81 0x5E: a double-byte character whose trail byte has the value of "^".
+    EXPECT_EQ(read_all("a\x81^\nb\n", 256), "a\x81^|b|!");
+    EXPECT_EQ(read_all("a\x81^^\nb\n", 256), "a\x81^b|!");
+    // A character that would straddle the limit ends the reading.
+    EXPECT_EQ(read_all("ab\x81\x40\n", 5), "ab\x81!");
+}
+
+} // namespace
+} // namespace vosku
