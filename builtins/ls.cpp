@@ -289,6 +289,7 @@ void list_directory(Ls& ls, const char* dir) {
     FileList subdirectories;
     {
         DirScan scan;
+        scan.query_ea_size = ls.long_format; // only the long format shows it
         scan.open_directory(dir, all_file_attributes);
         for (; scan.valid(); scan.next()) {
             FileEntry* e = entry_from_scan(scan);
