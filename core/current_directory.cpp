@@ -93,10 +93,9 @@ char* true_case_into(const char* path, BoundedText& out, char joiner) {
         out.put(p, 2);
         p += 2;
     }
-    bool first = true;
+    bool first = true; // no joiner before the first component
     if (is_separator(*p)) {
         out.put(joiner);
-        first = false;
         while (is_separator(*p))
             ++p;
     }
