@@ -36,7 +36,10 @@ ScreenSize screen_size_of(std::FILE* stream) {
 }
 
 void refresh_screen_size() {
-    ScreenSize size = screen_size_of(nullptr);
+    // Standard output is never reopened: once it is known not to be a terminal, only the
+    // environment can give the size.
+    static const bool stdout_is_terminal = sys_isatty(stdout);
+    ScreenSize size = stdout_is_terminal ? screen_size_of(nullptr) : screen_size_from_environment();
     screen_columns = size.columns;
     screen_lines = size.lines;
 }

@@ -93,9 +93,27 @@ int run_with_command_processor(const char* line) {
     return sys_spawn(command_processor_path(), argv);
 }
 
+namespace {
+
+// Pass 4 changes nothing in a line without back-quotes (and without single quotes while they
+// quote): such a line skips it.
+bool needs_backquote_pass(const char* text) {
+    for (const char* p = text; *p != '\0'; ++p)
+        if (*p == '`' || (*p == '\'' && option_single_quote)) return true;
+    return false;
+}
+
+} // namespace
+
 int run_line(std::FILE* source, const char* line) {
     interrupt_flag = 0;
-    install_interrupt_handler(&interrupt_flag);
+    // The handler stays installed once set (nothing else changes the shell's own disposition),
+    // so installing it again on every line would change nothing.
+    static bool handler_installed = false;
+    if (!handler_installed) {
+        install_interrupt_handler(&interrupt_flag);
+        handler_installed = true;
+    }
     refresh_screen_size();
     fill_builtin_table();
 
@@ -111,7 +129,9 @@ int run_line(std::FILE* source, const char* line) {
         if (option_debug) std::printf("PASS-1:{%s}\n", text.get());
         if (!(text = run_pass(expand_variables, text, '2'))) return 0;
         if (!(text = run_pass(expand_aliases, text, '3'))) return 0;
-        if (option_backquote && !(text = expand_backquotes(text.get()))) return 0;
+        if (option_backquote && needs_backquote_pass(text.get()) &&
+            !(text = expand_backquotes(text.get())))
+            return 0;
         if (option_debug) std::printf("PASS-4:{%s}\n", text.get());
         if (!(text = run_pass(rewrite_commands, text, '5'))) return 0;
         return run_statements(source, text.get());
