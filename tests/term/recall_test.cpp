@@ -34,22 +34,24 @@ TEST(TermRecall, RunsOfIdenticalLinesCountOnce) {
 
 TEST(TermRecall, VzSearchInLineMode) {
     Terminal t(plain());
-    for (const char* line : {"rem x all", "rem x clean", "rem y"})
+    for (const char* line : {"rem all", "rem clean", "bind"})
         t.type(std::string(line) + "\r");
-    t.type("rem x" + up);
-    EXPECT_TRUE(t.cursor_rows_are({"vz: rem x clean"}));
-    EXPECT_EQ(t.cursor_column(), 15);
+    t.type("\x0c"
+           "rem" +
+           up); // a first word: the whole line is the key
+    EXPECT_TRUE(t.cursor_rows_are({"vz: rem clean"}));
+    EXPECT_EQ(t.cursor_column(), 13);
     t.type(up);
-    EXPECT_TRUE(t.cursor_rows_are({"vz: rem x all"}));
+    EXPECT_TRUE(t.cursor_rows_are({"vz: rem all"}));
     t.type(down);
-    EXPECT_TRUE(t.cursor_rows_are({"vz: rem x clean"}));
+    EXPECT_TRUE(t.cursor_rows_are({"vz: rem clean"}));
     t.type(down + down); // past the first match: the line as it was
-    EXPECT_TRUE(t.cursor_rows_are({"vz: rem x"}));
-    EXPECT_EQ(t.cursor_column(), 9);
+    EXPECT_TRUE(t.cursor_rows_are({"vz: rem"}));
+    EXPECT_EQ(t.cursor_column(), 7);
     t.type(up + "\r");
-    EXPECT_TRUE(t.cursor_rows_are({"vz: rem x clean", "vz:"}));
+    EXPECT_TRUE(t.cursor_rows_are({"vz: rem clean", "vz:"}));
     t.type("\x10"); // the accepted line was recorded whole
-    EXPECT_TRUE(t.cursor_rows_are({"vz: rem x clean"}));
+    EXPECT_TRUE(t.cursor_rows_are({"vz: rem clean"}));
 }
 
 TEST(TermRecall, VzSearchOnAnEmptyLineAndInWordMode) {

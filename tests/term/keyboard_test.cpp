@@ -1,0 +1,63 @@
+// The terminal's key sequences as the editor sees them, named by keyname (Alt-N).
+#include "tests/term/terminal.h"
+
+namespace vosku_test {
+namespace {
+
+struct KeyCase {
+    const char* typed;
+    const char* shown; // what keyname inserts, then the bytes that followed as plain keys
+};
+
+TEST(TermKeyboard, SequencesBecomeExtendedKeys) {
+    const KeyCase cases[] = {
+        {"\x1b[A", "UP"},
+        {"\x1bOB", "DOWN"},
+        {"\x1b[1;5C", "CTRL_RIGHT"},
+        {"\x1b[1;3D", "ALT_LEFT"},
+        {"\x1b[1;2A", "UP"}, // Shift-Up has no name of its own
+        {"\x1b[H", "HOME"},
+        {"\x1b[4~", "END"},
+        {"\x1b[1;5F", "CTRL_END"},
+        {"\x1b[2~", "INS"},
+        {"\x1b[2;2~", "SHIFT_INS"},
+        {"\x1b[3;5~", "CTRL_DEL"},
+        {"\x1b[5~", "PAGEUP"},
+        {"\x1b[6;5~", "CTRL_PAGEDOWN"},
+        {"\x1bOQ", "F2"},
+        {"\x1b[1;2P", "SHIFT_F1"},
+        {"\x1b[15;3~", "ALT_F5"},
+        {"\x1b[21;5~", "CTRL_F10"},
+        {"\x1b[24~", "F12"},
+        {"\x1b[[C", "F3"},
+        {"\x1b[Z", "BACKTAB"},
+        {"\x1bx", "ALT_X"},
+        {"\x1bQ", "ALT_Q"},
+        {"\x1b"
+         "7",
+         "ALT_7"},
+        {"\x1b\x7f", "ALT_BACKSPACE"},
+        {"\x1b\r", "ALT_RETURN"},
+        {"\x1b\t", "ALT_TAB"},
+        {"\x1b ", "ALT_SPACE"},
+        {"\x1b", "ESCAPE"},
+        {"\x7f", "BACKSPACE"},
+        {"", "CTRL_SPACE"},         // typed as a NUL byte
+        {"\x1b[99~", "ESCAPE[99~"}, // unknown: byte by byte
+        {"\x1b[1;5Q", "CTRL_F2"},
+    };
+    TermSetup s;
+    s.args = {"-f", "-q"};
+    s.env = {"VOSKUPROMPT=vz: "};
+    Terminal t(s);
+    for (const KeyCase& c : cases) {
+        std::string typed = c.typed[0] ? c.typed : std::string(1, 0);
+        t.type("\x1bn");
+        t.type(typed);
+        EXPECT_TRUE(t.cursor_rows_are({std::string("vz: ") + c.shown})) << "typed " << c.shown;
+        t.type("\x15"); // Ctrl-U
+    }
+}
+
+} // namespace
+} // namespace vosku_test
