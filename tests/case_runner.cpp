@@ -1,0 +1,556 @@
+// Script-case runner: runs every case of a .case file against the real shell in a fresh
+// temporary directory and compares standard output, standard error and exit status exactly.
+//
+// Usage: case_runner VOSKU CMD_DIR FILE.case [NAME-SUBSTRING]
+//        case_runner --self-test
+// The format is described in tests/cases/README.md. Every case of the file runs; each failure
+// is shown with a diff; the exit status is 1 when any case failed.
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int timeout_seconds = 10;
+
+struct Section {
+    std::string kind; // args, env, file, dir, setup, stdin, stdout, stderr, status, after...
+    std::string arg;  // PATH of file and dir
+    bool noeol = false;
+    bool esc = false;
+    std::string body; // lines with their line ends
+    int line = 0;     // line of the section header
+};
+
+struct Case {
+    std::string name;
+    int line = 0;
+    std::vector<Section> sections;
+};
+
+// Splits `text` into cases; `error` receives the first format fault.
+std::vector<Case> parse_cases(const std::string& text, std::string& error) {
+    std::vector<Case> cases;
+    Section* open = nullptr;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        bool had_end = !in.eof();
+        if (line.rfind("### ", 0) == 0) {
+            cases.push_back(Case{line.substr(4), number, {}});
+            open = nullptr;
+        } else if (line.rfind("--- ", 0) == 0) {
+            if (cases.empty()) {
+                error = "line " + std::to_string(number) + ": section before the first case";
+                return {};
+            }
+            std::istringstream words(line.substr(4));
+            Section section;
+            section.line = number;
+            words >> section.kind;
+            std::string word;
+            while (words >> word) {
+                if (word == "noeol")
+                    section.noeol = true;
+                else if (word == "esc")
+                    section.esc = true;
+                else if (section.arg.empty() && (section.kind == "file" || section.kind == "dir"))
+                    section.arg = word;
+                else {
+                    error = "line " + std::to_string(number) + ": unknown flag " + word;
+                    return {};
+                }
+            }
+            static const char* const kinds[] = {"args",   "env",   "file",        "dir",
+                                                "setup",  "stdin", "stdout",      "stderr",
+                                                "status", "after", "after-stdout"};
+            bool known = false;
+            for (const char* kind : kinds)
+                known = known || section.kind == kind;
+            if (!known) {
+                error = "line " + std::to_string(number) + ": unknown section " + section.kind;
+                return {};
+            }
+            if ((section.kind == "file" || section.kind == "dir") && section.arg.empty()) {
+                error = "line " + std::to_string(number) + ": " + section.kind + " needs a path";
+                return {};
+            }
+            cases.back().sections.push_back(section);
+            open = &cases.back().sections.back();
+        } else if (open != nullptr) {
+            open->body += line;
+            if (had_end) open->body += '\n';
+        }
+    }
+    return cases;
+}
+
+// Decodes \e \n \r \t \\ \xHH.
+std::string decode_escapes(const std::string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\' || i + 1 >= s.size()) {
+            out += s[i];
+            continue;
+        }
+        char c = s[++i];
+        switch (c) {
+        case 'e':
+            out += '\x1b';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        case 'x':
+            if (i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+                std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+                out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+                break;
+            }
+            [[fallthrough]];
+        default:
+            out += '\\';
+            out += c;
+        }
+    }
+    return out;
+}
+
+struct Placeholders {
+    std::string tmp, tmpw, cmd, cmdw;
+};
+
+std::string backslashed(std::string s) {
+    for (char& c : s)
+        if (c == '/') c = '\\';
+    return s;
+}
+
+std::string substitute(const std::string& s, const Placeholders& p) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size();) {
+        struct Name {
+            const char* text;
+            const std::string* value;
+        } names[] = {
+            {"{TMPW}", &p.tmpw}, {"{TMP}", &p.tmp}, {"{CMDW}", &p.cmdw}, {"{CMD}", &p.cmd}};
+        bool replaced = false;
+        for (const Name& name : names) {
+            std::size_t n = std::strlen(name.text);
+            if (s.compare(i, n, name.text) == 0) {
+                out += *name.value;
+                i += n;
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) out += s[i++];
+    }
+    return out;
+}
+
+// The body as the case means it: escapes decoded, last line end dropped, placeholders filled.
+std::string body_of(const Section& section, const Placeholders& p, bool placeholders) {
+    std::string body = section.body;
+    if (section.noeol && !body.empty() && body.back() == '\n') body.pop_back();
+    if (section.esc) body = decode_escapes(body);
+    return placeholders ? substitute(body, p) : body;
+}
+
+std::vector<std::string> lines_of(const std::string& body) {
+    std::vector<std::string> lines;
+    std::istringstream in(body);
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return lines;
+}
+
+struct Outcome {
+    std::string out, err;
+    int status = -1;
+    std::string failure; // set when the program could not run or timed out
+};
+
+// Runs argv in `dir` with `env`, feeding `input`; collects both streams and the exit status.
+// With no input at all (`input` null), standard input is /dev/null.
+Outcome run(const std::vector<std::string>& argv, const std::string& dir,
+            const std::vector<std::string>& env, const std::string* input_text) {
+    static const std::string nothing;
+    const std::string& input = input_text != nullptr ? *input_text : nothing;
+    Outcome result;
+    int in_pipe[2], out_pipe[2], err_pipe[2];
+    if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
+        result.failure = std::string("pipe: ") + std::strerror(errno);
+        return result;
+    }
+    pid_t pid = fork();
+    if (pid < 0) {
+        result.failure = std::string("fork: ") + std::strerror(errno);
+        return result;
+    }
+    if (pid == 0) {
+        setpgid(0, 0);
+        if (input_text != nullptr) {
+            dup2(in_pipe[0], 0);
+        } else {
+            int null = open("/dev/null", O_RDONLY);
+            dup2(null, 0);
+            if (null > 0) close(null);
+        }
+        dup2(out_pipe[1], 1);
+        dup2(err_pipe[1], 2);
+        for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
+            close(fd);
+        signal(SIGPIPE, SIG_DFL);
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        std::vector<char*> args, envp;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        for (const std::string& e : env)
+            envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        execve(args[0], args.data(), envp.data());
+        std::fprintf(stderr, "case_runner: cannot run %s: %s\n", args[0], std::strerror(errno));
+        _exit(127);
+    }
+    setpgid(pid, pid);
+    close(in_pipe[0]);
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    int to_child = in_pipe[1];
+    fcntl(to_child, F_SETFL, O_NONBLOCK);
+    std::size_t written = 0;
+    if (input.empty()) {
+        close(to_child);
+        to_child = -1;
+    }
+    int from_out = out_pipe[0], from_err = err_pipe[0];
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    bool timed_out = false;
+    while (from_out >= 0 || from_err >= 0) {
+        pollfd fds[3];
+        int n = 0;
+        if (to_child >= 0) fds[n++] = {to_child, POLLOUT, 0};
+        if (from_out >= 0) fds[n++] = {from_out, POLLIN, 0};
+        if (from_err >= 0) fds[n++] = {from_err, POLLIN, 0};
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        long elapsed_ms =
+            (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+        long left = timeout_seconds * 1000L - elapsed_ms;
+        if (left <= 0) {
+            timed_out = true;
+            break;
+        }
+        int ready = poll(fds, static_cast<nfds_t>(n), static_cast<int>(left));
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (int i = 0; i < n; ++i) {
+            if (fds[i].revents == 0) continue;
+            if (fds[i].fd == to_child) {
+                ssize_t w = write(to_child, input.data() + written, input.size() - written);
+                if (w > 0) written += static_cast<std::size_t>(w);
+                if (w < 0 && errno != EAGAIN) written = input.size(); // the shell stopped reading
+                if (written >= input.size()) {
+                    close(to_child);
+                    to_child = -1;
+                }
+                continue;
+            }
+            char buffer[65536];
+            ssize_t r = read(fds[i].fd, buffer, sizeof buffer);
+            if (r > 0) {
+                (fds[i].fd == from_out ? result.out : result.err)
+                    .append(buffer, static_cast<std::size_t>(r));
+            } else if (r == 0 || errno != EINTR) {
+                close(fds[i].fd);
+                (fds[i].fd == from_out ? from_out : from_err) = -1;
+            }
+        }
+    }
+    if (timed_out) kill(-pid, SIGKILL);
+    for (int fd : {to_child, from_out, from_err})
+        if (fd >= 0) close(fd);
+    int status = 0;
+    // The output pipes closed: the shell is ending; give it the rest of the time.
+    for (;;) {
+        pid_t done = waitpid(pid, &status, timed_out ? 0 : WNOHANG);
+        if (done == pid) break;
+        if (done < 0 && errno != EINTR) break;
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (now.tv_sec - start.tv_sec >= timeout_seconds) {
+            kill(-pid, SIGKILL);
+            timed_out = true;
+        } else {
+            usleep(2000);
+        }
+    }
+    kill(-pid, SIGKILL); // anything left behind in the group (background programs)
+    if (timed_out) {
+        result.failure = "timed out after " + std::to_string(timeout_seconds) + " seconds";
+    } else if (WIFEXITED(status)) {
+        result.status = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result.failure = std::string("killed by signal ") + strsignal(WTERMSIG(status));
+        result.status = 128 + WTERMSIG(status);
+    }
+    return result;
+}
+
+// A unified diff of two texts, through diff(1).
+std::string diff_texts(const std::string& expected, const std::string& actual,
+                       const fs::path& dir) {
+    fs::path a = dir / "expected", b = dir / "actual";
+    std::ofstream(a, std::ios::binary) << expected;
+    std::ofstream(b, std::ios::binary) << actual;
+    std::string command = "diff -u --label expected --label actual '" + a.string() + "' '" +
+                          b.string() + "' | cat -A | sed 's/^/    /'";
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
+            out.append(buffer, n);
+        pclose(p);
+    }
+    fs::remove(a);
+    fs::remove(b);
+    return out;
+}
+
+bool write_file(const fs::path& path, const std::string& content) {
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+    return static_cast<bool>(out);
+}
+
+struct Runner {
+    std::string vosku, cmd_dir;
+    std::string cmd_exe;
+
+    // Runs one case; returns the failure report, empty when it passed.
+    std::string run_case(const Case& c) {
+        char pattern[] = "/tmp/vcase.XXXXXX";
+        if (mkdtemp(pattern) == nullptr) return "  cannot make a temporary directory\n";
+        std::error_code ec;
+        fs::path dir = fs::canonical(pattern, ec);
+        if (ec) dir = pattern;
+        fs::path work = fs::path(std::string(pattern) + ".runner");
+        fs::create_directory(work, ec);
+        std::string report = run_in(c, dir, work);
+        fs::remove_all(dir, ec);
+        fs::remove_all(work, ec);
+        return report;
+    }
+
+    std::string run_in(const Case& c, const fs::path& dir, const fs::path& work) {
+        Placeholders p{dir.string(), backslashed(dir.string()), cmd_exe, backslashed(cmd_exe)};
+        std::vector<std::string> args{vosku};
+        std::vector<std::string> env{"HOME=" + dir.string(),
+                                     "PATH=" + cmd_dir + ":/usr/local/bin:/usr/bin:/bin", "LANG=C",
+                                     "LC_ALL=C", "TERM=dumb"};
+        bool has_input = false;
+        std::string input, expected_out, expected_err, expected_after, setup, after;
+        int expected_status = 0;
+        bool has_after = false;
+        std::string problems;
+        for (const Section& s : c.sections) {
+            if (s.kind == "args") {
+                for (const std::string& line : lines_of(body_of(s, p, true)))
+                    args.push_back(line);
+            } else if (s.kind == "env") {
+                for (const std::string& line : lines_of(body_of(s, p, true))) {
+                    if (line.empty()) continue;
+                    std::string name =
+                        line[0] == '-' ? line.substr(1) : line.substr(0, line.find('='));
+                    std::erase_if(
+                        env, [&](const std::string& e) { return e.rfind(name + "=", 0) == 0; });
+                    if (line[0] != '-') env.push_back(line);
+                }
+            } else if (s.kind == "file") {
+                if (!write_file(dir / s.arg, body_of(s, p, true)))
+                    problems += "  cannot create file " + s.arg + "\n";
+            } else if (s.kind == "dir") {
+                std::error_code ec;
+                fs::create_directories(dir / s.arg, ec);
+                if (ec) problems += "  cannot create directory " + s.arg + "\n";
+            } else if (s.kind == "setup") {
+                setup += body_of(s, p, false);
+            } else if (s.kind == "stdin") {
+                input += body_of(s, p, true);
+                has_input = true;
+            } else if (s.kind == "stdout") {
+                expected_out += body_of(s, p, true);
+            } else if (s.kind == "stderr") {
+                expected_err += body_of(s, p, true);
+            } else if (s.kind == "status") {
+                std::string text = body_of(s, p, false);
+                char* end = nullptr;
+                long value = std::strtol(text.c_str(), &end, 10);
+                while (end != nullptr && (*end == '\n' || *end == ' '))
+                    ++end;
+                if (end == text.c_str() || *end != '\0' || value < 0 || value > 255)
+                    problems += "  bad status section: " + text + "\n";
+                expected_status = static_cast<int>(value);
+            } else if (s.kind == "after") {
+                after += body_of(s, p, false);
+                has_after = true;
+            } else if (s.kind == "after-stdout") {
+                expected_after += body_of(s, p, true);
+            }
+        }
+        if (!problems.empty()) return problems;
+        if (!setup.empty()) {
+            Outcome o = run({"/bin/sh", "-c", setup}, dir.string(), env, nullptr);
+            if (!o.failure.empty() || o.status != 0)
+                return "  setup failed (" +
+                       (o.failure.empty() ? "status " + std::to_string(o.status) : o.failure) +
+                       "): " + o.err + "\n";
+        }
+        Outcome shell = run(args, dir.string(), env, has_input ? &input : nullptr);
+        std::string report;
+        if (!shell.failure.empty()) report += "  shell " + shell.failure + "\n";
+        if (shell.out != expected_out)
+            report += "  stdout differs:\n" + diff_texts(expected_out, shell.out, work);
+        if (shell.err != expected_err)
+            report += "  stderr differs:\n" + diff_texts(expected_err, shell.err, work);
+        if (shell.status != expected_status)
+            report += "  status " + std::to_string(shell.status) + ", expected " +
+                      std::to_string(expected_status) + "\n";
+        if (has_after) {
+            Outcome o = run({"/bin/sh", "-c", after}, dir.string(), env, nullptr);
+            if (!o.failure.empty()) report += "  after script " + o.failure + "\n";
+            if (o.out != expected_after)
+                report += "  after-stdout differs:\n" + diff_texts(expected_after, o.out, work);
+            if (!o.err.empty()) report += "  after script wrote to stderr:\n    " + o.err;
+        }
+        return report;
+    }
+};
+
+// Checks of the parser and the body conventions; a failing check names itself.
+int self_test() {
+    int failures = 0;
+    auto check = [&](bool ok, const char* what) {
+        if (!ok) {
+            std::fprintf(stderr, "self-test failed: %s\n", what);
+            ++failures;
+        }
+    };
+    std::string error;
+    std::vector<Case> cases =
+        parse_cases("comment\n### one\n--- args\n-c\n\n--- stdout noeol\na\n"
+                    "--- file d/x esc\n\\t\\x41\\\\\n### two\n--- stdin\nlast",
+                    error);
+    check(error.empty(), "a valid file parses");
+    check(cases.size() == 2 && cases[0].name == "one" && cases[1].name == "two", "case names");
+    if (cases.size() == 2 && cases[0].sections.size() == 3 && cases[1].sections.size() == 1) {
+        Placeholders p{"/tmp/v", "\\tmp\\v", "/b/cmd.exe", "\\b\\cmd.exe"};
+        const Section& args = cases[0].sections[0];
+        check(lines_of(body_of(args, p, true)) == std::vector<std::string>{"-c", ""},
+              "args keep an empty line as an empty argument");
+        check(body_of(cases[0].sections[1], p, true) == "a", "noeol drops the last line end");
+        check(cases[0].sections[2].arg == "d/x" &&
+                  body_of(cases[0].sections[2], p, true) == "\tA\\\n",
+              "esc decodes and file takes its path");
+        check(body_of(cases[1].sections[0], p, true) == "last", "a last line without end");
+    } else {
+        check(false, "section counts");
+    }
+    Placeholders p{"/tmp/v", "\\tmp\\v", "/b/cmd.exe", "\\b\\cmd.exe"};
+    check(substitute("C:{TMPW}|{TMP}|{CMD}|{CMDW}", p) ==
+              "C:\\tmp\\v|/tmp/v|/b/cmd.exe|\\b\\cmd.exe",
+          "placeholders");
+    Section escaped{"stdout", "", false, true, "C:\\\\{TMPW}\\e[0m\n", 0};
+    check(body_of(escaped, p, true) == "C:\\\\tmp\\v\x1b[0m\n",
+          "escapes are decoded before placeholders");
+    parse_cases("--- args\n", error);
+    check(!error.empty(), "a section before any case is refused");
+    error.clear();
+    parse_cases("### x\n--- stdot\n", error);
+    check(!error.empty(), "an unknown section is refused");
+    std::printf("%s\n", failures == 0 ? "self-test passed" : "self-test FAILED");
+    return failures == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--self-test") == 0) return self_test();
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: case_runner VOSKU CMD_DIR FILE.case [NAME-SUBSTRING]\n");
+        return 2;
+    }
+    signal(SIGPIPE, SIG_IGN);
+    Runner runner;
+    std::error_code ec;
+    runner.vosku = fs::absolute(argv[1], ec).string();
+    runner.cmd_dir = fs::absolute(argv[2], ec).string();
+    runner.cmd_exe = (fs::path(runner.cmd_dir) / "cmd.exe").string();
+    std::ifstream in(argv[3], std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "case_runner: cannot read %s\n", argv[3]);
+        return 2;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    std::vector<Case> cases = parse_cases(text.str(), error);
+    if (!error.empty()) {
+        std::fprintf(stderr, "%s: %s\n", argv[3], error.c_str());
+        return 2;
+    }
+    const char* filter = argc > 4 ? argv[4] : nullptr;
+    int failed = 0, ran = 0;
+    for (const Case& c : cases) {
+        if (filter != nullptr && c.name.find(filter) == std::string::npos) continue;
+        ++ran;
+        std::string report = runner.run_case(c);
+        if (report.empty()) {
+            std::printf("ok    %s\n", c.name.c_str());
+        } else {
+            ++failed;
+            std::printf("FAIL  %s (%s:%d)\n%s", c.name.c_str(), argv[3], c.line, report.c_str());
+        }
+        std::fflush(stdout);
+    }
+    std::printf("%d of %d cases passed\n", ran - failed, ran);
+    return failed == 0 ? 0 : 1;
+}
