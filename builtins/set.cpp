@@ -183,6 +183,10 @@ int cmd_set(std::FILE*, ArgList& args) {
     if (args.count < 2) return status_also_cmd;
     const char* p = args.word(1).text;
     const char* end = args.separator_start;
+    // The statement's text runs up to its separator, blanks before it included; those blanks
+    // are not part of the command ("set A " asks CMD.EXE like "set A").
+    while (end > p && is_white(end[-1]))
+        --end;
     char name[name_room];
     int length = 0;
     bool append = false;
