@@ -202,9 +202,11 @@ struct Outcome {
 };
 
 // Runs argv in `dir` with `env`, feeding `input`; collects both streams and the exit status.
-// With no input at all (`input` null), standard input is /dev/null.
-Outcome run(const std::vector<std::string>& argv, const std::string& dir,
-            const std::vector<std::string>& env, const std::string* input_text) {
+// `program` is started with `argv` (argv[0] as the name it sees). With no input at all (`input`
+// null), standard input is /dev/null.
+Outcome run(const std::string& program, const std::vector<std::string>& argv,
+            const std::string& dir, const std::vector<std::string>& env,
+            const std::string* input_text) {
     static const std::string nothing;
     const std::string& input = input_text != nullptr ? *input_text : nothing;
     Outcome result;
@@ -240,8 +242,9 @@ Outcome run(const std::vector<std::string>& argv, const std::string& dir,
         for (const std::string& e : env)
             envp.push_back(const_cast<char*>(e.c_str()));
         envp.push_back(nullptr);
-        execve(args[0], args.data(), envp.data());
-        std::fprintf(stderr, "case_runner: cannot run %s: %s\n", args[0], std::strerror(errno));
+        execve(program.c_str(), args.data(), envp.data());
+        std::fprintf(stderr, "case_runner: cannot run %s: %s\n", program.c_str(),
+                     std::strerror(errno));
         _exit(127);
     }
     setpgid(pid, pid);
@@ -382,7 +385,7 @@ struct Runner {
 
     std::string run_in(const Case& c, const fs::path& dir, const fs::path& work) {
         Placeholders p{dir.string(), backslashed(dir.string()), cmd_exe, backslashed(cmd_exe)};
-        std::vector<std::string> args{vosku};
+        std::vector<std::string> args{"vosku"}; // the name a user's PATH search gives
         std::vector<std::string> env{"HOME=" + dir.string(),
                                      "PATH=" + cmd_dir + ":/usr/local/bin:/usr/bin:/bin", "LANG=C",
                                      "LC_ALL=C", "TERM=dumb"};
@@ -438,13 +441,13 @@ struct Runner {
         }
         if (!problems.empty()) return problems;
         if (!setup.empty()) {
-            Outcome o = run({"/bin/sh", "-c", setup}, dir.string(), env, nullptr);
+            Outcome o = run("/bin/sh", {"sh", "-c", setup}, dir.string(), env, nullptr);
             if (!o.failure.empty() || o.status != 0)
                 return "  setup failed (" +
                        (o.failure.empty() ? "status " + std::to_string(o.status) : o.failure) +
                        "): " + o.err + "\n";
         }
-        Outcome shell = run(args, dir.string(), env, has_input ? &input : nullptr);
+        Outcome shell = run(vosku, args, dir.string(), env, has_input ? &input : nullptr);
         std::string report;
         if (!shell.failure.empty()) report += "  shell " + shell.failure + "\n";
         if (shell.out != expected_out)
@@ -455,7 +458,7 @@ struct Runner {
             report += "  status " + std::to_string(shell.status) + ", expected " +
                       std::to_string(expected_status) + "\n";
         if (has_after) {
-            Outcome o = run({"/bin/sh", "-c", after}, dir.string(), env, nullptr);
+            Outcome o = run("/bin/sh", {"sh", "-c", after}, dir.string(), env, nullptr);
             if (!o.failure.empty()) report += "  after script " + o.failure + "\n";
             if (o.out != expected_after)
                 report += "  after-stdout differs:\n" + diff_texts(expected_after, o.out, work);
