@@ -1,0 +1,217 @@
+// The C library's file services in OS/2 form: opening files, directories, changing directory
+// with and without the drive, file status, access tests and the program search.
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/drives.h"
+#include "platform/environment.h"
+#include "platform/find.h"
+#include "tests/unit/platform/temp_tree.h"
+
+namespace vosku {
+namespace {
+
+using Files = testing_platform::TempTree;
+
+std::string host_cwd() {
+    char buffer[4096];
+    return ::getcwd(buffer, sizeof buffer) ? buffer : "<error>";
+}
+
+std::string cwd(char separator = '\\') {
+    char buffer[4096];
+    return sys_getcwd(buffer, sizeof buffer, separator) == NO_ERROR ? buffer : "<error>";
+}
+
+TEST_F(Files, OpenInEveryMode) {
+    make_dir("OS2/Apps");
+    map_d();
+    std::FILE* out = sys_fopen("D:\\os2\\apps\\New.TXT", "wt");
+    ASSERT_NE(out, nullptr);
+    std::fputs("line\n", out);
+    EXPECT_EQ(sys_fclose(out), 0);
+    EXPECT_EQ(read_file(path("OS2/Apps/New.TXT")), "line\n");
+    EXPECT_EQ(::fcntl(3, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC)
+        << "descriptors of the shell stay out of children";
+
+    std::FILE* append = sys_fopen("os2/apps/new.txt", "a");
+    ASSERT_NE(append, nullptr);
+    std::fputs("more\n", append);
+    sys_fclose(append);
+    std::FILE* in = sys_fopen("OS2\\APPS\\NEW.TXT", "rb");
+    ASSERT_NE(in, nullptr);
+    char buffer[32] = {};
+    EXPECT_EQ(std::fread(buffer, 1, sizeof buffer, in), 10u);
+    EXPECT_STREQ(buffer, "line\nmore\n");
+    sys_fclose(in);
+
+    struct Case {
+        const char* path;
+        const char* mode;
+        APIRET rc;
+    };
+    const Case failures[] = {
+        {"os2\\apps\\new.txt", "wx", ERROR_FILE_EXISTS},
+        {"missing.txt", "r", ERROR_FILE_NOT_FOUND},
+        {"nodir\\x.txt", "w", ERROR_PATH_NOT_FOUND},
+        {"os2", "r", ERROR_ACCESS_DENIED},
+        {"Q:\\x", "r", ERROR_INVALID_DRIVE},
+        {"", "r", ERROR_PATH_NOT_FOUND},
+        {"x", "q", ERROR_INVALID_PARAMETER},
+    };
+    for (const Case& c : failures) {
+        EXPECT_EQ(sys_fopen(c.path, c.mode), nullptr) << c.path;
+        EXPECT_EQ(sys_last_error(), c.rc) << c.path;
+    }
+    EXPECT_EQ(sys_fclose(nullptr), EOF);
+}
+
+TEST_F(Files, DirectoriesFilesAndRenames) {
+    map_d();
+    EXPECT_EQ(sys_mkdir("New\\"), NO_ERROR);
+    EXPECT_TRUE(std::filesystem::is_directory(path("New")));
+    EXPECT_EQ(sys_mkdir("new"), ERROR_FILE_EXISTS); // the lookup finds "New"
+    EXPECT_EQ(sys_mkdir("a\\b"), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(sys_mkdir("D:\\"), ERROR_ACCESS_DENIED);
+    make_file("New/file");
+    EXPECT_EQ(sys_rmdir("new"), ERROR_DIR_NOT_EMPTY);
+    EXPECT_EQ(sys_rename("new\\FILE", "new\\renamed"), NO_ERROR);
+    EXPECT_EQ(sys_remove("new\\Renamed"), NO_ERROR);
+    EXPECT_EQ(sys_remove("new\\Renamed"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(sys_remove("new"), ERROR_ACCESS_DENIED);
+    ASSERT_EQ(sys_chdir("new"), NO_ERROR);
+    EXPECT_EQ(sys_rmdir("D:\\new"), ERROR_CURRENT_DIRECTORY);
+    ASSERT_EQ(sys_chdir(".."), NO_ERROR);
+    EXPECT_EQ(sys_rmdir("D:\\new"), NO_ERROR);
+    EXPECT_EQ(sys_rmdir("new"), ERROR_PATH_NOT_FOUND);
+}
+
+TEST_F(Files, ChangeDirectoryWithAndWithoutTheDrive) {
+    make_dir("OS2/Apps");
+    make_file("file");
+    map_d();
+    ASSERT_EQ(set_current_drive('C'), NO_ERROR);
+    EXPECT_EQ(cwd(), "C:\\");
+    // The C library's chdir changes the directory of the named drive only.
+    ASSERT_EQ(sys_chdir("D:os2\\apps"), NO_ERROR);
+    EXPECT_EQ(current_drive(), 'C');
+    EXPECT_EQ(host_cwd(), "/");
+    char buffer[256];
+    ASSERT_EQ(sys_getdcwd('d', buffer, sizeof buffer), NO_ERROR);
+    EXPECT_STREQ(buffer, "D:\\OS2\\Apps"); // on-disk case
+    ASSERT_EQ(sys_getdcwd('D', buffer, sizeof buffer, '/'), NO_ERROR);
+    EXPECT_STREQ(buffer, "D:/OS2/Apps");
+    // _chdir2 also makes the drive current, and the host follows.
+    ASSERT_EQ(sys_chdir_drive("D:.."), NO_ERROR);
+    EXPECT_EQ(current_drive(), 'D');
+    EXPECT_EQ(cwd(), "D:\\OS2");
+    EXPECT_EQ(cwd('/'), "D:/OS2");
+    EXPECT_EQ(host_cwd(), path("OS2"));
+    ASSERT_EQ(sys_chdir("apps"), NO_ERROR); // the current drive: the host follows too
+    EXPECT_EQ(host_cwd(), path("OS2/Apps"));
+    ASSERT_EQ(sys_chdir_drive("C:"), NO_ERROR);
+    EXPECT_EQ(host_cwd(), "/");
+
+    struct Case {
+        const char* path;
+        APIRET rc;
+    };
+    const Case failures[] = {
+        {"D:\\missing", ERROR_PATH_NOT_FOUND},
+        {"D:\\file", ERROR_PATH_NOT_FOUND},
+        {"Q:\\", ERROR_INVALID_DRIVE},
+        {"Q:", ERROR_INVALID_DRIVE},
+        {"", ERROR_PATH_NOT_FOUND},
+    };
+    for (const Case& c : failures) {
+        EXPECT_EQ(sys_chdir(c.path), c.rc) << c.path;
+        EXPECT_EQ(sys_chdir_drive(c.path), c.rc) << c.path;
+    }
+    EXPECT_EQ(current_drive(), 'C');
+    EXPECT_EQ(sys_getdcwd('q', buffer, sizeof buffer), ERROR_INVALID_DRIVE);
+    EXPECT_EQ(sys_getdcwd('1', buffer, sizeof buffer), ERROR_INVALID_DRIVE);
+    char small[5];
+    EXPECT_EQ(sys_getdcwd('D', small, sizeof small), ERROR_BUFFER_OVERFLOW);
+}
+
+TEST_F(Files, StatusAndAccess) {
+    make_file("file", "12345");
+    make_dir("dir");
+    ASSERT_EQ(::symlink("nowhere", path("dangling").c_str()), 0);
+    int fd = ::open(path("big").c_str(), O_CREAT | O_WRONLY, 0755);
+    ASSERT_EQ(::ftruncate(fd, 6ll << 30), 0);
+    ::close(fd);
+    map_d();
+    FileStatus status;
+    ASSERT_EQ(sys_stat("FILE", status), NO_ERROR);
+    EXPECT_TRUE(status.is_regular);
+    EXPECT_FALSE(status.is_executable);
+    EXPECT_EQ(status.size, 5u);
+    ASSERT_EQ(sys_stat("big", status), NO_ERROR);
+    EXPECT_EQ(status.size, 6ull << 30);
+    EXPECT_TRUE(status.is_executable);
+    ASSERT_EQ(sys_stat("dir", status), NO_ERROR);
+    EXPECT_TRUE(status.is_directory);
+    EXPECT_EQ(status.attributes, FILE_DIRECTORY);
+    ASSERT_EQ(sys_stat("dangling", status), NO_ERROR);
+    EXPECT_TRUE(status.is_regular);
+    EXPECT_EQ(status.size, 0u);
+    ASSERT_EQ(sys_stat("D:\\", status), NO_ERROR);
+    EXPECT_TRUE(status.is_directory);
+    EXPECT_EQ(sys_stat("missing", status), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(sys_stat("missing\\x", status), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(sys_stat("file\\x", status), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(sys_stat("*", status), ERROR_INVALID_NAME);
+
+    EXPECT_EQ(sys_access("file", access_exists), NO_ERROR);
+    EXPECT_EQ(sys_access("file", access_read | access_write), NO_ERROR);
+    EXPECT_EQ(sys_access("file", access_execute), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(sys_access("big", access_execute), NO_ERROR);
+    EXPECT_EQ(sys_access("missing", access_exists), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(sys_access("Q:\\x", access_exists), ERROR_INVALID_DRIVE);
+}
+
+TEST_F(Files, ProgramSearchAlongPath) {
+    make_dir("bin");
+    make_dir("other");
+    for (const char* name : {"bin/tool", "bin/both.exe", "bin/both", "other/plain", "other/ls"})
+        make_file(name, "#!/bin/sh\n");
+    for (const char* name : {"bin/tool", "bin/both.exe", "bin/both", "other/ls"})
+        ::chmod(path(name).c_str(), 0755);
+    map_d();
+    set_env("PATH", "D:\\bin\\;;D:\\missing;D:\\other");
+    struct Case {
+        const char* name;
+        const char* found; // null: not found
+    };
+    const Case cases[] = {
+        {"tool", "D:\\bin\\tool"},
+        {"TOOL.EXE", "D:\\bin\\tool"}, // ".exe" tried, then the bare name
+        {"both", "D:\\bin\\both.exe"}, // ".exe" first
+        {"ls.exe", "D:\\other\\ls"},
+        {"plain", nullptr},                 // not executable
+        {"D:\\bin\\tool", "D:\\bin\\tool"}, // a path is not searched
+        {"bin\\tool.exe", "D:\\bin\\tool"},
+        {"ls\\", nullptr},
+        {"nothing", nullptr},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        char buffer[256];
+        APIRET rc = sys_search_program(c.name, buffer, sizeof buffer);
+        if (c.found == nullptr) {
+            EXPECT_EQ(rc, ERROR_FILE_NOT_FOUND) << c.name;
+        } else {
+            EXPECT_EQ(rc, NO_ERROR) << c.name;
+            EXPECT_STREQ(buffer, c.found) << c.name;
+        }
+    }
+    char small[8];
+    EXPECT_EQ(sys_search_program("tool", small, sizeof small), ERROR_BUFFER_OVERFLOW);
+}
+
+} // namespace
+} // namespace vosku

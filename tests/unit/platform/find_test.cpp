@@ -1,0 +1,300 @@
+// Directory searches: wildcards, the may-have attribute rule, "." and ".." outside roots, the
+// fields of an entry, extended-attribute sizes, handles and bad input; DosQueryPathInfo.
+#include "platform/find.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include "platform/codepage.h"
+#include "tests/unit/platform/temp_tree.h"
+
+namespace vosku {
+namespace {
+
+class Find : public testing_platform::TempTree {
+protected:
+    void SetUp() override {
+        TempTree::SetUp();
+        make_file("README", "read me\n");
+        make_file("notes.txt", "n");
+        make_file(".hidden");
+        make_dir("sub");
+        make_file("sub/inner.c");
+        ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0644), 0);
+        ASSERT_EQ(::symlink("nowhere", path("dangling").c_str()), 0);
+        map_d();
+    }
+
+    // Every name a search returns, or "error N".
+    std::set<std::string> names(const char* pattern, ULONG attributes) {
+        std::set<std::string> out;
+        HDIR handle = HDIR_CREATE;
+        FILEFINDBUF4 entry;
+        ULONG count = 1;
+        APIRET rc =
+            DosFindFirst(pattern, &handle, attributes, &entry, sizeof entry, &count, FIL_STANDARD);
+        if (rc != NO_ERROR) return {"error " + std::to_string(rc)};
+        while (rc == NO_ERROR) {
+            EXPECT_EQ(count, 1u);
+            EXPECT_EQ(entry.cchName, std::strlen(entry.achName));
+            out.insert(entry.achName);
+            rc = DosFindNext(handle, &entry, sizeof entry, &count);
+        }
+        EXPECT_EQ(rc, ERROR_NO_MORE_FILES);
+        EXPECT_EQ(DosFindClose(handle), NO_ERROR);
+        return out;
+    }
+
+    FILEFINDBUF4 first(const char* pattern, ULONG level = FIL_STANDARD) {
+        HDIR handle = HDIR_CREATE;
+        FILEFINDBUF4 entry;
+        ULONG count = 1;
+        EXPECT_EQ(DosFindFirst(pattern, &handle, 0x37, &entry, sizeof entry, &count, level),
+                  NO_ERROR)
+            << pattern;
+        DosFindClose(handle);
+        return entry;
+    }
+};
+
+using Names = std::set<std::string>;
+
+TEST_F(Find, PatternsAndTheMayHaveRule) {
+    // The tree is the root of D: and an ordinary directory of C:.
+    std::string on_c = "C:" + root + "\\*.*";
+    struct Case {
+        std::string pattern;
+        ULONG attributes;
+        Names expected;
+    };
+    const Case cases[] = {
+        {on_c, 0x37, {".", "..", ".hidden", "README", "notes.txt", "sub", "fifo", "dangling"}},
+        {"*.*", 0x37, {".hidden", "README", "notes.txt", "sub", "fifo", "dangling"}},
+        {"*", 0x00, {"README", "notes.txt", "dangling"}}, // normal entries only
+        {"*", 0x10, {"README", "notes.txt", "dangling", "sub"}},
+        {"*", 0x02, {".hidden", "README", "notes.txt", "dangling"}},
+        {"*", 0x04, {"README", "notes.txt", "dangling", "fifo"}},
+        {"*.*", 0x00, {"README", "notes.txt", "dangling"}}, // "*.*" also names without a dot
+        {"*.TXT", 0x37, {"notes.txt"}},
+        {"read*", 0x37, {"README"}},
+        {"?EADM?", 0x37, {"README"}},
+        {"readme", 0x37, {"README"}}, // no wildcard: one entry, on-disk case
+        {"D:\\SUB\\*", 0x37, {".", "..", "inner.c"}},
+        {"D:\\*", 0x10, {"README", "notes.txt", "dangling", "sub"}}, // no "." at a root
+        {"D:\\.", 0x37, {"error 18"}},
+        {"sub\\.", 0x37, {"."}},
+        {"sub/..", 0x37, {".."}},
+        {"D:*.c", 0x37, {"error 18"}},
+        {"sub\\*.c", 0x37, {"inner.c"}},
+        {"no*match", 0x37, {"error 18"}},
+        {"nothing", 0x37, {"error 18"}},
+        {"missing\\*", 0x37, {"error 3"}},
+        {"README\\*", 0x37, {"error 3"}},
+        {"Q:\\*", 0x37, {"error 15"}},
+        {"", 0x37, {"error 3"}},
+        {"sub\\", 0x37, {"error 18"}},
+        {"***", 0x00, {"README", "notes.txt", "dangling"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(names(c.pattern.c_str(), c.attributes), c.expected) << c.pattern;
+}
+
+TEST_F(Find, EntryFields) {
+    // A sparse file over 4 GiB.
+    int fd = ::open(path("big").c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 5ll << 30), 0);
+    ::close(fd);
+    FILEFINDBUF4 big = first("big");
+    EXPECT_EQ(big.cbFile, 5ull << 30);
+    EXPECT_LT(big.cbFileAlloc, big.cbFile);
+    EXPECT_EQ(big.attrFile, FILE_ARCHIVED);
+
+    FILEFINDBUF4 readme = first("README");
+    EXPECT_EQ(readme.cbFile, 8u);
+    EXPECT_GT(readme.cbFileAlloc, 0u);
+
+    EXPECT_EQ(first("sub").attrFile, FILE_DIRECTORY);
+    EXPECT_EQ(first("sub").cbFile, 0u);
+    EXPECT_EQ(first(".hidden").attrFile, FILE_ARCHIVED | FILE_HIDDEN);
+    EXPECT_EQ(first("fifo").attrFile, FILE_SYSTEM);
+    FILEFINDBUF4 dangling = first("dangling");
+    EXPECT_EQ(dangling.attrFile, FILE_ARCHIVED);
+    EXPECT_EQ(dangling.cbFile, 0u);
+    ASSERT_EQ(::symlink("sub", path("linked").c_str()), 0); // links are followed
+    EXPECT_EQ(first("linked").attrFile, FILE_DIRECTORY);
+
+    if (::geteuid() != 0) {
+        ASSERT_EQ(::chmod(path("notes.txt").c_str(), 0444), 0);
+        EXPECT_EQ(first("notes.txt").attrFile, FILE_ARCHIVED | FILE_READONLY);
+    }
+}
+
+TEST_F(Find, TimeStampsArePackedAndClamped) {
+    struct tm local {};
+    local.tm_year = 2021 - 1900;
+    local.tm_mon = 6; // July
+    local.tm_mday = 14;
+    local.tm_hour = 13;
+    local.tm_min = 45;
+    local.tm_sec = 31;
+    local.tm_isdst = -1;
+    std::time_t when = std::mktime(&local);
+    struct Case {
+        std::time_t time;
+        FDATE date;
+        FTIME packed;
+    };
+    const Case cases[] = {
+        {when, FDATE((41 << 9) | (7 << 5) | 14), FTIME((13 << 11) | (45 << 5) | 15)},
+        {0, FDATE((1 << 5) | 1), 0},                                    // before 1980
+        {std::time_t(5000000000ll), FDATE((127 << 9) | (12 << 5) | 31), // after 2107
+         FTIME((23 << 11) | (59 << 5) | 29)},
+    };
+    for (const Case& c : cases) {
+        struct timeval times[2] = {{c.time, 0}, {c.time, 0}};
+        ASSERT_EQ(::utimes(path("README").c_str(), times), 0);
+        FILEFINDBUF4 entry = first("README");
+        EXPECT_EQ(entry.fdateLastWrite, c.date) << c.time;
+        EXPECT_EQ(entry.ftimeLastWrite, c.packed) << c.time;
+        EXPECT_EQ(entry.fdateLastAccess, c.date) << c.time;
+        FDATE date;
+        FTIME packed;
+        pack_stamp(c.time, &date, &packed);
+        EXPECT_EQ(date, c.date);
+        EXPECT_EQ(packed, c.packed);
+    }
+    // Creation: the birth time or the status change, both recent here.
+    EXPECT_GE(first("README").fdateCreation >> 9, 2024 - 1980);
+}
+
+TEST_F(Find, ExtendedAttributeSizeOnlyWhenAsked) {
+    if (::setxattr(path("README").c_str(), "user.note", "abc", 3, 0) != 0)
+        GTEST_SKIP() << "no user extended attributes on this file system";
+    EXPECT_EQ(first("README", FIL_QUERYEASIZE).cbList, std::strlen("user.note") + 3);
+    EXPECT_EQ(first("README", FIL_STANDARD).cbList, 0u);
+    EXPECT_EQ(first("notes.txt", FIL_QUERYEASIZE).cbList, 0u);
+    FILESTATUS4 status;
+    ASSERT_EQ(DosQueryPathInfo("README", FIL_QUERYEASIZE, &status, sizeof status), NO_ERROR);
+    EXPECT_EQ(status.cbList, std::strlen("user.note") + 3);
+}
+
+TEST_F(Find, Handles) {
+    HDIR handle = HDIR_CREATE;
+    FILEFINDBUF4 entry;
+    ULONG count = 1;
+    ASSERT_EQ(DosFindFirst("*", &handle, 0x37, &entry, sizeof entry, &count, FIL_STANDARD),
+              NO_ERROR);
+    ASSERT_NE(handle, HDIR_CREATE);
+    HDIR second = HDIR_CREATE;
+    ASSERT_EQ(DosFindFirst("sub\\*", &second, 0x37, &entry, sizeof entry, &count, FIL_STANDARD),
+              NO_ERROR);
+    EXPECT_NE(second, handle);
+    // Reusing an open handle starts a new search on it.
+    HDIR reused = handle;
+    ASSERT_EQ(DosFindFirst("readme", &reused, 0x37, &entry, sizeof entry, &count, FIL_STANDARD),
+              NO_ERROR);
+    EXPECT_EQ(reused, handle);
+    EXPECT_STREQ(entry.achName, "README");
+    EXPECT_EQ(DosFindNext(handle, &entry, sizeof entry, &count), ERROR_NO_MORE_FILES);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(DosFindClose(handle), NO_ERROR);
+    EXPECT_EQ(DosFindClose(handle), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(DosFindNext(handle, &entry, sizeof entry, &count), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(DosFindClose(second), NO_ERROR);
+    EXPECT_EQ(DosFindClose(HDIR_CREATE), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(DosFindClose(0), ERROR_INVALID_HANDLE);
+    // A failing search leaves no handle open.
+    HDIR failed = HDIR_CREATE;
+    EXPECT_EQ(DosFindFirst("none*", &failed, 0x37, &entry, sizeof entry, &count, FIL_STANDARD),
+              ERROR_NO_MORE_FILES);
+    EXPECT_EQ(failed, HDIR_CREATE);
+    EXPECT_EQ(DosFindFirst(nullptr, &failed, 0x37, &entry, sizeof entry, &count, FIL_STANDARD),
+              ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(DosFindFirst("*", nullptr, 0x37, &entry, sizeof entry, &count, FIL_STANDARD),
+              ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(Find, BadInputGivesResultCodes) {
+    std::string long_pattern = "D:";
+    while (long_pattern.size() < 5000)
+        long_pattern += "\\dir";
+    long_pattern += "\\*";
+    EXPECT_EQ(names(long_pattern.c_str(), 0x37), Names{"error 206"});
+    std::string long_name(300, 'x');
+    EXPECT_EQ(names(long_name.c_str(), 0x37), Names{"error 206"});
+    make_file("caf\xC3\xA9");
+    EXPECT_EQ(names("caf*", 0x37), Names{"caf\xC3\xA9"});
+    EXPECT_EQ(names("caf?", 0x37), Names{"error 18"}); // 850: "?" is one byte
+    if (::geteuid() != 0) {
+        make_dir("closed");
+        ASSERT_EQ(::chmod(path("closed").c_str(), 0), 0);
+        EXPECT_EQ(names("closed\\*", 0x37), Names{"error 5"});
+    }
+}
+
+TEST_F(Find, QuestionMarkTakesADoubleByteCharacterWhole) {
+    set_env("VOSKU_CODEPAGES", "932,850");
+    set_env("VOSKU_CODEPAGE", nullptr);
+    codepage_init();
+    make_file("x\x82\xA0");     // one Shift-JIS character
+    make_file("y\x82\x61.txt"); // the trail byte looks like "a"
+    EXPECT_EQ(names("x?", 0x37), Names{"x\x82\xA0"});
+    EXPECT_EQ(names("y\x82\x41*", 0x37), Names{"error 18"}); // trail bytes never fold
+    EXPECT_EQ(names("y?.*", 0x37), Names{"y\x82\x61.txt"});
+    set_env("VOSKU_CODEPAGES", nullptr);
+    codepage_init();
+}
+
+TEST_F(Find, WildcardMatch) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"*.*", "README", true},  {"*.*", ".", true},     {"*.txt", "a.TXT", true},
+        {"a?c", "abc", true},     {"a?c", "ac", false},   {"*a*b", "xaxb", true},
+        {"*a*b", "xaxbx", false}, {"foo.*", "foo", true}, {"foo.*", "foobar", false},
+        {"foo.*", "foo.c", true}, {"*", "", true},        {"", "x", false},
+        {"*.", "x", false},       {"?*", "x", true},      {"a*a*a", "aaaa", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(wildcard_match(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+    EXPECT_FALSE(wildcard_match(nullptr, "x"));
+}
+
+TEST_F(Find, QueryPathInfo) {
+    FILESTATUS4 status;
+    ASSERT_EQ(DosQueryPathInfo("C:\\", FIL_QUERYEASIZE, &status, sizeof status), NO_ERROR);
+    EXPECT_EQ(status.attrFile & FILE_DIRECTORY, FILE_DIRECTORY);
+    ASSERT_EQ(DosQueryPathInfo("D:\\.", FIL_STANDARD, &status, sizeof status), NO_ERROR);
+    EXPECT_EQ(status.attrFile & FILE_DIRECTORY, FILE_DIRECTORY);
+    ASSERT_EQ(DosQueryPathInfo("D:", FIL_STANDARD, &status, sizeof status), NO_ERROR);
+    ASSERT_EQ(DosQueryPathInfo("readme", FIL_STANDARD, &status, sizeof status), NO_ERROR);
+    EXPECT_EQ(status.cbFile, 8u);
+    ASSERT_EQ(DosQueryPathInfo(".hidden", FIL_STANDARD, &status, sizeof status), NO_ERROR);
+    EXPECT_EQ(status.attrFile, FILE_ARCHIVED | FILE_HIDDEN);
+    struct Case {
+        const char* path;
+        APIRET rc;
+    };
+    const Case errors[] = {{"missing", ERROR_FILE_NOT_FOUND},
+                           {"missing\\x", ERROR_PATH_NOT_FOUND},
+                           {"Q:\\", ERROR_INVALID_DRIVE},
+                           {"", ERROR_PATH_NOT_FOUND},
+                           {"*.txt", ERROR_INVALID_NAME}};
+    for (const Case& c : errors)
+        EXPECT_EQ(DosQueryPathInfo(c.path, FIL_STANDARD, &status, sizeof status), c.rc) << c.path;
+}
+
+} // namespace
+} // namespace vosku

@@ -1,0 +1,147 @@
+// Starting programs: exit statuses, signals, the working directory and environment of a child,
+// pipes through the command processor both ways, the overlay start and the interrupt handler.
+#include "platform/process.h"
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "tests/unit/platform/temp_tree.h"
+
+namespace vosku {
+namespace {
+
+class Process : public testing_platform::TempTree {
+protected:
+    void SetUp() override {
+        TempTree::SetUp();
+        // A stand-in command processor: "/C" and the line, run by sh.
+        make_file("comspec", "#!/bin/sh\n[ \"$1\" = /C ] && shift\nexec /bin/sh -c \"$*\"\n");
+        ::chmod(path("comspec").c_str(), 0755);
+        map_d();
+        set_env("COMSPEC", "D:\\comspec");
+        set_env("PATH", "C:\\usr\\bin;C:\\bin");
+    }
+
+    int sh(const char* script) {
+        const char* argv[] = {"sh", "-c", script, nullptr};
+        return sys_spawn("C:\\bin\\sh", argv);
+    }
+};
+
+TEST_F(Process, ExitStatusesAndSignals) {
+    EXPECT_EQ(sh("exit 0"), 0);
+    EXPECT_EQ(sh("exit 3"), 3);
+    EXPECT_EQ(sh("kill -TERM $$"), 128 + SIGTERM);
+    EXPECT_EQ(sh("kill -STOP $$; exit 7"), 7); // a stopped child is continued
+    const char* argv[] = {"x", nullptr};
+    EXPECT_EQ(sys_spawn("no-such-program", argv), -1);
+    EXPECT_EQ(sys_last_error(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(sys_spawn("sh", argv), 0) << "a name is searched along PATH";
+}
+
+TEST_F(Process, ChildWorkingDirectoryEnvironmentAndSignals) {
+    make_dir("Sub");
+    ASSERT_EQ(sys_chdir("sub"), NO_ERROR);
+    set_env("HOME", "D:\\Sub");
+    ignore_job_control_signals();
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction old_quit;
+    ::sigaction(SIGQUIT, &ignore, &old_quit);
+    EXPECT_EQ(sh("pwd > out; echo \"$PATH|$HOME|$VOSKU_CODEPAGE\" >> out;"
+                 " grep SigIgn /proc/$$/status >> out"),
+              0);
+    ::sigaction(SIGQUIT, &old_quit, nullptr);
+    for (int s : {SIGTSTP, SIGTTIN, SIGTTOU})
+        ::signal(s, SIG_DFL);
+    std::string out = read_file(path("Sub/out"));
+    std::string expected = path("Sub") + "\n/usr/bin:/bin|" + path("Sub") + "|850\nSigIgn:\t";
+    ASSERT_EQ(out.substr(0, expected.size()), expected);
+    unsigned long long ignored = std::stoull(out.substr(expected.size()), nullptr, 16);
+    for (int s : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU})
+        EXPECT_EQ(ignored & (1ull << (s - 1)), 0u) << "signal " << s << " ignored in the child";
+}
+
+TEST_F(Process, HostProgramsGetHostPaths) {
+    make_dir("sub");
+    const char* argv[] = {"sh",    "-c",   "printf '%s %s' \"$1\" \"$2\" > out", "sh", "D:\\sub\\x",
+                          "a\\.b", nullptr};
+    EXPECT_EQ(spawn_host_program("sh", argv), 0);
+    EXPECT_EQ(read_file(path("out")), path("sub/x") + " a\\.b");
+    EXPECT_EQ(sys_spawn("sh", argv), 0); // unchanged for our own programs
+    EXPECT_EQ(read_file(path("out")), "D:\\sub\\x a\\.b");
+}
+
+TEST_F(Process, PipesBothWays) {
+    std::FILE* in = sys_popen("echo hello; echo world", "rt");
+    ASSERT_NE(in, nullptr);
+    char line[64];
+    ASSERT_NE(std::fgets(line, sizeof line, in), nullptr);
+    EXPECT_STREQ(line, "hello\n");
+    ASSERT_NE(std::fgets(line, sizeof line, in), nullptr);
+    EXPECT_STREQ(line, "world\n");
+    EXPECT_EQ(std::fgets(line, sizeof line, in), nullptr);
+    EXPECT_EQ(sys_pclose(in), 0);
+
+    std::FILE* out = sys_popen("cat > written; exit 5", "w");
+    ASSERT_NE(out, nullptr);
+    std::fputs("to the child\n", out);
+    EXPECT_EQ(sys_pclose(out), 5);
+    EXPECT_EQ(read_file(path("written")), "to the child\n");
+
+    // A child holds none of the shell's other pipe ends (else a reader would never see the end).
+    std::FILE* first = sys_popen("cat", "w");
+    ASSERT_NE(first, nullptr);
+    std::string fd = "/proc/self/fd/" + std::to_string(fileno(first));
+    char target[64] = {};
+    ASSERT_GT(::readlink(fd.c_str(), target, sizeof target - 1), 0);
+    std::string probe = "readlink /proc/$$/fd/" + std::to_string(fileno(first)) + "; true";
+    std::FILE* second = sys_popen(probe.c_str(), "r");
+    ASSERT_NE(second, nullptr);
+    std::string seen;
+    while (std::fgets(line, sizeof line, second))
+        seen += line;
+    EXPECT_EQ(seen.find(target), std::string::npos) << seen;
+    EXPECT_EQ(sys_pclose(second), 0);
+    EXPECT_EQ(sys_pclose(first), 0);
+
+    EXPECT_EQ(sys_pclose(stdin), -1);
+    EXPECT_EQ(sys_popen("x", "a"), nullptr);
+    set_env("COMSPEC", "D:\\missing");
+    set_env("PATH", "D:\\");
+    EXPECT_EQ(sys_popen("echo x", "r"), nullptr);
+    EXPECT_EQ(sys_last_error(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(Process, OverlayStart) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const char* argv[] = {"sh", "-c", "exit 4", nullptr};
+        sys_execvp("sh.exe", argv);
+        ::_exit(99);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(WEXITSTATUS(status), 4);
+    const char* argv[] = {"nothing", nullptr};
+    EXPECT_EQ(sys_execvp("no-such-program", argv), ERROR_FILE_NOT_FOUND);
+}
+
+volatile std::sig_atomic_t interrupted = 0;
+
+TEST_F(Process, InterruptHandlerOnlySetsTheFlag) {
+    struct sigaction old_action;
+    ::sigaction(SIGINT, nullptr, &old_action);
+    install_interrupt_handler(&interrupted);
+    ::raise(SIGINT);
+    EXPECT_EQ(interrupted, 1);
+    ::sigaction(SIGINT, &old_action, nullptr);
+}
+
+} // namespace
+} // namespace vosku
