@@ -8,6 +8,7 @@
 
 #include "base/options.h"
 #include "exec/arglist.h"
+#include "platform/init.h"
 
 namespace vosku {
 namespace {
@@ -39,6 +40,7 @@ TEST(AppendRedirections, CanonicalForm) {
 }
 
 TEST(AppendRedirections, NoclobberRefusesOnlyPlainOutputToAnExistingFile) {
+    platform_init();
     const char* name = "redirect_test_existing";
     std::FILE* f = std::fopen(name, "w");
     ASSERT_NE(f, nullptr);
@@ -98,6 +100,7 @@ TEST(OpenOutput, RedirectionWithPipeIsAmbiguous) {
 }
 
 TEST(OpenOutput, FileIsOpenedAndClosedWithTheStatement) {
+    platform_init();
     const char* name = "redirect_test_out";
     {
         ArgList args("echo >>\"redirect_test_out\"");
