@@ -165,3 +165,23 @@ TEST(TermLines, KeynameInsertsTheNameOfTheNextKey) {
 
 } // namespace
 } // namespace vosku_test
+
+namespace vosku_test {
+namespace {
+
+TEST(TermLines, ForeachReadsItsBodyAtItsOwnPrompt) {
+    TermSetup s;
+    s.args = {"-f", "-q"};
+    s.env = {"VOSKUPROMPT=vz: "};
+    Terminal t(s);
+    t.type("foreach x one two\r");
+    EXPECT_TRUE(t.cursor_rows_are({"vz: foreach x one two", "?"}));
+    EXPECT_EQ(t.cursor_column(), 2);
+    t.type("echo [$x]\r");
+    EXPECT_TRUE(t.cursor_rows_are({"? echo [$x]", "?"}));
+    t.type("end\r");
+    EXPECT_TRUE(t.cursor_rows_are({"? end", "[one]", "[two]", "vz:"}));
+}
+
+} // namespace
+} // namespace vosku_test
