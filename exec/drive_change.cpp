@@ -38,8 +38,10 @@ int change_drive(const char* line) {
     DosError(1);
     if (changed) {
         if (have_before) {
-            std::strncpy(previous_directory, before, previous_directory_size - 1);
-            previous_directory[previous_directory_size - 1] = '\0';
+            std::size_t n = std::strlen(before);
+            if (n >= previous_directory_size) n = previous_directory_size - 1;
+            std::memcpy(previous_directory, before, n);
+            previous_directory[n] = '\0';
         }
         update_cwd_variable();
     } else {
