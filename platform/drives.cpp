@@ -23,6 +23,12 @@ struct Drive {
 Drive drives[26];
 char current = 'C';
 std::string host_cwd;
+bool initialized = false;
+
+// Services used before platform_init() (in tests, say) find the map built from the environment.
+void ensure_initialized() {
+    if (!initialized) drives_init();
+}
 
 int index_of(char letter) {
     if (letter >= 'a' && letter <= 'z') return letter - 'a';
@@ -31,6 +37,7 @@ int index_of(char letter) {
 }
 
 Drive* find_drive(char letter) {
+    ensure_initialized();
     int i = index_of(letter);
     if (i < 0 || !drives[i].mapped) return nullptr;
     return &drives[i];
@@ -111,6 +118,7 @@ std::string normalize_host_path(std::string_view path) {
 }
 
 char drive_of_host(std::string_view host, std::size_t* root_length) {
+    ensure_initialized();
     char best = 0;
     std::size_t best_length = 0;
     for (int i = 0; i < 26; ++i) {
@@ -147,6 +155,7 @@ const std::string& host_working_directory() {
 }
 
 void drives_init() {
+    initialized = true;
     for (Drive& drive : drives)
         drive = Drive();
     drives['C' - 'A'] = Drive{true, true, "/", "\\"};
@@ -176,6 +185,7 @@ bool drive_exists(char letter) {
 }
 
 ULONG mapped_drives() {
+    ensure_initialized();
     ULONG map = 0;
     for (int i = 0; i < 26; ++i)
         if (drives[i].mapped) map |= 1ul << i;

@@ -32,10 +32,9 @@ TEST_F(Files, OpenInEveryMode) {
     std::FILE* out = sys_fopen("D:\\os2\\apps\\New.TXT", "wt");
     ASSERT_NE(out, nullptr);
     std::fputs("line\n", out);
+    EXPECT_EQ(::fcntl(fileno(out), F_GETFD) & FD_CLOEXEC, FD_CLOEXEC) << "kept out of children";
     EXPECT_EQ(sys_fclose(out), 0);
     EXPECT_EQ(read_file(path("OS2/Apps/New.TXT")), "line\n");
-    EXPECT_EQ(::fcntl(3, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC)
-        << "descriptors of the shell stay out of children";
 
     std::FILE* append = sys_fopen("os2/apps/new.txt", "a");
     ASSERT_NE(append, nullptr);
