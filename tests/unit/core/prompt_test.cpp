@@ -1,0 +1,135 @@
+// The prompt's date and time codes, and the current-directory services: letter case from the
+// disk, the home-relative form, cutting at the buffer size.
+#include "core/prompt.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "base/char_tables.h"
+#include "platform/files.h"
+#include "platform/init.h"
+#include "shellstate/variables.h"
+
+namespace vosku {
+namespace {
+
+class Prompt : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        platform_init();
+        build_char_tables();
+    }
+};
+
+std::string expand(const char* template_text, bool* status_line = nullptr) {
+    PromptResult result;
+    EXPECT_EQ(expand_prompt(result, template_text), 0);
+    if (status_line != nullptr) *status_line = result.status_line;
+    return result.text ? result.text.get() : "<null>";
+}
+
+TEST_F(Prompt, DateAndTimeAreLocalWithLeadingZeros) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::time_t before = std::time(nullptr);
+        std::string text = expand("$d $T");
+        std::time_t after = std::time(nullptr);
+        if (before != after) continue; // a second boundary passed: try again
+        char expected[64];
+        std::strftime(expected, sizeof expected, "%Y-%m-%d %H:%M:%S", std::localtime(&before));
+        EXPECT_EQ(text, expected);
+        return;
+    }
+    FAIL() << "the clock kept moving";
+}
+
+TEST_F(Prompt, EmptyTextsAndTheStatusFlag) {
+    bool status_line = true;
+    EXPECT_EQ(expand("", &status_line), "<null>");
+    EXPECT_FALSE(status_line);
+    EXPECT_EQ(expand("$x$Zq"), "<null>");
+    EXPECT_EQ(expand("$"), "<null>");
+    EXPECT_EQ(expand("ab$Z"), "ab");
+    EXPECT_EQ(expand("$i", &status_line).rfind("\x1b[1A\x1b[1B\x1b[s", 0), 0u);
+    EXPECT_TRUE(status_line);
+    expand("$p", &status_line);
+    EXPECT_FALSE(status_line); // not left over from the earlier expansion
+    // An unclosed "${" still restores the cursor.
+    std::string text = expand("${c", &status_line);
+    EXPECT_TRUE(status_line);
+    EXPECT_EQ(text.substr(text.size() - 6), "\x1b[K\x1b[u");
+}
+
+TEST_F(Prompt, HomeRelative) {
+    struct Case {
+        const char* home;
+        const char* directory;
+        const char* expected;
+    } cases[] = {
+        {"c:\\home\\user", "C:/home/user/src", "~/src"},
+        {"c:\\home\\u", "C:/home/user/src", "~ser/src"},
+        {"C:/HOME/USER", "C:/home/user", "~"},
+        {"c:\\home\\user", "C:/home", nullptr},
+        {"D:\\x", "C:/x", nullptr},
+        {"", "C:/x", nullptr},
+        {nullptr, "C:/x", nullptr},
+    };
+    for (const Case& c : cases) {
+        set_variable("HOME", c.home);
+        HeapString result = home_relative(c.directory);
+        if (c.expected == nullptr) {
+            EXPECT_FALSE(result) << c.home << " " << c.directory;
+        } else {
+            ASSERT_TRUE(result) << c.home << " " << c.directory;
+            EXPECT_STREQ(result.get(), c.expected);
+        }
+    }
+    set_variable("HOME", nullptr);
+}
+
+TEST_F(Prompt, TrueCaseFromTheDisk) {
+    char base[] = "/tmp/prompt_test.XXXXXX";
+    ASSERT_NE(mkdtemp(base), nullptr);
+    std::filesystem::create_directories(std::string(base) + "/OS2/Apps");
+    std::filesystem::create_directories(std::string(base) + "/OS2/apps2");
+    std::string os2 = std::string("C:") + base;
+    char buffer[512];
+    true_case_path((os2 + "//os2\\APPS/").c_str(), buffer, sizeof buffer);
+    std::string expected = os2 + "\\OS2\\Apps";
+    for (char& c : expected)
+        if (c == '/') c = '\\';
+    EXPECT_STREQ(buffer, expected.c_str());
+    // A component that names nothing stays as typed; a wildcard never picks another name.
+    true_case_path((os2 + "/os2/nothing/x").c_str(), buffer, sizeof buffer);
+    EXPECT_STREQ(buffer + expected.size() - 9, "\\OS2\\nothing\\x");
+    true_case_path((os2 + "/os2/app*").c_str(), buffer, sizeof buffer);
+    EXPECT_STREQ(buffer + expected.size() - 9, "\\OS2\\app*");
+    // A small buffer cuts the text and stays terminated.
+    char small[8];
+    char* end = true_case_path((os2 + "/os2").c_str(), small, sizeof small);
+    EXPECT_EQ(end, small + 7);
+    EXPECT_EQ(std::strlen(small), 7u);
+
+    char here[512];
+    ASSERT_EQ(sys_getcwd(here, sizeof here), 0u);
+    ASSERT_EQ(sys_chdir_drive((os2 + "/os2/apps").c_str()), 0u);
+    char directory[directory_buffer_size];
+    current_directory(directory);
+    EXPECT_EQ(std::string(directory), os2 + "/OS2/Apps");
+    long_name_path(directory);
+    EXPECT_EQ(std::string(directory), os2 + "/OS2/Apps");
+    ASSERT_EQ(sys_chdir_drive("C:\\"), 0u);
+    current_directory(directory);
+    EXPECT_STREQ(directory, "C:/");
+    long_name_path(directory);
+    EXPECT_STREQ(directory, "C:/");
+    sys_chdir_drive(here);
+    std::filesystem::remove_all(base);
+}
+
+} // namespace
+} // namespace vosku
