@@ -5,8 +5,8 @@
 
 #include "builtins/dir_commands.h"
 #include "core/messages.h"
+#include "core/prompt.h"
 #include "platform/drives.h"
-#include "platform/files.h"
 #include "platform/system_info.h"
 
 namespace vosku {
@@ -30,8 +30,8 @@ bool is_bare_drive_change(const char* line) {
 
 int change_drive(const char* line) {
     char letter = upper(line[0]);
-    char before[previous_directory_size];
-    bool have_before = sys_getcwd(before, sizeof before) == 0;
+    char before[directory_buffer_size];
+    bool have_before = current_directory(before) - before > 2; // more than the drive alone
     DosError(0);
     set_current_drive(letter);
     bool changed = current_drive() == letter;
