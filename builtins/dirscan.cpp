@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "base/char_tables.h"
 #include "platform/codepage.h"
@@ -123,33 +124,27 @@ int unreversed_compare(const FileEntry* a, const FileEntry* b, int mode) {
     }
 }
 
-FileEntry* merge_sort(FileEntry* head, int mode) {
-    if (head == nullptr || head->next == nullptr) return head;
-    FileEntry* slow = head;
-    FileEntry* fast = head->next;
-    while (fast != nullptr && fast->next != nullptr) {
-        slow = slow->next;
-        fast = fast->next->next;
+// Sorts entries[0, n) through `scratch` (room for n): split with the extra entry on the left,
+// merge taking the left entry only when it compares before the right one. This is the list merge
+// sort of the file lists (halves found by slow and fast pointers) done over an array of
+// pointers, which gives the same order with fewer cache misses.
+template <typename Before>
+void merge_sort(FileEntry** entries, FileEntry** scratch, std::size_t n, Before before) {
+    if (n < 2) return;
+    std::size_t middle = (n + 1) / 2;
+    merge_sort(entries, scratch, middle, before);
+    merge_sort(entries + middle, scratch, n - middle, before);
+    std::size_t i = 0;
+    std::size_t j = middle;
+    std::size_t k = 0;
+    while (i < middle && j < n) {
+        scratch[k++] = before(entries[i], entries[j]) ? entries[i++] : entries[j++];
     }
-    FileEntry* right = slow->next;
-    slow->next = nullptr;
-    FileEntry* left = merge_sort(head, mode);
-    right = merge_sort(right, mode);
-
-    FileEntry* first = nullptr;
-    FileEntry** tail = &first;
-    while (left != nullptr && right != nullptr) {
-        if (compare_entries(left, right, mode) < 0) {
-            *tail = left;
-            left = left->next;
-        } else {
-            *tail = right;
-            right = right->next;
-        }
-        tail = &(*tail)->next;
-    }
-    *tail = left != nullptr ? left : right;
-    return first;
+    while (i < middle)
+        scratch[k++] = entries[i++];
+    while (j < n)
+        scratch[k++] = entries[j++];
+    std::memcpy(entries, scratch, n * sizeof(FileEntry*));
 }
 
 } // namespace
@@ -351,12 +346,31 @@ void FileList::add(FileEntry* entry) {
 }
 
 void FileList::sort(int mode) {
-    head = merge_sort(head, mode);
+    std::vector<FileEntry*> entries;
+    entries.reserve(count > 0 ? static_cast<std::size_t>(count) : 0);
+    for (FileEntry* e = head; e != nullptr; e = e->next)
+        entries.push_back(e);
+    if (entries.size() < 2) return;
+    std::vector<FileEntry*> scratch(entries.size());
+    if (mode == sort_name) {
+        merge_sort(entries.data(), scratch.data(), entries.size(),
+                   [](const FileEntry* a, const FileEntry* b) {
+                       return std::strcmp(a->name(), b->name()) < 0;
+                   });
+    } else {
+        merge_sort(entries.data(), scratch.data(), entries.size(),
+                   [mode](const FileEntry* a, const FileEntry* b) {
+                       return compare_entries(a, b, mode) < 0;
+                   });
+    }
     FileEntry* previous = nullptr;
-    for (FileEntry* e = head; e != nullptr; e = e->next) {
+    for (FileEntry* e : entries) {
         e->prev = previous;
+        if (previous != nullptr) previous->next = e;
         previous = e;
     }
+    previous->next = nullptr;
+    head = entries.front();
 }
 
 void FileList::set_label(const char* text) {
@@ -364,7 +378,9 @@ void FileList::set_label(const char* text) {
         label.reset();
         return;
     }
-    label = heap_copy(text);
+    char* copy = strdup(text);
+    if (copy == nullptr) throw MallocError();
+    label.reset(copy);
 }
 
 void FileList::clear() {

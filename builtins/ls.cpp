@@ -172,7 +172,8 @@ void end_line(Ls& ls) {
 }
 
 void print_short(Ls& ls, const FileEntry* e, int fill) {
-    Kind kind = classify(e);
+    bool show_indicator = ls.terminal || ls.show_indicators;
+    Kind kind = ls.color || show_indicator ? classify(e) : kind_file;
     if (ls.color) {
         put_color(ls, color_ec);
         put_colored(ls, kind_colors[kind]);
@@ -180,7 +181,7 @@ void print_short(Ls& ls, const FileEntry* e, int fill) {
     put_text(ls, e->name(), e->name_length);
     if (ls.color) put_color(ls, color_ec);
     int used = static_cast<int>(e->name_length);
-    if (ls.terminal || ls.show_indicators) {
+    if (show_indicator) {
         const char* indicator = indicator_of(kind);
         put_text(ls, indicator);
         used += static_cast<int>(std::strlen(indicator));
@@ -251,12 +252,13 @@ void print_long(Ls& ls, const FileEntry* e) {
     end_line(ls);
 }
 
-void print_list(Ls& ls, const FileList& list, bool show_all) {
+// Prints the visible entries of `list`; `filtered` when it holds only visible ones already.
+void print_list(Ls& ls, const FileList& list, bool show_all, bool filtered) {
     std::vector<const FileEntry*> shown;
     shown.reserve(static_cast<std::size_t>(list.count));
     int width = 2;
     for (const FileEntry* e = list.head; e != nullptr; e = e->next) {
-        if (!visible(ls, e, show_all)) continue;
+        if (!filtered && !visible(ls, e, show_all)) continue;
         shown.push_back(e);
         if (static_cast<int>(e->name_length) > width) width = static_cast<int>(e->name_length);
     }
@@ -307,7 +309,7 @@ void list_directory(Ls& ls, const char* dir) {
         }
     }
     entries.sort(ls.sort_mode);
-    print_list(ls, entries, ls.show_all);
+    print_list(ls, entries, ls.show_all, true);
     entries.clear();
     if (!ls.recursive) return;
     subdirectories.sort(ls.sort_mode);
@@ -596,7 +598,7 @@ int ls_main(int argc, char** argv, std::FILE* out) {
     } else {
         bool several = files.count + directories.count > 1;
         files.sort(ls.sort_mode);
-        print_list(ls, files, true);
+        print_list(ls, files, true, false);
         if (files.count > 0 && directories.count > 0) end_line(ls);
         directories.sort(ls.sort_mode);
         for (const FileEntry* d = directories.head; d != nullptr; d = d->next) {
