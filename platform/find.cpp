@@ -18,6 +18,7 @@
 #include "platform/drives.h"
 #include "platform/host_errors.h"
 #include "platform/path_resolve.h"
+#include "platform/transcode.h"
 
 namespace vosku {
 namespace {
@@ -134,6 +135,11 @@ bool allowed(ULONG entry_attributes, ULONG mask) {
 }
 
 void set_name(FILEFINDBUF4& buffer, const char* name) {
+    std::string converted;
+    if (transcoding_active()) {
+        text_from_host(name, std::strlen(name), converted);
+        name = converted.c_str();
+    }
     std::size_t length = std::strlen(name);
     if (length >= sizeof buffer.achName) length = sizeof buffer.achName - 1;
     std::memcpy(buffer.achName, name, length);

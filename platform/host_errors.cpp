@@ -23,6 +23,7 @@ APIRET api_from_errno(int error, APIRET missing) {
         return ERROR_PATH_NOT_FOUND;
     case EACCES:
     case EPERM:
+    case EISDIR:
     case EROFS:
         return ERROR_ACCESS_DENIED;
     case EEXIST:

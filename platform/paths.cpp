@@ -10,6 +10,7 @@
 #include "platform/drives.h"
 #include "platform/environment.h"
 #include "platform/path_resolve.h"
+#include "platform/transcode.h"
 
 namespace vosku {
 namespace {
@@ -82,6 +83,11 @@ void lookup_case(ResolvedPath& out) {
 
 APIRET resolve_path(const char* os2_path, bool lookup, ResolvedPath& out) {
     if (os2_path == nullptr || *os2_path == '\0') return ERROR_PATH_NOT_FOUND;
+    std::string converted;
+    if (transcoding_active()) {
+        text_to_host(os2_path, std::strlen(os2_path), converted);
+        os2_path = converted.c_str();
+    }
     const char* rest = os2_path;
     char drive = current_drive();
     if (is_letter(rest[0]) && rest[1] == ':') {
@@ -166,6 +172,11 @@ APIRET from_host(const char* host_path, std::string& os2) {
     if (resolved.drive == 0) return ERROR_PATH_NOT_FOUND;
     resolved.at_root = resolved.host.size() == resolved.root_length || resolved.host == "/";
     os2 = os2_form(resolved, '\\');
+    if (transcoding_active()) {
+        std::string converted;
+        text_from_host(os2.data(), os2.size(), converted);
+        os2 = std::move(converted);
+    }
     return NO_ERROR;
 }
 

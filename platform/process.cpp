@@ -18,6 +18,7 @@
 #include "platform/host_errors.h"
 #include "platform/keyboard.h"
 #include "platform/paths.h"
+#include "platform/transcode.h"
 
 namespace vosku {
 namespace {
@@ -39,6 +40,11 @@ std::vector<std::string> host_arguments(const char* const* argv, bool convert) {
             host_argument(argv[i], text);
         else
             text = argv[i];
+        if (transcoding_active()) {
+            std::string converted;
+            text_to_host(text.data(), text.size(), converted);
+            text = std::move(converted);
+        }
         out.push_back(std::move(text));
     }
     return out;
@@ -172,7 +178,8 @@ std::FILE* sys_popen(const char* command, const char* mode) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, child_end, reading ? 1 : 0);
-    std::vector<std::string> arguments{"cmd.exe", "/C", command};
+    const char* argv[] = {"cmd.exe", "/C", command, nullptr};
+    std::vector<std::string> arguments = host_arguments(argv, false);
     pid_t pid = start(host, arguments, &actions);
     posix_spawn_file_actions_destroy(&actions);
     ::close(child_end);
@@ -251,7 +258,7 @@ void install_interrupt_handler(volatile std::sig_atomic_t* flag) {
     std::memset(&action, 0, sizeof action);
     action.sa_handler = on_interrupt;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = 0; // no SA_RESTART: a blocked read returns with EINTR
+    action.sa_flags = SA_RESTART;
     ::sigaction(SIGINT, &action, nullptr);
 }
 

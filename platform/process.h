@@ -38,12 +38,13 @@ int sys_pclose(std::FILE* stream);
 // host form, signal dispositions set to their defaults. Returns only on failure, with the reason.
 APIRET sys_execvp(const char* program, const char* const* argv);
 
-// Installs the interrupt (Ctrl-C) handler, which only sets *flag to 1. The handler does not
-// restart interrupted reads, so a waiting built-in sees the interruption.
+// Installs the interrupt (Ctrl-C) handler, which only sets *flag to 1. Interrupted system calls
+// are restarted, so no output or input is lost to the signal; long-running work polls the flag.
 void install_interrupt_handler(volatile std::sig_atomic_t* flag);
 
-// The shell itself ignores SIGTSTP, SIGTTIN and SIGTTOU: there is no job control. Its children
-// get the default dispositions again.
+// The shell itself ignores SIGTSTP, SIGTTIN and SIGTTOU (there is no job control) and SIGQUIT
+// (Ctrl-\ while a program runs ends the program, not the shell). Its children get the default
+// dispositions again.
 void ignore_job_control_signals();
 
 } // namespace vosku

@@ -48,15 +48,15 @@ TEST_F(Process, ChildWorkingDirectoryEnvironmentAndSignals) {
     ASSERT_EQ(sys_chdir("sub"), NO_ERROR);
     set_env("HOME", "D:\\Sub");
     ignore_job_control_signals();
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    struct sigaction old_quit;
-    ::sigaction(SIGQUIT, &ignore, &old_quit);
+    for (int s : {SIGTSTP, SIGTTIN, SIGTTOU, SIGQUIT}) {
+        struct sigaction now;
+        ::sigaction(s, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_IGN) << "signal " << s << " in the shell";
+    }
     EXPECT_EQ(sh("pwd > out; echo \"$PATH|$HOME|$VOSKU_CODEPAGE\" >> out;"
                  " grep SigIgn /proc/$$/status >> out"),
               0);
-    ::sigaction(SIGQUIT, &old_quit, nullptr);
-    for (int s : {SIGTSTP, SIGTTIN, SIGTTOU})
+    for (int s : {SIGTSTP, SIGTTIN, SIGTTOU, SIGQUIT})
         ::signal(s, SIG_DFL);
     std::string out = read_file(path("Sub/out"));
     std::string expected = path("Sub") + "\n/usr/bin:/bin|" + path("Sub") + "|850\nSigIgn:\t";
