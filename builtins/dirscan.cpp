@@ -170,7 +170,9 @@ void DirScan::find_first(const char* pattern, unsigned attributes) {
     HDIR new_handle = HDIR_CREATE;
     ULONG found_count = 1;
     last_result = DosFindFirst(pattern, &new_handle, attributes, &found, sizeof found, &found_count,
-                               query_ea_size ? FIL_QUERYEASIZE : FIL_STANDARD);
+                               names_only      ? FIL_NAMES
+                               : query_ea_size ? FIL_QUERYEASIZE
+                                               : FIL_STANDARD);
     count = found_count;
     if (last_result == NO_ERROR) {
         handle = new_handle;

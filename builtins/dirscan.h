@@ -82,6 +82,9 @@ public:
     // Whether searches total each entry's extended attributes into find_data.ea_size; a caller
     // that never looks at ea_size may clear it before opening, to save a host call per entry.
     bool query_ea_size = true;
+    // Whether searches may skip examining regular files and directories (FIL_NAMES): only the
+    // name and the directory and hidden bits are then reliable. For callers that need names.
+    bool names_only = false;
 
 private:
     void find_first(const char* pattern, unsigned attributes);

@@ -44,6 +44,24 @@ constexpr int error_in_rexx = 28;
 
 constexpr std::size_t body_line_size = 1024;
 
+// Lines printed under -n are gathered here and written in large blocks (standard output is
+// line-buffered for the prompt); flushed before anything else writes.
+StrBuffer* printed_lines = nullptr;
+constexpr int printed_block = 1 << 16;
+
+void flush_printed() {
+    if (printed_lines == nullptr || printed_lines->length == 0) return;
+    std::fwrite(printed_lines->text, 1, static_cast<std::size_t>(printed_lines->length), stdout);
+    printed_lines->length = 0;
+    printed_lines->text[0] = '\0';
+}
+
+template <class... Context> void report_in_loop(int code, Context... contexts) {
+    flush_printed();
+    std::fflush(stdout);
+    report(code, contexts...);
+}
+
 bool is_blank(char c) {
     return c == ' ' || c == '\t';
 }
@@ -87,7 +105,7 @@ Substitution append_reference(std::string_view name, const char* modifier, std::
     std::string key(name);
     const char* text = key == var ? value : get_variable(key.c_str());
     if (text == nullptr) {
-        report(error_no_variable, "foreach", key.c_str());
+        report_in_loop(error_no_variable, "foreach", key.c_str());
         return Substitution::abort;
     }
     if (!has_modifier) {
@@ -97,7 +115,7 @@ Substitution append_reference(std::string_view name, const char* modifier, std::
     std::string_view part;
     if (mod_length != 1 || !apply_modifier(text, modifier[0], part)) {
         std::string shown(modifier, mod_length);
-        report(error_unknown_option, "foreach", shown.c_str());
+        report_in_loop(error_unknown_option, "foreach", shown.c_str());
         return Substitution::abort;
     }
     out.append(part.data(), static_cast<int>(part.size()));
@@ -129,7 +147,7 @@ Substitution substitute(const char* line, const std::string& var, const char* va
                 end = next_char(end);
             if (*end == '\0') {
                 char missing[2] = {close, '\0'};
-                report(error_missing, "foreach", missing);
+                report_in_loop(error_missing, "foreach", missing);
                 return Substitution::abort;
             }
             std::string_view inside(start, static_cast<std::size_t>(end - start));
@@ -191,6 +209,7 @@ bool run_iteration(Loop& loop, const char* value, int& status) {
                 break;
             }
             if (interrupt_flag) {
+                flush_printed();
                 std::fputs("\nCtrl-C Hit.\n", stdout);
                 std::fflush(stdout);
                 interrupt_flag = 0;
@@ -199,9 +218,12 @@ bool run_iteration(Loop& loop, const char* value, int& status) {
             }
             const char* command = text.length > 0 ? text.text : "";
             if (foreach_flags & flag_print_only) {
-                std::fprintf(stdout, "%s\n", command);
+                printed_lines->append(command);
+                printed_lines->append('\n');
+                if (printed_lines->length >= printed_block) flush_printed();
                 continue;
             }
+            flush_printed();
             if (foreach_flags & flag_verbose) {
                 std::fputs(command, stderr);
                 if (loop.terminal) std::fputc('\n', stderr);
@@ -216,7 +238,7 @@ bool run_iteration(Loop& loop, const char* value, int& status) {
             last_status = result;
             if (interrupt_flag) continue; // the check before the next line stops the loop
             if (result != 0 && !(foreach_flags & flag_ignore_errors)) {
-                report(error_in_loop);
+                report_in_loop(error_in_loop);
                 go_on = false;
                 break;
             }
@@ -355,6 +377,10 @@ int cmd_foreach(std::FILE* source, ArgList& args) {
     }
 
     int status = 0;
+    StrBuffer printed;
+    StrBuffer* outer_printed = printed_lines;
+    flush_printed();
+    printed_lines = &printed;
     try {
         for (std::size_t w = first + 1; w < words.size(); ++w) {
             std::vector<HeapString> names = expand_wildcards(words[w].c_str());
@@ -371,12 +397,16 @@ int cmd_foreach(std::FILE* source, ArgList& args) {
             if (!go_on) break;
         }
     } catch (...) {
+        flush_printed();
+        printed_lines = outer_printed;
         if (saved_stdout >= 0) {
             std::fflush(stdout);
             restore_descriptor(saved_stdout, 1);
         }
         throw;
     }
+    flush_printed();
+    printed_lines = outer_printed;
     if (saved_stdout >= 0) {
         std::fflush(stdout);
         restore_descriptor(saved_stdout, 1);

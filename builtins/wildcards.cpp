@@ -194,6 +194,7 @@ std::vector<HeapString> expand_wildcards(const char* word) {
         if (*p == '[') has_set = true;
     DirScan scan;
     scan.query_ea_size = false;
+    scan.names_only = true;
     if (has_set) {
         std::string directory(word, dir_length);
         scan.open_directory(directory.empty() ? "." : directory.c_str(), all_file_attributes);

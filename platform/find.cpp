@@ -284,9 +284,14 @@ APIRET advance(Search& search, FILEFINDBUF4& buffer) {
     while (struct dirent* entry = ::readdir(search.dir)) {
         const char* name = entry->d_name;
         if (is_dot_name(name) || !matches(name)) continue;
-        if (!fill_status(dir_fd, name, hidden(name), search.level, ea_path_for(search, name),
-                         buffer))
+        if (search.level == FIL_NAMES && (entry->d_type == DT_REG || entry->d_type == DT_DIR)) {
+            static_cast<FILESTATUS4&>(buffer) = FILESTATUS4();
+            buffer.attrFile = entry->d_type == DT_DIR ? FILE_DIRECTORY : FILE_ARCHIVED;
+            if (hidden(name)) buffer.attrFile |= FILE_HIDDEN;
+        } else if (!fill_status(dir_fd, name, hidden(name), search.level,
+                                ea_path_for(search, name), buffer)) {
             continue;
+        }
         if (!allowed(buffer.attrFile, search.attributes)) continue;
         set_name(buffer, name);
         return NO_ERROR;

@@ -23,6 +23,11 @@ inline constexpr HDIR HDIR_CREATE = static_cast<HDIR>(-1); // ask DosFindFirst f
 // FIL_QUERYEASIZE also totals the entry's Linux extended attributes.
 inline constexpr ULONG FIL_STANDARD = 1;
 inline constexpr ULONG FIL_QUERYEASIZE = 2;
+// FIL_NAMES, a level of this layer only: an entry the directory itself reports as a regular file
+// or a directory is not examined further (attributes archived or directory, and hidden; no
+// sizes, times or read-only bit); any other entry is examined as at FIL_STANDARD. For callers
+// that need only names and kinds, such as wildcard expansion.
+inline constexpr ULONG FIL_NAMES = 0x100;
 
 // The fields a search returns for one entry. Times are local time, clamped to
 // 1980-01-01 00:00:00 .. 2107-12-31 23:59:58.
