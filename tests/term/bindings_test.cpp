@@ -24,7 +24,7 @@ TEST(TermBindings, BindkeyRebindsAKey) {
     t.type("bind vosku\r"); // a keyset drops the bindkey change
     t.type("abc\x01\x0f");
     EXPECT_TRUE(t.cursor_rows_are({"vz: abc"}));
-    EXPECT_EQ(t.cursor_column(), 4);
+    EXPECT_TRUE(t.cursor_is(4));
 }
 
 TEST(TermBindings, Listings) {
@@ -68,7 +68,7 @@ TEST(TermBindings, HotkeyRunsACommandAndShowsAFreshPrompt) {
     t.type("\x1b[15~");
     EXPECT_TRUE(t.wait_for("marker")) << t.screen();
     EXPECT_TRUE(t.cursor_rows_are({"vz:"}));
-    EXPECT_EQ(t.cursor_column(), 4);
+    EXPECT_TRUE(t.cursor_is(4));
     t.type("rem after\r");
     EXPECT_TRUE(t.cursor_rows_are({"vz: rem after", "vz:"}));
 }

@@ -34,25 +34,25 @@ TEST(TermEditing, MovingAndDeleting) {
     t.type("echo hello world");
     EXPECT_TRUE(t.cursor_rows_are({"vz: echo hello world"}));
     t.type("\x01"); // Ctrl-A
-    EXPECT_EQ(t.cursor_column(), 4);
+    EXPECT_TRUE(t.cursor_is(4));
     t.type("\x1b"
            "f"); // Alt-F
-    EXPECT_EQ(t.cursor_column(), 9);
+    EXPECT_TRUE(t.cursor_is(9));
     t.type("\x04"); // Ctrl-D deletes under the cursor
     EXPECT_TRUE(t.cursor_rows_are({"vz: echo ello world"}));
     t.type("\x05\x02\x02\x0b"); // Ctrl-E, Ctrl-B twice, Ctrl-K
     EXPECT_TRUE(t.cursor_rows_are({"vz: echo ello wor"}));
     t.type("\x1b"
            "b"); // Alt-B
-    EXPECT_EQ(t.cursor_column(), 14);
+    EXPECT_TRUE(t.cursor_is(14));
     t.type("\x06\x06\x14"); // Ctrl-F twice, Ctrl-T exchanges "o" and "r"
     EXPECT_TRUE(t.cursor_rows_are({"vz: echo ello wro"}));
-    EXPECT_EQ(t.cursor_column(), 17);
+    EXPECT_TRUE(t.cursor_is(17));
     t.type("\x7f\x7f"); // Backspace
     EXPECT_TRUE(t.cursor_rows_are({"vz: echo ello w"}));
     t.type("\x01" + right + right + "\x7f");
     EXPECT_TRUE(t.cursor_rows_are({"vz: eho ello w"}));
-    EXPECT_EQ(t.cursor_column(), 5);
+    EXPECT_TRUE(t.cursor_is(5));
 }
 
 TEST(TermEditing, InsertAndOverwrite) {
@@ -62,7 +62,7 @@ TEST(TermEditing, InsertAndOverwrite) {
     EXPECT_TRUE(t.cursor_rows_are({"vz: aXYd"}));
     t.type(ins + "Z");
     EXPECT_TRUE(t.cursor_rows_are({"vz: aXYZd"}));
-    EXPECT_EQ(t.cursor_column(), 8);
+    EXPECT_TRUE(t.cursor_is(8));
 }
 
 TEST(TermEditing, DoubleByteCharactersMoveAndDeleteWhole) {
@@ -74,16 +74,16 @@ TEST(TermEditing, DoubleByteCharactersMoveAndDeleteWhole) {
     t.type("a\xe0\x41"
            "b\xe9\xa1");
     EXPECT_TRUE(t.cursor_rows_are({"vz: a`Abi!"}));
-    EXPECT_EQ(t.cursor_column(), 10);
+    EXPECT_TRUE(t.cursor_is(10));
     t.type(left);
-    EXPECT_EQ(t.cursor_column(), 8);
+    EXPECT_TRUE(t.cursor_is(8));
     t.type(left + left);
-    EXPECT_EQ(t.cursor_column(), 5);
+    EXPECT_TRUE(t.cursor_is(5));
     t.type("\x04"); // Ctrl-D removes both bytes
     EXPECT_TRUE(t.cursor_rows_are({"vz: abi!"}));
     t.type("\x05\x7f"); // Backspace at the end removes the last character whole
     EXPECT_TRUE(t.cursor_rows_are({"vz: ab"}));
-    EXPECT_EQ(t.cursor_column(), 6);
+    EXPECT_TRUE(t.cursor_is(6));
     t.type(left + ins + "\xe0\x41");
     EXPECT_TRUE(t.cursor_rows_are({"vz: a`A"}));
 }
@@ -92,20 +92,20 @@ TEST(TermEditing, QuotedControlCharacter) {
     Terminal t(plain());
     t.type("x\x16\x01y"); // Ctrl-V Ctrl-A
     EXPECT_TRUE(t.cursor_rows_are({"vz: x^Ay"}));
-    EXPECT_EQ(t.cursor_column(), 8);
+    EXPECT_TRUE(t.cursor_is(8));
     t.type(left + left);
-    EXPECT_EQ(t.cursor_column(), 5);
+    EXPECT_TRUE(t.cursor_is(5));
 }
 
 TEST(TermEditing, MarkIsHighlighted) {
     Terminal t(plain());
     t.type("abc\x02" + ctrl_space); // Ctrl-B, Ctrl-Space on the "c"
     int row = t.cursor_row();
-    EXPECT_EQ(t.background(row, 6), 5);
-    EXPECT_EQ(t.background(row, 5), -1);
+    EXPECT_TRUE(t.background_is(row, 6, 5));
+    EXPECT_TRUE(t.background_is(row, 5, -1));
     t.type("\x02" + ctrl_space); // the mark moves to the "b"
-    EXPECT_EQ(t.background(row, 5), 5);
-    EXPECT_NE(t.background(row, 6), 5); // drawn again after the end sequence "\e[40m"
+    EXPECT_TRUE(t.background_is(row, 5, 5));
+    EXPECT_TRUE(t.background_is(row, 6, 5, false)); // drawn again after the end sequence "\e[40m"
 }
 
 TEST(TermEditing, MarkColourFromTheVariable) {
@@ -113,7 +113,7 @@ TEST(TermEditing, MarkColourFromTheVariable) {
     s.env.push_back("VOSKUMARKCOLOR=42/49");
     Terminal t(s);
     t.type("ab" + ctrl_space);
-    EXPECT_EQ(t.background(t.cursor_row(), 6), 2);
+    EXPECT_TRUE(t.background_is(t.cursor_row(), 6, 2));
 }
 
 TEST(TermLines, ContinuationBlankLineAndAbort) {
@@ -135,7 +135,7 @@ TEST(TermLines, CtrlDOnAnEmptyLine) {
         Terminal t(plain());
         t.type("\x04");
         EXPECT_TRUE(t.cursor_rows_are({"vz:"}));
-        EXPECT_EQ(t.cursor_column(), 4);
+        EXPECT_TRUE(t.cursor_is(4));
     }
     TermSetup s = plain();
     s.args.push_back("--ctrl_d_eof");
@@ -176,7 +176,7 @@ TEST(TermLines, ForeachReadsItsBodyAtItsOwnPrompt) {
     Terminal t(s);
     t.type("foreach x one two\r");
     EXPECT_TRUE(t.cursor_rows_are({"vz: foreach x one two", "?"}));
-    EXPECT_EQ(t.cursor_column(), 2);
+    EXPECT_TRUE(t.cursor_is(2));
     t.type("echo [$x]\r");
     EXPECT_TRUE(t.cursor_rows_are({"? echo [$x]", "?"}));
     t.type("end\r");

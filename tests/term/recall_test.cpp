@@ -40,14 +40,14 @@ TEST(TermRecall, VzSearchInLineMode) {
            "rem" +
            up); // a first word: the whole line is the key
     EXPECT_TRUE(t.cursor_rows_are({"vz: rem clean"}));
-    EXPECT_EQ(t.cursor_column(), 13);
+    EXPECT_TRUE(t.cursor_is(13));
     t.type(up);
     EXPECT_TRUE(t.cursor_rows_are({"vz: rem all"}));
     t.type(down);
     EXPECT_TRUE(t.cursor_rows_are({"vz: rem clean"}));
     t.type(down + down); // past the first match: the line as it was
     EXPECT_TRUE(t.cursor_rows_are({"vz: rem"}));
-    EXPECT_EQ(t.cursor_column(), 7);
+    EXPECT_TRUE(t.cursor_is(7));
     t.type(up + "\r");
     EXPECT_TRUE(t.cursor_rows_are({"vz: rem clean", "vz:"}));
     t.type("\x10"); // the accepted line was recorded whole

@@ -22,6 +22,7 @@ namespace {
 
 constexpr int quiet_ms = 150;     // output has settled after this long without a byte
 constexpr int patience_ms = 6000; // the longest wait for anything
+constexpr int first_answer_ms = 1000;
 
 void append_utf8(std::string& out, uint32_t c) {
     if (c < 0x80) {
@@ -157,6 +158,8 @@ void Terminal::type(const std::string& keys) {
         if (n <= 0) break;
         done += static_cast<size_t>(n);
     }
+    // Most keys draw something: give a busy machine time to start answering.
+    pump(first_answer_ms);
     settle();
 }
 
@@ -238,6 +241,26 @@ int Terminal::background(int r, int c) const {
     }
     failure << "screen (cursor at " << cursor_row() << "," << cursor_column() << "):\n" << screen();
     return failure;
+}
+
+::testing::AssertionResult Terminal::cursor_is(int column) {
+    long long end = now_ms() + patience_ms;
+    while (cursor_column() != column && now_ms() < end)
+        pump(50);
+    if (cursor_column() == column) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "cursor at column " << cursor_column() << ", not " << column << "\n"
+           << screen();
+}
+
+::testing::AssertionResult Terminal::background_is(int r, int c, int index, bool want) {
+    long long end = now_ms() + patience_ms;
+    while ((background(r, c) == index) != want && now_ms() < end)
+        pump(50);
+    if ((background(r, c) == index) == want) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "background of " << r << "," << c << " is " << background(r, c) << "\n"
+           << screen();
 }
 
 ::testing::AssertionResult Terminal::cursor_rows_are(const std::vector<std::string>& expected) {

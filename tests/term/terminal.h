@@ -47,6 +47,11 @@ public:
     int background(int r, int c) const;
     // The rows from `first` compared with `expected`, waiting for output first.
     ::testing::AssertionResult rows_are(int first, const std::vector<std::string>& expected);
+    // The cursor in this column (waiting for output first).
+    ::testing::AssertionResult cursor_is(int column);
+    // The background colour index of a cell is (or, with want false, is not) this one, waiting
+    // for output first.
+    ::testing::AssertionResult background_is(int r, int c, int index, bool want = true);
     // The row holding the cursor, and the rows above it.
     ::testing::AssertionResult
     cursor_rows_are(const std::vector<std::string>& expected_ending_at_cursor);
