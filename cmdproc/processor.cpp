@@ -94,7 +94,7 @@ bool open_redirections(const Command& command, OpenedRedirections& out) {
         }
         out.fds.push_back(fd);
         out.moves.push_back({fd, r.fd});
-        if (r.both) out.moves.push_back({fd, 2});
+        if (r.both) out.moves.push_back({fd, r.fd == 2 ? 1 : 2});
     }
     return true;
 }
