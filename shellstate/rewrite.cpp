@@ -224,7 +224,9 @@ HeapString rewrite_commands(const char* line) {
         while (is_blank(*p))
             out.append(*p++);
         bool close = false;
-        if ((option_amp_start || option_amp_detach) && is_background(p)) {
+        const char* end = word_end(p);
+        // A statement without a command gets no prefix: there is nothing to start.
+        if ((option_amp_start || option_amp_detach) && end > p && is_background(p)) {
             if (option_amp_detach) {
                 out.append("detach ");
             } else {
@@ -232,7 +234,6 @@ HeapString rewrite_commands(const char* line) {
                 close = option_auto_close != 0;
             }
         }
-        const char* end = word_end(p);
         const char* rest_end = statement_end(end);
         if (end > p) {
             rewrite_statement(out, p, end, rest_end, close);

@@ -1,0 +1,147 @@
+// The history list: loading a history file, the event lookups and clearing, which script cases
+// reach only through the whole shell.
+#include "shellstate/history.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/char_tables.h"
+#include "platform/init.h"
+#include "shellstate/recall_list.h"
+
+namespace vosku {
+namespace {
+
+class History : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        platform_init();
+        build_char_tables();
+    }
+    void SetUp() override {
+        history_clear();
+        recall_list().clear();
+    }
+    void TearDown() override {
+        history_clear();
+        recall_list().clear();
+        if (!path.empty()) std::remove(path.c_str());
+    }
+    // Writes `content` to a temporary file and returns its path.
+    const char* write_file(const std::string& content) {
+        char name[] = "/tmp/vosku-history-XXXXXX";
+        int fd = mkstemp(name);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+        close(fd);
+        path = name;
+        return path.c_str();
+    }
+    static std::vector<std::string> entries() {
+        std::vector<std::string> texts;
+        for (const HistoryNode* node = history_newest(); node != nullptr && node->text != nullptr;
+             node = node->older)
+            texts.insert(texts.begin(), node->text);
+        return texts;
+    }
+    static std::vector<std::string> recalled() {
+        std::vector<std::string> texts;
+        for (const RecallNode* node = recall_list().newest(); node != nullptr; node = node->older)
+            texts.insert(texts.begin(), node->text);
+        return texts;
+    }
+    std::string path;
+};
+
+TEST_F(History, LoadTakesTheTextTwoBytesAfterTheFirstColon) {
+    const char* file = write_file("   1 : ls -l src\n"
+                                  "no colon here\n"
+                                  "   2 :\n"      // ends right after the colon
+                                  "   3 : \n"     // ends within the two bytes after it
+                                  "   4 :  \n"    // a blank entry is kept
+                                  "  12 : a: b\n" // only the first colon counts
+                                  "x:yz");        // no line end at the end of the file
+    EXPECT_EQ(history_load(file), 0);
+    const std::vector<std::string> expected = {"ls -l src", " ", "a: b", "z"};
+    EXPECT_EQ(entries(), expected);
+    EXPECT_EQ(recalled(), expected);
+    EXPECT_EQ(history_count(), 4);
+    EXPECT_EQ(recall_list().added(), 0) << "loaded lines are pushed, not added";
+}
+
+TEST_F(History, LoadCutsLongLinesIntoPiecesOf1023Bytes) {
+    const std::string first = "   1 : " + std::string(1016, 'a'); // 1023 bytes without its line end
+    const std::string second = "tail : " + std::string(10, 'b');
+    const char* file = write_file(first + second + "\n");
+    EXPECT_EQ(history_load(file), 0);
+    const std::vector<std::string> expected = {std::string(1016, 'a'), std::string(10, 'b')};
+    EXPECT_EQ(entries(), expected);
+}
+
+TEST_F(History, LoadOfAMissingFileFailsAndAppendsNothing) {
+    EXPECT_EQ(history_load("/tmp/vosku-no-such-dir/history"), -1);
+    EXPECT_EQ(history_count(), 0);
+}
+
+TEST_F(History, EventLookups) {
+    for (const char* text : {"ls -l src", "echo hi", "make all", "echo src"})
+        history_append(text);
+    auto text_of = [](const HistoryNode* node) {
+        return node ? std::string(node->text) : "<none>";
+    };
+    EXPECT_EQ(text_of(event_by_number(1)), "ls -l src");
+    EXPECT_EQ(text_of(event_by_number(-7)), "ls -l src") << "n <= 1 gives the oldest";
+    EXPECT_EQ(text_of(event_by_number(4)), "echo src");
+    EXPECT_EQ(text_of(event_by_number(5)), "<none>");
+    EXPECT_EQ(text_of(event_by_offset(0)), "echo src");
+    EXPECT_EQ(text_of(event_by_offset(3)), "ls -l src");
+    EXPECT_EQ(text_of(event_by_offset(4)), "<none>");
+    EXPECT_EQ(text_of(event_by_prefix("echo", 4)), "echo src");
+    EXPECT_EQ(text_of(event_by_prefix("echo h", 6)), "echo hi");
+    EXPECT_EQ(text_of(event_by_prefix("cho", 3)), "<none>");
+    EXPECT_EQ(text_of(event_by_prefix("", 0)), "<none>") << "the first bytes must agree";
+    EXPECT_EQ(text_of(event_by_substring("src")), "echo src");
+    EXPECT_EQ(text_of(event_by_substring("-l")), "ls -l src");
+    EXPECT_EQ(text_of(event_by_substring("")), "echo src");
+    EXPECT_EQ(text_of(event_by_substring("nothing")), "<none>");
+}
+
+TEST_F(History, ClearEmptiesTheListAndNumberingStartsAgain) {
+    history_append("a");
+    history_append("b");
+    history_clear();
+    EXPECT_EQ(history_count(), 0);
+    EXPECT_EQ(history_newest(), nullptr);
+    EXPECT_EQ(event_by_number(1), nullptr);
+    history_append("c");
+    EXPECT_EQ(std::string(event_by_number(1)->text), "c");
+    EXPECT_EQ(history_newest()->older->newer, history_newest()) << "the end marker leads to it";
+}
+
+TEST_F(History, SubstitutionRecordsTheResultAndReplacesTheNewestRecallEntry) {
+    recall_list().add("!!", 2);
+    history_append("echo hi");
+    HeapString out = history_substitute("!!");
+    ASSERT_TRUE(out);
+    EXPECT_STREQ(out.get(), "echo hi");
+    EXPECT_EQ(recalled(), std::vector<std::string>{"echo hi"});
+    EXPECT_EQ(history_count(), 2);
+    HeapString blank = history_substitute("   ");
+    EXPECT_EQ(history_count(), 2) << "a blank line is not recorded";
+}
+
+TEST_F(History, LongSearchTextsAreHandledWhole) {
+    const std::string word(1500, 'x'); // longer than the classic 1024-byte search area
+    history_append(("echo " + word).c_str());
+    HeapString out = history_substitute(("!?" + word + "?").c_str());
+    ASSERT_TRUE(out);
+    EXPECT_EQ(std::string(out.get()), "echo " + word);
+}
+
+} // namespace
+} // namespace vosku

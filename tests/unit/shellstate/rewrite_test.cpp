@@ -1,0 +1,155 @@
+// Pass 5 line by line: background prefixes under each option, start options, separators, the
+// script option, and carets, with scripts in a temporary SCRIPTPATH directory.
+#include "shellstate/rewrite.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/char_tables.h"
+#include "base/options.h"
+#include "platform/drives.h"
+#include "platform/init.h"
+#include "shellstate/script_cache.h"
+#include "shellstate/variables.h"
+
+namespace vosku {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Rewrite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        platform_init();
+        build_char_tables();
+    }
+    void SetUp() override {
+        char pattern[] = "/tmp/vosku-rewrite-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        old_cwd = fs::current_path();
+        fs::current_path(root);
+        drives_init();
+        write("s/tool", "#!/usr/bin/perl -w\nprint 1;\n");
+        write("s/batch.cmd", "@echo off\n");
+        write("s/prog", "#!/bin/sh\n", true);
+        set_variable("SCRIPTPATH", "s");
+        set_variable("SCRIPTDRIVE", nullptr);
+        set_variable("JAVAOPT", nullptr);
+        script_cache_clear();
+    }
+    void TearDown() override {
+        option_amp_start = 1;
+        option_amp_detach = 0;
+        option_auto_close = 1;
+        option_script = 1;
+        option_script_cache = 1;
+        option_ignore_cases = 1;
+        set_variable("SCRIPTPATH", nullptr);
+        set_variable("SCRIPTDRIVE", nullptr);
+        script_cache_clear();
+        fs::current_path(old_cwd);
+        drives_init();
+        fs::remove_all(root);
+    }
+    void write(const char* name, const char* text, bool executable = false) {
+        fs::create_directories((root / name).parent_path());
+        std::ofstream(root / name) << text;
+        if (executable) chmod((root / name).c_str(), 0755);
+    }
+    static std::string rewrite(const char* line) {
+        HeapString out = rewrite_commands(line);
+        return out ? out.get() : "<null>";
+    }
+    static void check(const std::vector<std::pair<const char*, const char*>>& cases) {
+        for (const auto& [line, expected] : cases)
+            EXPECT_EQ(rewrite(line), expected) << line;
+    }
+    fs::path root;
+    fs::path old_cwd;
+};
+
+TEST_F(Rewrite, BackgroundTestWithTheDefaultOptions) {
+    check({
+        {"copy a b &", "start copy a b &"},
+        {"copy a b & ", "start copy a b & "},
+        {"a && b", "a && b"},
+        {"a &; b", "a & b"},
+        {"a & & b", "a & & b"},
+        {"a > x &", "start a > x &"},
+        {"a >&2", "a >&2"},
+        {"a 2>&1 | b &", "a 2>&1 | start b &"},
+        {"a \"x & y\"", "a \"x & y\""},
+        {"a \"x & y", "a \"x & y"},
+        {"echo x^&y", "echo x^&y"},
+        {"a & b & c", "start a & start b & c"},
+        {"  a  &", "  start a  &"},
+        {"dir |& more", "dir 2>&1 | more"},
+        {"a||b", "a||b"},
+        {"&", "&"},
+    });
+}
+
+TEST_F(Rewrite, StartOptionsForWindowCompatibleProgramsAndCommandFiles) {
+    write("bin/wprog", "", true);
+    std::string line = (root / "bin/wprog").string() + " &";
+    std::string converted = line;
+    for (char& c : converted)
+        if (c == '/') c = '\\';
+    EXPECT_EQ(rewrite(line.c_str()), "start /C /F " + converted);
+    EXPECT_EQ(rewrite("batch x &"), "start /C /F batch x &");
+    EXPECT_EQ(rewrite("prog &"), "start /C /F \\bin\\sh s/prog  &");
+    option_auto_close = 0;
+    EXPECT_EQ(rewrite("batch x &"), "start batch x &");
+    option_amp_detach = 1;
+    EXPECT_EQ(rewrite("batch x &"), "detach batch x &");
+    option_auto_close = 1;
+    EXPECT_EQ(rewrite("batch x &"), "detach batch x &") << "detach takes no start options";
+    option_amp_detach = 0;
+    option_amp_start = 0;
+    EXPECT_EQ(rewrite("batch x &"), "batch x &");
+}
+
+TEST_F(Rewrite, ScriptsClassesAndBuiltinWords) {
+    set_variable("SCRIPTDRIVE", "D:whatever");
+    check({
+        {"tool a", "D:\\usr\\bin\\perl -w s/tool  a"},
+        {"tool a", "D:\\usr\\bin\\perl -w s/tool  a"}, // now from the cache
+        {"Hello.class a b", "java Hello  a b"},
+        {"pkg/.class", "pkg\\.class"}, // a name of only an extension is no class
+        {"cd /d", "cd /d"},
+        {"CD/x", "CD\\x"},
+        {"sub/cmd x/y", "sub\\cmd x/y"},
+        {"\"sub/cmd\" x", "\"sub/cmd\" x"},
+    });
+    ASSERT_NE(script_cache_lookup("tool"), nullptr);
+    EXPECT_STREQ(script_cache_lookup("tool")->interpreter, "D:\\usr\\bin\\perl -w");
+    set_variable("JAVAOPT", "-Xmx64m");
+    EXPECT_EQ(rewrite("Hello.CLASS"), "java -Xmx64m Hello ");
+}
+
+TEST_F(Rewrite, ScriptOptionOffCopiesEveryWordAsTyped) {
+    option_script = 0;
+    check({
+        {"tool a", "tool a"},
+        {"sub/cmd x", "sub/cmd x"},
+        {"Hello.class", "Hello.class"},
+        {"batch &", "start batch &"},
+        {"a |& b", "a 2>&1 | b"},
+    });
+}
+
+TEST_F(Rewrite, CacheOffReadsTheScriptEachTime) {
+    option_script_cache = 0;
+    EXPECT_EQ(rewrite("prog x"), "\\bin\\sh s/prog  x");
+    EXPECT_EQ(script_cache_lookup("prog"), nullptr);
+}
+
+} // namespace
+} // namespace vosku

@@ -1,0 +1,87 @@
+// Script recognition on files: "#!" lines, the script-header rules line by line, and the
+// expansion of a header's command template.
+#include "shellstate/scripts.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/char_tables.h"
+#include "platform/init.h"
+#include "shellstate/variables.h"
+
+namespace vosku {
+namespace {
+
+class Scripts : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        platform_init();
+        build_char_tables();
+    }
+    void TearDown() override {
+        if (!path.empty()) std::remove(path.c_str());
+        set_variable("SCRIPTDRIVE", nullptr);
+    }
+    const char* file(const std::string& content) {
+        if (!path.empty()) std::remove(path.c_str());
+        char name[] = "/tmp/vosku-script-XXXXXX";
+        int fd = mkstemp(name);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+        close(fd);
+        path = name;
+        return path.c_str();
+    }
+    static std::string text(HeapString s) { return s ? s.get() : "<null>"; }
+    // A header file: line 1, line 2 with the mark, lines 3 to 14, line 15 with the template.
+    static std::string header(const std::string& line2 = "#soshdr/Qelt", char comment = ';',
+                              const std::string& first = "MZ program") {
+        std::string s = first + "\n" + line2 + "\n";
+        for (int i = 3; i <= 14; ++i)
+            s += std::string(1, comment) + " line\n";
+        return s + "#perl %0 %@\n\x01binary follows";
+    }
+    std::string path;
+};
+
+TEST_F(Scripts, InterpreterLine) {
+    EXPECT_EQ(text(read_interpreter(file("#!/usr/bin/perl -w\nprint;\n"))), "\\usr\\bin\\perl -w");
+    EXPECT_EQ(text(read_interpreter(file("#!sh/x\r\n"))), "sh\\x");
+    EXPECT_EQ(text(read_interpreter(file("#!/bin/sh"))), "\\bin\\sh");
+    EXPECT_EQ(text(read_interpreter(file("# !/bin/sh\n"))), "<null>");
+    EXPECT_EQ(text(read_interpreter(file("#!\n"))), "<null>");
+    EXPECT_EQ(text(read_interpreter(file(""))), "<null>");
+    EXPECT_EQ(text(read_interpreter("/tmp/vosku-no-such-script")), "<null>");
+    set_variable("SCRIPTDRIVE", "D:");
+    EXPECT_EQ(text(read_interpreter(file("#!/usr/bin/perl -w\n"))), "D:\\usr\\bin\\perl -w");
+    set_variable("SCRIPTDRIVE", "E");
+    EXPECT_EQ(text(read_interpreter(file("#!/bin/sh\n"))), "E:\\bin\\sh");
+    EXPECT_EQ(text(read_interpreter(file("#!sh\n"))), "sh") << "only an absolute path gets a drive";
+}
+
+TEST_F(Scripts, HeaderRules) {
+    EXPECT_EQ(text(read_script_header(file(header()))), "perl %0 %@");
+    EXPECT_EQ(text(read_script_header(file(header("'soshdr/Qelt", '%')))), "perl %0 %@");
+    EXPECT_EQ(text(read_script_header(file(header("#soshdr/Qel")))), "<null>");
+    EXPECT_EQ(text(read_script_header(file(header("# soshdr/Qelt")))), "<null>");
+    EXPECT_EQ(text(read_script_header(file(header("#soshdr/Qelt", 'x')))), "<null>");
+    EXPECT_EQ(text(read_script_header(file(header("#soshdr/Qelt", ';', "MZ\x90")))), "<null>");
+    EXPECT_EQ(text(read_script_header(file(header("#soshdr/Qelt\t")))), "<null>");
+    std::string cut = header();
+    cut.resize(cut.find("#perl"));
+    EXPECT_EQ(text(read_script_header(file(cut))), "<null>") << "the file ends before line 15";
+    EXPECT_EQ(text(read_script_header(file(cut + ":"))), "") << "an empty template";
+}
+
+TEST_F(Scripts, HeaderTemplateExpansion) {
+    StrBuffer out;
+    expand_header_template("perl %0 %@ 100%% %x %", "bin\\tool.com", " a b", out);
+    EXPECT_STREQ(out.text, "perl bin/tool.com  a b 100% %x %");
+}
+
+} // namespace
+} // namespace vosku
