@@ -23,6 +23,9 @@ const Command builtin_commands[builtin_count] = {
     {"unalias", cmd_unalias}, {"ver", cmd_ver},         {"which", cmd_which},
 };
 
+// The hash holds the static entries themselves: releasing one frees nothing.
+void release_hash_value(Command*) {}
+
 namespace {
 
 Hash<Command> builtin_hash(512);
@@ -33,7 +36,6 @@ bool builtin_hash_filled = false;
 void fill_builtin_table() {
     if (builtin_hash_filled) return;
     builtin_hash_filled = true;
-    // The table is static: its entries are never removed, so the hash holds them directly.
     for (const Command& command : builtin_commands)
         builtin_hash.insert(command.name, const_cast<Command*>(&command));
 }
