@@ -47,9 +47,14 @@ struct Identity {
     }
 };
 
-const Identity& identity() {
-    static const Identity value;
+Identity& identity() {
+    static Identity value;
     return value;
+}
+
+// Called once per search: the identity is read again when the process changed its user.
+void refresh_identity() {
+    if (identity().uid != ::geteuid()) identity() = Identity();
 }
 
 std::time_t seconds(const struct statx_timestamp& stamp) {
@@ -86,16 +91,19 @@ bool fill_status(int dir_fd, const char* name, bool hidden_name, ULONG level, co
     if (::statx(dir_fd, name, AT_STATX_SYNC_AS_STAT, mask, &info) != 0) {
         int error = errno;
         if (error != ENOENT && error != ELOOP && error != EACCES) return false;
-        if (::statx(dir_fd, name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, mask, &info) != 0) {
-            if (error != EACCES) return false;
+        if (::statx(dir_fd, name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, mask, &info) == 0) {
+            dangling = true;
+        } else if (error == EACCES && dir_fd != AT_FDCWD) {
             // Listed but not examinable: a normal entry with nothing known about it.
             out.attrFile = hidden_name ? FILE_HIDDEN : FILE_NORMAL;
             pack_stamp(0, &out.fdateCreation, &out.ftimeCreation);
             out.fdateLastAccess = out.fdateLastWrite = out.fdateCreation;
             out.ftimeLastAccess = out.ftimeLastWrite = out.ftimeCreation;
             return true;
+        } else {
+            errno = error;
+            return false;
         }
-        dangling = true;
     }
     ULONG attributes;
     if (dangling || S_ISREG(info.stx_mode)) {
@@ -288,8 +296,8 @@ APIRET advance(Search& search, FILEFINDBUF4& buffer) {
             static_cast<FILESTATUS4&>(buffer) = FILESTATUS4();
             buffer.attrFile = entry->d_type == DT_DIR ? FILE_DIRECTORY : FILE_ARCHIVED;
             if (hidden(name)) buffer.attrFile |= FILE_HIDDEN;
-        } else if (!fill_status(dir_fd, name, hidden(name), search.level,
-                                ea_path_for(search, name), buffer)) {
+        } else if (!fill_status(dir_fd, name, hidden(name), search.level, ea_path_for(search, name),
+                                buffer)) {
             continue;
         }
         if (!allowed(buffer.attrFile, search.attributes)) continue;
@@ -411,6 +419,7 @@ APIRET DosFindFirst(const char* pattern, HDIR* handle, ULONG attributes, FILEFIN
     if (handle == nullptr || buffer == nullptr) return ERROR_INVALID_PARAMETER;
     if (pattern == nullptr || *pattern == '\0') return ERROR_PATH_NOT_FOUND;
     HDIR wanted = *handle;
+    refresh_identity();
     if (Search* old = find_search(wanted)) {
         // Reusing an open handle ends its earlier search.
         (void)old;
@@ -470,6 +479,7 @@ APIRET DosQueryPathInfo(const char* path, ULONG level, FILESTATUS4* buffer,
                         ULONG /*buffer_length*/) {
     if (buffer == nullptr) return ERROR_INVALID_PARAMETER;
     if (path != nullptr && std::strpbrk(path, "*?") != nullptr) return ERROR_INVALID_NAME;
+    refresh_identity();
     ResolvedPath resolved;
     APIRET rc = resolve_path(path, true, resolved);
     if (rc != NO_ERROR) return rc;
@@ -478,6 +488,7 @@ APIRET DosQueryPathInfo(const char* path, ULONG level, FILESTATUS4* buffer,
     bool hidden_name = !resolved.at_root && hidden(name);
     if (!fill_status(AT_FDCWD, resolved.host.c_str(), hidden_name, level, resolved.host.c_str(),
                      *buffer)) {
+        if (errno == EACCES) return ERROR_ACCESS_DENIED;
         std::string parent = slash == std::string::npos || slash == 0
                                  ? std::string("/")
                                  : resolved.host.substr(0, slash);

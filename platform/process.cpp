@@ -263,7 +263,7 @@ void install_interrupt_handler(volatile std::sig_atomic_t* flag) {
 }
 
 void ignore_job_control_signals() {
-    for (int s : {SIGTSTP, SIGTTIN, SIGTTOU})
+    for (int s : {SIGTSTP, SIGTTIN, SIGTTOU, SIGQUIT})
         ::signal(s, SIG_IGN);
 }
 

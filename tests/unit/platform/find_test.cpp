@@ -6,14 +6,18 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <grp.h>
 #include <set>
 #include <string>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 #include "tests/unit/platform/temp_tree.h"
 
 namespace vosku {
@@ -234,11 +238,56 @@ TEST_F(Find, BadInputGivesResultCodes) {
     make_file("caf\xC3\xA9");
     EXPECT_EQ(names("caf*", 0x37), Names{"caf\xC3\xA9"});
     EXPECT_EQ(names("caf?", 0x37), Names{"error 18"}); // 850: "?" is one byte
-    if (::geteuid() != 0) {
-        make_dir("closed");
-        ASSERT_EQ(::chmod(path("closed").c_str(), 0), 0);
-        EXPECT_EQ(names("closed\\*", 0x37), Names{"error 5"});
+}
+
+TEST_F(Find, UnreadableDirectoriesAndReadOnlyFiles) {
+    make_dir("closed");
+    make_dir("listonly");
+    make_file("listonly/inner");
+    make_file("mine", "x");
+    ::chmod(path("closed").c_str(), 0);
+    ::chmod(path("listonly").c_str(), 0444); // names can be read, entries not examined
+    ::chmod(path("mine").c_str(), 0444);
+    ::chmod(root.c_str(), 0755);
+    // The checks run in a child as an ordinary user, since the super-user may do anything.
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(100);
+        int failed = 0;
+        HDIR handle = HDIR_CREATE;
+        FILEFINDBUF4 entry;
+        ULONG count = 1;
+        if (DosFindFirst("closed\\*", &handle, 0x37, &entry, sizeof entry, &count, FIL_STANDARD) !=
+            ERROR_ACCESS_DENIED)
+            failed |= 1;
+        handle = HDIR_CREATE;
+        if (DosFindFirst("mine", &handle, 0x37, &entry, sizeof entry, &count, FIL_STANDARD) !=
+                NO_ERROR ||
+            entry.attrFile != (FILE_ARCHIVED | FILE_READONLY))
+            failed |= 2;
+        if (sys_fopen("mine", "w") != nullptr || sys_last_error() != ERROR_ACCESS_DENIED)
+            failed |= 4;
+        handle = HDIR_CREATE;
+        if (DosFindFirst("listonly\\*", &handle, 0, &entry, sizeof entry, &count,
+                         FIL_QUERYEASIZE) != NO_ERROR ||
+            std::strcmp(entry.achName, "inner") != 0 || entry.attrFile != FILE_NORMAL)
+            failed |= 8;
+        FILESTATUS4 status;
+        if (DosQueryPathInfo("closed\\x", FIL_STANDARD, &status, sizeof status) !=
+            ERROR_ACCESS_DENIED)
+            failed |= 16;
+        std::string host;
+        if (to_host("closed\\X\\y", host) != NO_ERROR || host != path("closed/X/y")) failed |= 32;
+        if (sys_chdir("closed") != ERROR_ACCESS_DENIED) failed |= 64;
+        ::_exit(failed);
     }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "failed checks (bits)";
 }
 
 TEST_F(Find, QuestionMarkTakesADoubleByteCharacterWhole) {
