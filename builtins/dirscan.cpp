@@ -366,7 +366,10 @@ void FileList::sort(int mode) {
                    });
     }
     FileEntry* previous = nullptr;
-    for (FileEntry* e : entries) {
+    constexpr std::size_t ahead = 8; // entries lie scattered: ask for the coming ones early
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i + ahead < entries.size()) __builtin_prefetch(entries[i + ahead], 1);
+        FileEntry* e = entries[i];
         e->prev = previous;
         if (previous != nullptr) previous->next = e;
         previous = e;

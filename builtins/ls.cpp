@@ -278,6 +278,9 @@ void print_list(Ls& ls, const FileList& list, bool show_all, bool filtered) {
         if (interrupt_flag) return;
         for (int column = 0; column < columns; ++column) {
             int index = column * rows + row;
+            if (columns == 1 && index + 8 < total) {
+                __builtin_prefetch(shown[static_cast<std::size_t>(index + 8)]);
+            }
             if (index >= total) break;
             bool last_on_row = column == columns - 1 || index + rows >= total;
             print_short(ls, shown[static_cast<std::size_t>(index)], last_on_row ? 0 : width + 2);
@@ -286,12 +289,22 @@ void print_list(Ls& ls, const FileList& list, bool show_all, bool filtered) {
     }
 }
 
+// True when the listing needs of each entry only its name, whether it is a directory, and
+// whether it is hidden: short form without colour, in an order that looks at names only.
+bool names_suffice(const Ls& ls) {
+    int mode = ls.sort_mode & 0xff;
+    bool by_name = mode == sort_name || mode == sort_extension || mode == sort_name_nocase ||
+                   mode == sort_natural || mode >= sort_unsorted;
+    return !ls.long_format && !ls.color && by_name;
+}
+
 void list_directory(Ls& ls, const char* dir) {
     FileList entries;
     FileList subdirectories;
     {
         DirScan scan;
         scan.query_ea_size = ls.long_format; // only the long format shows it
+        scan.names_only = names_suffice(ls);
         scan.open_directory(dir, all_file_attributes);
         for (; scan.valid(); scan.next()) {
             FileEntry* e = entry_from_scan(scan);
