@@ -6,11 +6,13 @@
 #include "editor/shell.h"
 #include "exec/executor.h"
 #include "platform/keyboard.h"
+#include "shellstate/recall_list.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 namespace vosku {
 namespace {
@@ -163,7 +165,14 @@ int run_hotkey(Shell& editor, const char* command_line) {
     // The command may rebind this very key, destroying the text: run a copy.
     char* copy = strdup(command_line);
     if (copy == nullptr) out_of_memory();
+    // Running a line replaces the newest recall entry with it (that is how a typed line gets its
+    // substituted form); a hotkey's line was never added, so the entry it replaced comes back.
+    const RecallNode* newest = recall_list().newest();
+    std::string displaced = newest ? newest->text : "";
     run_line(stdin, copy);
+    const RecallNode* now_newest = recall_list().newest();
+    if (newest && now_newest && now_newest != newest && std::strcmp(now_newest->text, copy) == 0)
+        recall_list().replace_newest(displaced.c_str());
     std::free(copy);
     if (option_cmdlike_crlf) std::fputc('\n', editor.out);
     std::fputs(editor.prompt, editor.out);

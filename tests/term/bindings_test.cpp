@@ -71,6 +71,8 @@ TEST(TermBindings, HotkeyRunsACommandAndShowsAFreshPrompt) {
     EXPECT_TRUE(t.cursor_is(4));
     t.type("rem after\r");
     EXPECT_TRUE(t.cursor_rows_are({"vz: rem after", "vz:"}));
+    t.type("\x1b[15~\x10"); // the hotkey's line does not take the place of the last line
+    EXPECT_TRUE(t.cursor_rows_are({"vz: rem after"}));
 }
 
 TEST(TermBindings, WordStarKeys) {
