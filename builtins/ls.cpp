@@ -203,6 +203,22 @@ int format_thousands(char* out, std::uint64_t size) {
     return std::snprintf(out, 48, "%11s ", grouped);
 }
 
+// Writes `value` right-aligned in `width` characters (wider values are not cut) and returns the
+// end: the "%*llu" of the long format without the formatting machinery.
+char* put_number(char* out, std::uint64_t value, int width, char fill) {
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (int i = n; i < width; ++i)
+        *out++ = fill;
+    while (n > 0)
+        *out++ = digits[--n];
+    return out;
+}
+
 // True when `date` lies after the same day one year before the reference and not after it.
 bool within_last_year(const Ls& ls, std::uint16_t date) {
     int reference = ls.reference.date;
@@ -229,19 +245,27 @@ void print_long(Ls& ls, const FileEntry* e) {
     if (ls.thousands) {
         p += format_thousands(p, e->size);
     } else {
-        p += std::snprintf(p, 32, "%9llu ", static_cast<unsigned long long>(e->size));
+        p = put_number(p, e->size, 9, ' ');
+        *p++ = ' ';
     }
     const Stamp& stamp = (ls.sort_mode & 0xff) == sort_accessed  ? e->accessed
                          : (ls.sort_mode & 0xff) == sort_created ? e->created
                                                                  : e->written;
     int month = stamp.month();
     if (month >= 1 && month <= 12) {
-        p += std::snprintf(p, 16, "%3s %2d ", month_names[month - 1], stamp.day());
-        if (within_last_year(ls, stamp.date)) {
-            p += std::snprintf(p, 16, "%02d:%02d ", stamp.hours(), stamp.minutes());
-        } else {
-            p += std::snprintf(p, 16, " %4d ", stamp.year());
+        std::memcpy(p, month_names[month - 1], 3); // "%3s %2d "
+        p[3] = ' ';
+        p = put_number(p + 4, static_cast<std::uint64_t>(stamp.day()), 2, ' ');
+        *p++ = ' ';
+        if (within_last_year(ls, stamp.date)) { // "%02d:%02d "
+            p = put_number(p, static_cast<std::uint64_t>(stamp.hours()), 2, '0');
+            *p++ = ':';
+            p = put_number(p, static_cast<std::uint64_t>(stamp.minutes()), 2, '0');
+        } else { // " %4d "
+            *p++ = ' ';
+            p = put_number(p, static_cast<std::uint64_t>(stamp.year()), 4, ' ');
         }
+        *p++ = ' ';
     }
     put_text(ls, line, static_cast<std::size_t>(p - line));
     if (ls.color) put_colored(ls, kind_colors[kind]);
@@ -263,9 +287,10 @@ void print_list(Ls& ls, const FileList& list, bool show_all, bool filtered) {
         if (static_cast<int>(e->name_length) > width) width = static_cast<int>(e->name_length);
     }
     if (ls.long_format) {
-        for (const FileEntry* e : shown) {
+        for (std::size_t i = 0; i < shown.size(); ++i) {
             if (interrupt_flag) return;
-            print_long(ls, e);
+            if (i + 8 < shown.size()) __builtin_prefetch(shown[i + 8]);
+            print_long(ls, shown[i]);
         }
         return;
     }
