@@ -119,6 +119,7 @@ bool short_search(const Words& components, std::size_t index, unsigned flags) {
     for (int i = 0; i < pattern_count; ++i) {
         DirScan scan;
         scan.query_ea_size = false;
+        scan.names_only = true;
         scan.open_pattern(patterns[i].c_str(), all_file_attributes);
         for (; scan.valid(); scan.next()) {
             if (interrupt_flag) return false;

@@ -67,6 +67,7 @@ bool on_disk_name(const char* path_so_far, const char* component, std::size_t le
                   std::size_t found_size) {
     DirScan scan;
     scan.query_ea_size = false;
+    scan.names_only = true;
     scan.open_pattern(path_so_far, all_file_attributes);
     bool have = false;
     for (; scan.valid(); scan.next()) {
