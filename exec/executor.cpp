@@ -55,6 +55,8 @@ int run_statements(std::FILE* source, const char* line) {
             return 1;
         }
         int status = command->handler(source, args);
+        // `exit` ends the line whatever separator follows, so that "exit ; echo" still exits.
+        if (status == status_exit) return status_exit;
         if (status == status_also_cmd) return run_with_command_processor(line);
         if (status == status_interrupted) {
             if (interrupt_flag) {
