@@ -137,6 +137,14 @@ bool short_search(const Words& components, std::size_t index, unsigned flags) {
     return false;
 }
 
+// The decimal number after "+" in `word` (0 when there is none), clamped to the int range.
+int stack_number(const std::string& word) {
+    long value = std::strtol(word.c_str() + 1, nullptr, 10);
+    if (value > 1000000000L) return 1000000000;
+    if (value < -1000000000L) return -1000000000;
+    return static_cast<int>(value);
+}
+
 bool directory_exists(const std::string& path) {
     FileStatus status;
     return sys_stat(path.c_str(), status) == 0 && status.is_directory;
@@ -401,8 +409,8 @@ int cmd_pushd(std::FILE*, ArgList& args) {
         return print_dir_stack(args, verbose);
     }
     std::string word = raw_word(args, operand);
-    if (word[0] == '+') {
-        int n = std::atoi(word.c_str() + 1);
+    if (!word.empty() && word[0] == '+') {
+        int n = stack_number(word);
         if (n <= 0) {
             report(error_no_file_or_directory, plain_word(args, operand).c_str());
             return 0;
@@ -442,7 +450,7 @@ int cmd_popd(std::FILE*, ArgList& args) {
         if (word[0] == '-') {
             if (word.find('v', 1) != std::string::npos) verbose = true;
         } else if (word[0] == '+') {
-            n = std::atoi(word.c_str() + 1);
+            n = stack_number(word);
             if (n <= 0) {
                 report(error_no_directory, "popd");
                 return 0;
