@@ -28,11 +28,11 @@ const char* const ascii_logo[5] = {
 #define TL "\x84\xA5"
 #define TR "\x84\xA7"
 const char* const box_logo[5] = {
-    V "    " V "  " UL H H UR "  " UL H H H "  " V "  " UL "  " V "    " V "\n",
-    V "    " V "  " V "  " V "  " V "      " V UL LL "   " V "    " V "\n",
-    LL UR "  " UL LR "  " V "  " V "  " LL H H UR "  " TL LR "    " V "    " V "\n",
-    "  " V "  " V "    " V "  " V "      " V "  " V LL UR "  " V "    " V "\n",
-    "  " LL H H LR "    " LL H H LR "  " H H H LR "  " V "  " LL "  " LL H H H H LR,
+    V "    " V "  " UL H H UR "  " UL H H H "  " V "  " UL LR "  " V "    " V "\n",
+    V "    " V "  " V "    " V "  " V "        " V UL LR "    " V "    " V "\n",
+    V "    " V "  " V "    " V "  " LL H H UR "  " TL TR "      " V "    " V "\n",
+    LL UR UL LR "  " V "    " V "        " V "  " V LL UR "    " V "    " V "\n",
+    "  " LL LR "    " LL H H LR "  " H H H LR "  " V "  " LL UR "  " LL H H LR,
 };
 #undef H
 #undef V
