@@ -426,8 +426,13 @@ int Processor::run_batch(const Program& program, const std::vector<std::string>&
     quoted.reserve(args.size());
     for (const std::string& a : args)
         quoted.push_back(quote_word(a));
+    // Variable names ignore case, as the processor's environment does on OS/2.
     VariableLookup lookup = [](std::string_view name) {
-        return sys_getenv(std::string(name).c_str());
+        std::string key(name);
+        if (const char* value = sys_getenv(key.c_str())) return value;
+        for (char& c : key)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return sys_getenv(key.c_str());
     };
 
     ++batch_depth_;

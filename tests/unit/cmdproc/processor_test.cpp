@@ -226,7 +226,7 @@ TEST(CmdExe, BatchFiles) {
          0,
          {{"b.cmd", "@echo off\necho %0 %1 %2\r\n@echo %*\n"}}},
         {"b", "100%\n", "", 0, {{"b.cmd", "@echo 100%%\n"}}},
-        {"b", "[val][x]\n", "", 0, {{"b.cmd", "args %VAR% %UNSET_THING%x\n"}}, "VAR=val"},
+        {"b", "[val][x]\n", "", 0, {{"b.cmd", "args %var% %UNSET_THING%x\n"}}, "VAR=val"},
         {"b & echo after", "one\nafter\n", "", 0, {{"b.cmd", "echo one\nexit 4\necho two\n"}}},
         {"b", "one\n", "", 4, {{"b.cmd", "echo one\nexit 4\necho two\n"}}},
         {"b", "kept\n", "", 0, {{"b.cmd", "rem a comment > x\nREM\necho kept\n"}}},
@@ -325,6 +325,15 @@ TEST(CmdExe, StartAndDetach) {
     for (int i = 0; i < 200 && read_file(dir.root() / "pid").empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     EXPECT_EQ(read_file(dir.root() / "pid"), m[1].str() + "\n");
+
+    // With VOSKU_TERMINAL the command opens in a new window of that terminal program.
+    dir.write({"bin/faketerm", "#!/bin/sh\nprintf '[%s]' \"$@\" > term.log\n", true});
+    r = dir.run("start /F \"title\" echo \"a b\"", "VOSKU_TERMINAL=faketerm");
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (int i = 0; i < 200 && read_file(dir.root() / "term.log").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_EQ(read_file(dir.root() / "term.log"),
+              "[-e][" + fs::canonical(VOSKU_TEST_CMD_EXE).string() + "][/C][echo \"a b\"]");
 
     r = dir.run("detach nosuch");
     EXPECT_EQ(r.err, not_found_args);
