@@ -3,11 +3,15 @@
 
 #include "cmdproc/line_parser.h"
 
+#include <csignal>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vosku::cmdproc {
+
+// The status of a command ended by Ctrl-C; the rest of the line is not run after it.
+inline constexpr int interrupted_status = 128 + SIGINT;
 
 // A resolved program: what runs for a command word.
 struct Program {
