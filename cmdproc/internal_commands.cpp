@@ -149,6 +149,11 @@ int cmd_type(Processor&, const Command& command) {
         std::size_t n;
         while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
             std::fwrite(buffer, 1, n, stdout);
+        if (std::ferror(file)) { // a directory, or a read error
+            std::fflush(stdout);
+            std::fprintf(stderr, "SYS0005: Access is denied: %s\n", command.words[i].text.c_str());
+            status = 1;
+        }
         sys_fclose(file);
     }
     return status;
