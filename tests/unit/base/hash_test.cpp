@@ -21,8 +21,15 @@ void release_hash_value(Probe* value) {
 
 namespace {
 
+// The tables never free their nodes on destruction (they live until the process ends); a test's
+// own table is cleared on leaving the test.
+template <class Table> struct Scoped : Table {
+    using Table::Table;
+    ~Scoped() { this->clear(false); }
+};
+
 TEST(Hash, BucketIndexesAddUnsignedBytes) {
-    HashB table(512);
+    Scoped<HashB> table(512);
     EXPECT_EQ(table.bucket_index("ab", 1000), ('a' + 'b') % 512);
     EXPECT_EQ(table.bucket_index("\xff\xff", 1000), (255 + 255) % 512);
     EXPECT_EQ(table.bucket_index("abc", 2), ('a' + 'b') % 512);
@@ -32,7 +39,7 @@ TEST(Hash, BucketIndexesAddUnsignedBytes) {
 }
 
 TEST(Hash, PermutedKeysShareABucketAndAreBothFound) {
-    HashB table(16);
+    Scoped<HashB> table(16);
     int ab = 1, ba = 2;
     ASSERT_EQ(table.insert("ab", &ab), 0);
     ASSERT_EQ(table.insert("ba", &ba), 0);
@@ -46,7 +53,7 @@ TEST(Hash, PermutedKeysShareABucketAndAreBothFound) {
 }
 
 TEST(Hash, DuplicateKeysShadowAndRemoveNewestFirst) {
-    HashB table(8);
+    Scoped<HashB> table(8);
     int first = 1, second = 2;
     table.insert("x", &first);
     table.insert("x", &second);
@@ -59,7 +66,7 @@ TEST(Hash, DuplicateKeysShadowAndRemoveNewestFirst) {
 }
 
 TEST(Hash, AppendFlagLinksAtTheEndOfTheChain) {
-    HashB table(8);
+    Scoped<HashB> table(8);
     int first = 1, second = 2;
     table.insert("k", &first, true);
     table.insert("k", &second, true);
@@ -67,7 +74,7 @@ TEST(Hash, AppendFlagLinksAtTheEndOfTheChain) {
 }
 
 TEST(Hash, EmptySpanFindsNothingEvenWhenEmptyKeyIsStored) {
-    HashB table(8);
+    Scoped<HashB> table(8);
     int empty = 1;
     table.insert("", &empty);
     EXPECT_EQ(table.find(""), &empty);
@@ -76,7 +83,7 @@ TEST(Hash, EmptySpanFindsNothingEvenWhenEmptyKeyIsStored) {
 }
 
 TEST(Hash, NocaseLookupsFoldOnlyAsciiLetters) {
-    HashB table(512);
+    Scoped<HashB> table(512);
     int cd = 1, high = 2;
     table.insert("cd", &cd);
     table.insert("\xe4x", &high); // bytes from 0x80 never fold
@@ -90,7 +97,7 @@ TEST(Hash, NocaseLookupsFoldOnlyAsciiLetters) {
 }
 
 TEST(Hash, UntouchedOrClearedTableFindsNothingAndAllocatesNothing) {
-    HashB table(8);
+    Scoped<HashB> table(8);
     EXPECT_EQ(table.find("a"), nullptr);
     EXPECT_EQ(table.find_nocase("a"), nullptr);
     EXPECT_EQ(table.remove("a", true), 1);
@@ -108,7 +115,7 @@ TEST(Hash, UntouchedOrClearedTableFindsNothingAndAllocatesNothing) {
 
 TEST(Hash, RemoveReleasesOnlyWhenAskedAtAnyChainPosition) {
     std::vector<int> released;
-    Hash<Probe> table(1); // one bucket: every key in one chain
+    Scoped<Hash<Probe>> table(1); // one bucket: every key in one chain
     Probe a{1, &released}, b{2, &released}, c{3, &released};
     table.insert("a", &a);
     table.insert("b", &b);
@@ -122,7 +129,7 @@ TEST(Hash, RemoveReleasesOnlyWhenAskedAtAnyChainPosition) {
 
 TEST(Hash, ClearReleasesEveryValueInBucketOrder) {
     std::vector<int> released;
-    Hash<Probe> table(4);
+    Scoped<Hash<Probe>> table(4);
     Probe a{1, &released}, b{2, &released}, e{3, &released};
     table.insert("b", &b); // bucket 98 % 4 = 2
     table.insert("a", &a); // bucket 1
@@ -132,7 +139,7 @@ TEST(Hash, ClearReleasesEveryValueInBucketOrder) {
 }
 
 TEST(Hash, IterationFollowsBucketIndexThenChain) {
-    HashB table(4);
+    Scoped<HashB> table(4);
     int values[4] = {};
     const char* keys[] = {"b", "a", "e", "c"}; // buckets 2, 1, 1, 3
     for (int i = 0; i < 4; ++i)
@@ -144,7 +151,7 @@ TEST(Hash, IterationFollowsBucketIndexThenChain) {
 }
 
 TEST(Hash, KeysLongerThanThousandBytesHashOnTheirFirstThousand) {
-    HashB table(1024);
+    Scoped<HashB> table(1024);
     std::string key(1500, 'k');
     std::string other = key;
     other[1200] = 'z';
