@@ -3,6 +3,7 @@
 #include "shellstate/history.h"
 
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -141,6 +142,31 @@ TEST_F(History, LongSearchTextsAreHandledWhole) {
     HeapString out = history_substitute(("!?" + word + "?").c_str());
     ASSERT_TRUE(out);
     EXPECT_EQ(std::string(out.get()), "echo " + word);
+}
+
+TEST_F(History, PrintVisibleShowsControlBytesOnATerminalOnly) {
+    const char text[] = "a\x01"
+                        "b\x1b[1m\x7f";
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    std::FILE* terminal = fdopen(slave, "w");
+    ASSERT_NE(terminal, nullptr);
+    print_visible(text, terminal);
+    std::fclose(terminal);
+    char shown[64] = {};
+    const ssize_t n = read(master, shown, sizeof shown - 1);
+    close(master);
+    EXPECT_EQ(std::string(shown, n > 0 ? n : 0), "a^Ab^[[1m\x7f");
+
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    print_visible(text, file);
+    std::rewind(file);
+    char raw[64] = {};
+    const std::size_t m = std::fread(raw, 1, sizeof raw - 1, file);
+    std::fclose(file);
+    EXPECT_EQ(std::string(raw, m), text);
 }
 
 } // namespace
