@@ -2,16 +2,19 @@
 // reach only through the whole shell.
 #include "shellstate/history.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "base/char_tables.h"
+#include "base/options.h"
 #include "platform/init.h"
 #include "shellstate/recall_list.h"
 
@@ -142,6 +145,34 @@ TEST_F(History, LongSearchTextsAreHandledWhole) {
     HeapString out = history_substitute(("!?" + word + "?").c_str());
     ASSERT_TRUE(out);
     EXPECT_EQ(std::string(out.get()), "echo " + word);
+}
+
+TEST_F(History, RandomLinesWithReferencesAndDesignators) {
+    history_append("ls -l \"a b\" src > out & x");
+    const char alphabet[] = "!!?:$^*-0129 \"'>&lsx\x81";
+    std::mt19937 random(5);
+    int saved = option_anywhere_history;
+    option_anywhere_history = 1;
+    // The many "Event Not Found" lines go to /dev/null while the loop runs.
+    std::fflush(stderr);
+    const int saved_error = dup(2);
+    const int null = open("/dev/null", O_WRONLY);
+    ASSERT_GE(null, 0);
+    dup2(null, 2);
+    close(null);
+    for (int round = 0; round < 3000; ++round) {
+        std::string line = round % 3 ? "!" : "";
+        const int length = static_cast<int>(random() % 30);
+        for (int i = 0; i < length; ++i)
+            line += alphabet[random() % (sizeof alphabet - 1)];
+        HeapString out = history_substitute(line.c_str());
+        (void)out;
+    }
+    std::fflush(stderr);
+    dup2(saved_error, 2);
+    close(saved_error);
+    option_anywhere_history = saved;
+    EXPECT_GT(history_count(), 1);
 }
 
 TEST_F(History, PrintVisibleShowsControlBytesOnATerminalOnly) {

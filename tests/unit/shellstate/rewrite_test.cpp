@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -149,6 +150,20 @@ TEST_F(Rewrite, CacheOffReadsTheScriptEachTime) {
     option_script_cache = 0;
     EXPECT_EQ(rewrite("prog x"), "\\bin\\sh s/prog  x");
     EXPECT_EQ(script_cache_lookup("prog"), nullptr);
+}
+
+TEST_F(Rewrite, RandomLinesAreRewrittenAndOnlyAnEmptyOneIsDropped) {
+    const char alphabet[] = "ab &|;>\"^/\\.\x81\x82";
+    std::mt19937 random(11);
+    // Each command word is searched on disk, so fewer rounds than for the other passes.
+    for (int round = 0; round < 400; ++round) {
+        std::string line;
+        const int length = static_cast<int>(random() % 30);
+        for (int i = 0; i < length; ++i)
+            line += alphabet[random() % (sizeof alphabet - 1)];
+        HeapString out = rewrite_commands(line.c_str());
+        EXPECT_EQ(out == nullptr, line.empty()) << line;
+    }
 }
 
 } // namespace
