@@ -96,7 +96,7 @@ int list_pattern(std::string pattern, const DirOptions& options) {
     APIRET rc =
         DosFindFirst(pattern.c_str(), &handle, mask, &found, sizeof found, &count, FIL_STANDARD);
     if (rc == ERROR_PATH_NOT_FOUND || rc == ERROR_INVALID_DRIVE) {
-        say("SYS0003: The system cannot find the path specified.\n");
+        say("The system cannot find the path specified.\n");
         return 1;
     }
     while (rc == 0 && count > 0) {

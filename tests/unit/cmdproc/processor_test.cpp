@@ -156,6 +156,7 @@ TEST(CmdExe, Redirections) {
         {"sh -c \"echo out; echo err >&2\" 2>&1 | tr a-z A-Z", "OUT\nERR\n"},
         {"echo to-err 1>&2", "", "to-err\n"},
         {"sh -c \"echo o; echo e >&2\" >&both & type both", "o\ne\n"},
+        {"sh -c \"echo o; echo e >&2\" 2>&both & type both", "o\ne\n"},
         {"sh -c \"echo o; echo e >&2\" 1>out 2>&1 & type out", "o\ne\n"},
         {"echo quiet >nul", ""},
         {"echo a > \"x y\" & type \"x y\"", "a\n"},
@@ -272,6 +273,7 @@ TEST(CmdExe, InternalCommands) {
         {"dir /b d", "a.txt\nsub\n", "", 0, {{"d/a.txt", "abc"}, {"d/sub/x", ""}, {"d/.hid", ""}}},
         {"dir /b /a d", ".hid\na.txt\n", "", 0, {{"d/a.txt", "abc"}, {"d/.hid", ""}}},
         {"dir nomatch*", "", "SYS0002: The system cannot find the file specified.\n", 1},
+        {"dir nodir\\*", "", bad_path, 1},
         {"cd nosuch", "", bad_path, 1},
     });
 }
