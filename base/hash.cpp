@@ -57,6 +57,7 @@ int HashB::bucket_index_nocase(const char* bytes, int limit) const noexcept {
 }
 
 int HashB::insert(const char* key, void* value, bool append) {
+    if (key == nullptr) return 1;
     if (buckets == nullptr) {
         buckets = static_cast<HashNode**>(
             std::calloc(static_cast<std::size_t>(count), sizeof(HashNode*)));
@@ -90,14 +91,14 @@ int HashB::span_bucket(TextSpan key) const noexcept {
 }
 
 HashNode* HashB::find_node(const char* key) const noexcept {
-    if (buckets == nullptr) return nullptr;
+    if (buckets == nullptr || key == nullptr) return nullptr;
     for (HashNode* node = buckets[bucket_index(key, key_hash_limit)]; node; node = node->next)
         if (node->key[0] == key[0] && std::strcmp(node->key, key) == 0) return node;
     return nullptr;
 }
 
 HashNode* HashB::find_node(TextSpan key) const noexcept {
-    if (buckets == nullptr || key.length <= 0) return nullptr;
+    if (buckets == nullptr || key.length <= 0 || key.text == nullptr) return nullptr;
     for (HashNode* node = buckets[span_bucket(key)]; node; node = node->next)
         if (node->key[0] == key.text[0] && span_equals(node->key, key)) return node;
     return nullptr;
@@ -114,7 +115,7 @@ void* HashB::find(TextSpan key) const {
 }
 
 void* HashB::find_nocase(const char* key) const {
-    if (buckets == nullptr) return nullptr;
+    if (buckets == nullptr || key == nullptr) return nullptr;
     char first = static_cast<char>(fold(static_cast<unsigned char>(key[0])));
     for (HashNode* node = buckets[bucket_index_nocase(key, key_hash_limit)]; node;
          node = node->next)
@@ -123,7 +124,7 @@ void* HashB::find_nocase(const char* key) const {
 }
 
 void* HashB::find_nocase(TextSpan key) const {
-    if (buckets == nullptr || key.length <= 0) return nullptr;
+    if (buckets == nullptr || key.length <= 0 || key.text == nullptr) return nullptr;
     char first = static_cast<char>(fold(static_cast<unsigned char>(key.text[0])));
     for (HashNode* node = buckets[bucket_index_nocase(
              key.text, key.length < key_hash_limit ? key.length : key_hash_limit)];

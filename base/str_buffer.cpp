@@ -1,6 +1,7 @@
 // StrBuffer growth, appends and detach; heap copies; the object allocator's failure handler.
 #include "base/str_buffer.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -43,19 +44,31 @@ void StrBuffer::grow(int n) {
     capacity = n;
 }
 
+namespace {
+
+// The offset of p in the owned block, or -1 when p lies elsewhere.
+std::ptrdiff_t offset_in(const char* p, const char* block, int capacity) {
+    auto at = reinterpret_cast<std::uintptr_t>(p), first = reinterpret_cast<std::uintptr_t>(block);
+    if (capacity == 0 || at < first || at > first + static_cast<std::uintptr_t>(capacity))
+        return -1;
+    return static_cast<std::ptrdiff_t>(at - first);
+}
+
+} // namespace
+
 StrBuffer& StrBuffer::append(const char* s) {
     if (s == nullptr) return *this;
-    int n = static_cast<int>(std::strlen(s));
-    if (n == 0) return *this;
-    if (capacity <= length + n) grow(length + n + increment);
-    std::memcpy(text + length, s, static_cast<std::size_t>(n) + 1);
-    length += n;
-    return *this;
+    return append(s, static_cast<int>(std::strlen(s)));
 }
 
 StrBuffer& StrBuffer::append(const char* p, int n) {
     if (p == nullptr || n <= 0) return *this;
-    if (capacity <= length + n) grow(length + n + increment);
+    if (capacity <= length + n) {
+        // A part of this buffer's own text stays valid across the growth.
+        std::ptrdiff_t own = offset_in(p, text, capacity);
+        grow(length + n + increment);
+        if (own >= 0) p = text + own;
+    }
     std::memmove(text + length, p, static_cast<std::size_t>(n));
     length += n;
     text[length] = '\0';

@@ -6,7 +6,11 @@
 namespace vosku {
 
 bool fetch_line(char* buffer, int size, std::FILE* stream) {
-    if (size <= 0) return false;
+    if (buffer == nullptr || size <= 0) return false;
+    if (stream == nullptr) {
+        buffer[0] = '\0';
+        return false;
+    }
     char* p = buffer;
     // Leaves room for the terminator and one byte more, as the line's limit is size - 2.
     char* const last = size >= 2 ? buffer + size - 2 : buffer;

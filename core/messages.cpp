@@ -82,6 +82,7 @@ void set_message(int code, const char* text) {
 }
 
 int load_messages(const char* path) {
+    if (path == nullptr) return -1;
     std::FILE* file = sys_fopen(path, "r");
     if (file == nullptr) return -1;
     char line[256];

@@ -95,11 +95,18 @@ TEST(StrBuffer, DetachHandsOverAndResetsForRefilling) {
     EXPECT_STREQ(second.get(), "x");
 }
 
-TEST(StrBuffer, AppendingFromOwnTextIsSafe) {
+TEST(StrBuffer, AppendingFromOwnTextIsSafeAcrossGrowth) {
     StrBuffer buffer;
     buffer.append("abcd");
     buffer.append(buffer.text + 1, 2);
     EXPECT_STREQ(buffer.text, "abcdbc");
+    std::string expected = "abcdbc";
+    while (buffer.length < 100) {
+        buffer.append('x');
+        expected += 'x';
+    }
+    buffer.append(buffer.text); // grows while reading its own text
+    EXPECT_EQ(std::string(buffer.text), expected + expected);
 }
 
 TEST(StrBuffer, MallocErrorIsAMallocError) {
