@@ -176,6 +176,7 @@ int run_hotkey(Shell& editor, const char* command_line) {
     std::free(copy);
     if (option_cmdlike_crlf) std::fputc('\n', editor.out);
     std::fputs(editor.prompt, editor.out);
+    editor.locate();
     editor.redraw_tail(0);
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "base/char_tables.h"
 #include "editor/keys.h"
+#include "platform/video.h"
 #include "shellstate/variables.h"
 
 #include <cstdarg>
@@ -557,6 +558,21 @@ void Edlin::clear_message() {
 
 void Edlin2::put_char(int c) {
     std::putc(c, out);
+    if (column_ < 0) return;
+    if (in_sequence_) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) in_sequence_ = false;
+        return;
+    }
+    if (c == 0x1B) {
+        in_sequence_ = true;
+    } else if (c == '\n' || c == '\r') {
+        column_ = 0;
+    } else if (c >= 0x20 && c != 0x7F) {
+        if (++column_ >= width_) {
+            std::fputs("\r\n", out); // the wrap the terminal would only make at the next byte
+            column_ = 0;
+        }
+    }
 }
 
 void Edlin2::clear_to_eol() {
@@ -564,8 +580,31 @@ void Edlin2::clear_to_eol() {
 }
 
 void Edlin2::cursor_left(int n) {
-    for (int i = 0; i < n; ++i)
-        std::putc('\b', out);
+    while (n > 0) {
+        if (column_ == 0) {
+            std::fprintf(out, "\033[A\033[%dG", width_); // the last column of the row above
+            column_ = width_ - 1;
+            --n;
+            continue;
+        }
+        int step = column_ > 0 && column_ < n ? column_ : n;
+        for (int i = 0; i < step; ++i)
+            std::putc('\b', out);
+        if (column_ > 0) column_ -= step;
+        n -= step;
+    }
+}
+
+void Edlin2::locate() {
+    column_ = -1;
+    in_sequence_ = false;
+    if (out != stdout) return;
+    int columns, rows, row, column;
+    std::fflush(out);
+    if (vio_get_mode(&columns, &rows) != 0 || columns < 2) return;
+    if (vio_get_cur_pos(&row, &column) != 0 || column < 0 || column >= columns) return;
+    width_ = columns;
+    column_ = column;
 }
 
 void Edlin2::beep() {

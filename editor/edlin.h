@@ -117,6 +117,13 @@ private:
 };
 
 // An Edlin that draws to an output stream (not owned).
+//
+// On a terminal that defers the wrap at the right margin (xterm and its family), a line longer
+// than the screen would lose a column per row: the character drawn in the last column leaves the
+// cursor there, not at the start of the next row. Once locate() has learned the cursor column
+// and the screen width, the drawing keeps count of the column: after the last column it moves
+// on with "\r\n", and a move left from the first column goes to the end of the row above
+// ("\e[A" then "\e[<width>G") before the backspaces go on.
 class Edlin2 : public Edlin {
 public:
     explicit Edlin2(std::FILE* out) : out(out) {}
@@ -126,8 +133,16 @@ public:
     void beep() override;
     // Flushes out, then reads one key code.
     int read_key() override;
+    // Asks the terminal where the cursor stands (when out is standard output and a terminal);
+    // without an answer the columns are not counted. Called after the prompt is written.
+    void locate();
 
     std::FILE* out;
+
+private:
+    int column_ = -1; // terminal cursor column; -1 when not counted
+    int width_ = 0;
+    bool in_sequence_ = false; // inside an escape sequence, which takes no columns
 };
 
 } // namespace vosku

@@ -27,6 +27,7 @@ void Shell::beep() {
 
 void Shell::repaint() {
     std::fprintf(out, top_line_free ? "\033[2J\033[H%s" : "\033[2J\033[H\n%s", prompt);
+    locate();
     for (int i = 0; i < len_; ++i)
         draw_at(i);
     cursor_left(len_ - pos_);
@@ -45,6 +46,7 @@ int Shell::edit_line(const char* prompt_text) {
     prompt = prompt_text ? prompt_text : "";
     std::fputs(prompt, stdout);
     std::fflush(stdout);
+    locate();
     reset();
     for (;;) {
         int k = read_key();

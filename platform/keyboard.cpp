@@ -33,11 +33,26 @@ namespace {
 
 constexpr int escape_wait_ms = 50;
 
-// Bytes decoded but not yet delivered (an extended key's scan code, an unknown sequence, bytes
-// handed back by the video layer).
-unsigned char queue[64];
-int queue_head = 0;
-int queue_count = 0;
+// A small ring of bytes.
+struct ByteQueue {
+    unsigned char bytes[64];
+    int head = 0;
+    int count = 0;
+
+    void push(const unsigned char* from, int n) {
+        for (int i = 0; i < n && count < static_cast<int>(sizeof bytes); ++i)
+            bytes[(head + count++) % static_cast<int>(sizeof bytes)] = from[i];
+    }
+    int pop() {
+        int b = bytes[head];
+        head = (head + 1) % static_cast<int>(sizeof bytes);
+        --count;
+        return b;
+    }
+};
+
+ByteQueue decoded;     // decoded but not yet delivered: a scan code, an unknown sequence
+ByteQueue typed_ahead; // read by the video layer while it waited for an answer; not decoded yet
 
 struct termios saved_mode;
 volatile std::sig_atomic_t raw_active = 0;
@@ -113,6 +128,7 @@ bool enter_raw() {
 // One byte from the terminal: waits up to timeout_ms (forever when negative). -1 at end of
 // input or error, -2 when the time ran out.
 int read_byte(int timeout_ms) {
+    if (typed_ahead.count > 0) return typed_ahead.pop();
     for (;;) {
         if (timeout_ms >= 0) {
             struct pollfd p = {0, POLLIN, 0};
@@ -130,15 +146,7 @@ int read_byte(int timeout_ms) {
 }
 
 void enqueue(const unsigned char* bytes, int count) {
-    for (int i = 0; i < count && queue_count < static_cast<int>(sizeof queue); ++i)
-        queue[(queue_head + queue_count++) % sizeof queue] = bytes[i];
-}
-
-int dequeue() {
-    int b = queue[queue_head];
-    queue_head = (queue_head + 1) % static_cast<int>(sizeof queue);
-    --queue_count;
-    return b;
+    decoded.push(bytes, count);
 }
 
 // Modifier parameter of xterm: which variant of a key is meant.
@@ -400,7 +408,7 @@ int decode_escape() {
 } // namespace
 
 int kbd_char_in() {
-    if (queue_count > 0) return dequeue();
+    if (decoded.count > 0) return decoded.pop();
     std::fflush(stdout);
     enter_raw();
     int b = read_byte(-1);
@@ -425,7 +433,7 @@ bool kbd_is_terminal() {
 }
 
 void kbd_push_bytes(const unsigned char* bytes, int count) {
-    enqueue(bytes, count);
+    typed_ahead.push(bytes, count);
 }
 
 } // namespace vosku

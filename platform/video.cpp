@@ -20,6 +20,7 @@ namespace {
 
 constexpr int report_wait_ms = 200;
 bool shape_changed = false;
+bool position_unanswered = false; // a terminal that did not answer once is not asked again
 
 bool output_is_terminal() {
     return ::isatty(1) != 0;
@@ -50,7 +51,7 @@ int vio_set_cur_type(int start, int end, int /*width*/, int /*attr*/) {
 }
 
 int vio_get_cur_pos(int* row, int* column) {
-    if (!output_is_terminal() || !kbd_is_terminal()) return 1;
+    if (!output_is_terminal() || !kbd_is_terminal() || position_unanswered) return 1;
     struct termios saved;
     if (::tcgetattr(0, &saved) != 0) return 1;
     struct termios raw = saved;
@@ -106,6 +107,7 @@ int vio_get_cur_pos(int* row, int* column) {
     }
     ::tcsetattr(0, TCSANOW, &saved);
     kbd_push_bytes(other, other_count);
+    if (result != 0) position_unanswered = true;
     return result;
 }
 

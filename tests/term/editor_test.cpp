@@ -185,3 +185,35 @@ TEST(TermLines, ForeachReadsItsBodyAtItsOwnPrompt) {
 
 } // namespace
 } // namespace vosku_test
+
+namespace vosku_test {
+namespace {
+
+TEST(TermEditing, LineLongerThanTheScreen) {
+    TermSetup s;
+    s.args = {"-f", "-q"};
+    s.env = {"VOSKUPROMPT=vz: "};
+    Terminal t(s);
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        text += static_cast<char>('a' + i % 26);
+    t.type(text);
+    int last = t.cursor_row();
+    EXPECT_TRUE(t.rows_are(last - 1, {"vz: " + text.substr(0, 76), text.substr(76)}));
+    EXPECT_TRUE(t.cursor_is(24));
+    t.type("\x01"); // Ctrl-A: back over the row boundary
+    EXPECT_EQ(t.cursor_row(), last - 1);
+    EXPECT_TRUE(t.cursor_is(4));
+    t.type("\x1b[C\x04"); // Right, Ctrl-D: the tail moves left across the boundary
+    std::string rest = text.substr(0, 1) + text.substr(2);
+    EXPECT_TRUE(t.rows_are(last - 1, {"vz: " + rest.substr(0, 76), rest.substr(76)}));
+    t.type("\x05\x7f\x7f"); // Ctrl-E, two Backspaces
+    EXPECT_TRUE(t.rows_are(last - 1, {"vz: " + rest.substr(0, 76), rest.substr(76, 21)}));
+    EXPECT_TRUE(t.cursor_is(21));
+    t.type("\x01\x0b"); // Ctrl-A, Ctrl-K clears both rows
+    EXPECT_TRUE(t.rows_are(last - 1, {"vz:", ""}));
+    EXPECT_TRUE(t.cursor_is(4));
+}
+
+} // namespace
+} // namespace vosku_test
