@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 
 # Debian packages the build and the tests need.
 DEPS := cmake g++ make pkg-config libgtest-dev libgmock-dev googletest libvterm-dev \
-        regina-rexx libregina3-dev dash bash
+        regina-rexx libregina3-dev dash bash diffutils
 
 .PHONY: deps build run test test-sanitize install bench clean
 
