@@ -1,6 +1,7 @@
 // Directory searches, file entries and sorted file lists.
 #include "builtins/dirscan.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -128,8 +129,8 @@ int unreversed_compare(const FileEntry* a, const FileEntry* b, int mode) {
 // merge taking the left entry only when it compares before the right one. This is the list merge
 // sort of the file lists (halves found by slow and fast pointers) done over an array of
 // pointers, which gives the same order with fewer cache misses.
-template <typename Before>
-void merge_sort(FileEntry** entries, FileEntry** scratch, std::size_t n, Before before) {
+template <typename T, typename Before>
+void merge_sort(T* entries, T* scratch, std::size_t n, Before before) {
     if (n < 2) return;
     std::size_t middle = (n + 1) / 2;
     merge_sort(entries, scratch, middle, before);
@@ -144,7 +145,32 @@ void merge_sort(FileEntry** entries, FileEntry** scratch, std::size_t n, Before 
         scratch[k++] = entries[i++];
     while (j < n)
         scratch[k++] = entries[j++];
-    std::memcpy(entries, scratch, n * sizeof(FileEntry*));
+    std::copy(scratch, scratch + n, entries);
+}
+
+// An entry with the first 16 bytes of its name as two big-endian numbers, so that most byte-wise
+// comparisons are decided without touching the (scattered) entries.
+struct NameKey {
+    std::uint64_t high;
+    std::uint64_t low;
+    FileEntry* entry;
+};
+
+NameKey name_key(FileEntry* e) {
+    unsigned char bytes[16] = {};
+    std::memcpy(bytes, e->name(), e->name_length < 16 ? e->name_length : 16);
+    NameKey key{0, 0, e};
+    for (int i = 0; i < 8; ++i)
+        key.high = key.high << 8 | bytes[i];
+    for (int i = 8; i < 16; ++i)
+        key.low = key.low << 8 | bytes[i];
+    return key;
+}
+
+bool name_key_before(const NameKey& a, const NameKey& b) {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    return std::strcmp(a.entry->name(), b.entry->name()) < 0;
 }
 
 } // namespace
@@ -353,13 +379,17 @@ void FileList::sort(int mode) {
     for (FileEntry* e = head; e != nullptr; e = e->next)
         entries.push_back(e);
     if (entries.size() < 2) return;
-    std::vector<FileEntry*> scratch(entries.size());
     if (mode == sort_name) {
-        merge_sort(entries.data(), scratch.data(), entries.size(),
-                   [](const FileEntry* a, const FileEntry* b) {
-                       return std::strcmp(a->name(), b->name()) < 0;
-                   });
+        std::vector<NameKey> keys;
+        keys.reserve(entries.size());
+        for (FileEntry* e : entries)
+            keys.push_back(name_key(e));
+        std::vector<NameKey> key_scratch(keys.size());
+        merge_sort(keys.data(), key_scratch.data(), keys.size(), name_key_before);
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            entries[i] = keys[i].entry;
     } else {
+        std::vector<FileEntry*> scratch(entries.size());
         merge_sort(entries.data(), scratch.data(), entries.size(),
                    [mode](const FileEntry* a, const FileEntry* b) {
                        return compare_entries(a, b, mode) < 0;

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -185,6 +186,30 @@ TEST(FileListSort, LargeListsComeOutOrderedWithLinksIntact) {
         EXPECT_EQ(seen, 2000);
         EXPECT_EQ(list.last(), previous);
     }
+}
+
+TEST(FileListSort, NameOrderIsByteOrderAlsoBeyondSixteenBytesAndForHighBytes) {
+    std::mt19937 random(11);
+    const char* stems[] = {"abcdefghijklmnop", "abcdefghijklmno", "a", "\xe0\x9f", "Z"};
+    FileList list;
+    std::vector<std::string> made;
+    for (int i = 0; i < 500; ++i) {
+        std::string name = stems[random() % 5];
+        for (int tail = random() % 4; tail > 0; --tail)
+            name += "q\x80z1"[random() % 4];
+        made.push_back(name);
+        list.add(make_entry({name.c_str()}));
+    }
+    list.sort(sort_name);
+    std::sort(made.begin(), made.end(), [](const std::string& a, const std::string& b) {
+        return std::strcmp(a.c_str(), b.c_str()) < 0;
+    });
+    std::size_t i = 0;
+    for (const FileEntry* e = list.head; e != nullptr; e = e->next, ++i) {
+        ASSERT_LT(i, made.size());
+        EXPECT_EQ(e->name(), made[i]) << i;
+    }
+    EXPECT_EQ(i, made.size());
 }
 
 TEST(FileList, LabelAndClear) {
