@@ -6,7 +6,8 @@
 //
 // A finding is a listed name followed by "(" that is a call: not a member (after "." or "->"),
 // not qualified by anything but "std" or the global "::", and not a declaration (after a type
-// name, "*" or "&"). Comments, string and character literals are ignored.
+// name, "*" or "&"). Comments, string and character literals are ignored. A function of the shell
+// that shares a listed name is called qualified (vosku::remove) and is not taken for the host's.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
