@@ -52,8 +52,7 @@ TEST(TermKeyboard, SequencesBecomeExtendedKeys) {
     Terminal t(s);
     for (const KeyCase& c : cases) {
         std::string typed = c.typed[0] ? c.typed : std::string(1, 0);
-        t.type("\x1bn");
-        t.type(typed);
+        t.type("\x1bn" + typed);
         EXPECT_TRUE(t.cursor_rows_are({std::string("vz: ") + c.shown})) << "typed " << c.shown;
         t.type("\x15"); // Ctrl-U
     }
