@@ -1,5 +1,6 @@
 // Running a batch file (.cmd) line by line in this processor.
 #include "cmdproc/batch.h"
+#include "cmdproc/output.h"
 #include "cmdproc/processor.h"
 
 #include "platform/environment.h"
@@ -27,6 +28,7 @@ int Processor::run_batch(const Program& program, const std::vector<std::string>&
         std::fputs("SYS0002: The system cannot find the file specified.\n", stderr);
         return 1;
     }
+    content = from_host(std::move(content));
     std::vector<std::string> quoted;
     quoted.reserve(args.size());
     for (const std::string& a : args)

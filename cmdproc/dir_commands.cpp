@@ -1,5 +1,6 @@
 // CD/CHDIR, the bare drive change and DIR.
 #include "cmdproc/internal_commands.h"
+#include "cmdproc/output.h"
 
 #include "cmdproc/processor.h"
 #include "platform/console.h"
@@ -118,10 +119,10 @@ int list_pattern(std::string pattern, const DirOptions& options) {
 
     if (options.bare) {
         for (const Entry& e : entries)
-            std::printf("%s\n", e.name.c_str());
+            put_text(e.name + "\n");
         return 0;
     }
-    std::printf("\n Directory of %s\n\n", header_directory(pattern).c_str());
+    put_text("\n Directory of " + header_directory(pattern) + "\n\n");
     long long bytes = 0;
     for (const Entry& e : entries)
         if (!(e.status.attrFile & FILE_DIRECTORY)) bytes += static_cast<long long>(e.status.cbFile);
@@ -136,10 +137,8 @@ int list_pattern(std::string pattern, const DirOptions& options) {
             const Entry& e = entries[i];
             std::string shown = e.status.attrFile & FILE_DIRECTORY ? "[" + e.name + "]" : e.name;
             bool line_end = (i + 1) % per_line == 0 || i + 1 == entries.size();
-            if (line_end)
-                std::printf("%s\n", shown.c_str());
-            else
-                std::printf("%-*s", static_cast<int>(width), shown.c_str());
+            if (!line_end) shown.resize(width, ' ');
+            put_text(line_end ? shown + "\n" : shown);
         }
     } else {
         for (const Entry& e : entries) {
@@ -151,8 +150,10 @@ int list_pattern(std::string pattern, const DirOptions& options) {
                 e.status.attrFile & FILE_DIRECTORY
                     ? "<DIR>"
                     : std::to_string(static_cast<unsigned long long>(e.status.cbFile));
-            std::printf("%02d-%02d-%02d  %02d:%02d  %10s  %s\n", month, day, year, hour, minute,
-                        size.c_str(), e.name.c_str());
+            char stamp[64];
+            std::snprintf(stamp, sizeof stamp, "%02d-%02d-%02d  %02d:%02d  %10s  ", month, day,
+                          year, hour, minute, size.c_str());
+            put_text(stamp + e.name + "\n");
         }
     }
     std::printf("%d file(s) %lld bytes used\n", static_cast<int>(entries.size()), bytes);
@@ -178,7 +179,7 @@ int cmd_cd(Processor&, const Command& command) {
             say("The system cannot find the path specified.\n");
             return 1;
         }
-        std::printf("%s\n", buffer);
+        put_text(std::string(buffer) + "\n");
         return 0;
     }
     if (is_drive_only(path)) return change_drive(path[0]);

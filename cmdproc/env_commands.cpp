@@ -1,5 +1,6 @@
 // SET (the environment of this processor and its programs) and CHCP (the code page).
 #include "cmdproc/internal_commands.h"
+#include "cmdproc/output.h"
 
 #include "cmdproc/processor.h"
 #include "platform/codepage.h"
@@ -37,8 +38,7 @@ bool list_variables(std::string_view prefix) {
         std::string_view name = entry.substr(0, eq);
         if (name.size() < prefix.size() || !same_name(name.substr(0, prefix.size()), prefix))
             continue;
-        std::fwrite(entry.data(), 1, entry.size(), stdout);
-        std::fputc('\n', stdout);
+        put_text(std::string(entry) + "\n");
         any = true;
     }
     return any;
@@ -58,8 +58,7 @@ int cmd_set(Processor&, const Command& command) {
     if (eq == std::string_view::npos) {
         if (list_variables(rest)) return 0;
         std::fflush(stdout);
-        std::fprintf(stderr, "The environment variable %.*s is not defined.\n",
-                     static_cast<int>(rest.size()), rest.data());
+        put_text("The environment variable " + std::string(rest) + " is not defined.\n", stderr);
         return 1;
     }
     std::string name = upper(trim(rest.substr(0, eq)));

@@ -1,6 +1,7 @@
 // The internal command table of cmd.exe and the commands without host state: ECHO, REM, EXIT,
 // CLS, MODE, VER, TYPE.
 #include "cmdproc/internal_commands.h"
+#include "cmdproc/output.h"
 
 #include "cmdproc/processor.h"
 #include "platform/console.h"
@@ -58,8 +59,7 @@ InternalHandler find_internal(const Command& command) {
 int cmd_echo(Processor&, const Command& command) {
     std::string_view text = command.text;
     if (text.size() > 4 && text[4] == '.') { // ECHO.text
-        std::fputs(std::string(text.substr(5)).c_str(), stdout);
-        std::fputc('\n', stdout);
+        put_text(std::string(text.substr(5)) + "\n");
         return 0;
     }
     std::string_view rest = text.substr(command.name_end);
@@ -68,8 +68,7 @@ int cmd_echo(Processor&, const Command& command) {
         std::fputs("ECHO is on.\n", stdout);
         return 0;
     }
-    std::fwrite(rest.data(), 1, rest.size(), stdout);
-    std::fputc('\n', stdout);
+    put_text(std::string(rest) + "\n");
     return 0;
 }
 
@@ -141,8 +140,9 @@ int cmd_type(Processor&, const Command& command) {
         std::FILE* file = sys_fopen(command.words[i].text.c_str(), "rb");
         if (!file) {
             std::fflush(stdout);
-            std::fprintf(stderr, "SYS0002: The system cannot find the file specified: %s\n",
-                         command.words[i].text.c_str());
+            put_text("SYS0002: The system cannot find the file specified: " +
+                         command.words[i].text + "\n",
+                     stderr);
             status = 1;
             continue;
         }
@@ -151,7 +151,7 @@ int cmd_type(Processor&, const Command& command) {
             std::fwrite(buffer, 1, n, stdout);
         if (std::ferror(file)) { // a directory, or a read error
             std::fflush(stdout);
-            std::fprintf(stderr, "SYS0005: Access is denied: %s\n", command.words[i].text.c_str());
+            put_text("SYS0005: Access is denied: " + command.words[i].text + "\n", stderr);
             status = 1;
         }
         sys_fclose(file);

@@ -1,4 +1,5 @@
 // cmd.exe's entry point: "cmd.exe /C text..." runs the text as one line.
+#include "cmdproc/output.h"
 #include "cmdproc/processor.h"
 #include "platform/init.h"
 #include "platform/pipeline.h"
@@ -24,7 +25,7 @@ int main(int argc, char** argv) {
         line += argv[i];
     }
     vosku::cmdproc::Processor processor;
-    int status = processor.run_line(line, true);
+    int status = processor.run_line(vosku::cmdproc::from_host(std::move(line)), true);
     std::fflush(stdout);
     return status;
 }

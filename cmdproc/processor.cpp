@@ -1,5 +1,6 @@
 // The command processor: runs a line statement by statement, pipelines and redirections.
 #include "cmdproc/processor.h"
+#include "cmdproc/output.h"
 
 #include "cmdproc/batch.h"
 #include "cmdproc/internal_commands.h"
@@ -102,10 +103,10 @@ std::vector<std::string> word_texts(const std::vector<Word>& words, std::size_t 
 
 int report_not_found(const std::string& name) {
     std::fflush(stdout);
-    std::fprintf(stderr,
-                 "SYS1041: The name %s is not recognized as an internal or external command, "
-                 "operable program or batch file.\n",
-                 name.c_str());
+    put_text("SYS1041: The name " + name +
+                 " is not recognized as an internal or external command, operable program or "
+                 "batch file.\n",
+             stderr);
     return 1;
 }
 
@@ -190,7 +191,7 @@ int Processor::run_single(const Command& command, bool may_replace) {
         args.push_back("rexx");
         args.push_back(program.host_path);
         for (std::size_t i = 1; i < command.words.size(); ++i)
-            args.push_back(command.words[i].text);
+            args.push_back(to_host_text(command.words[i].text));
         program = rexx;
     } else {
         args = host_arguments(program, command.words);
@@ -206,7 +207,7 @@ int Processor::run_single(const Command& command, bool may_replace) {
             move_descriptor(m.source, m.target);
         exec_program(program.host_path.c_str(), argv.data(), env.envp());
         int error = last_error();
-        std::fprintf(stderr, "%s: %s\n", command.words[0].text.c_str(), error_text(error));
+        put_text(command.words[0].text + ": " + error_text(error) + "\n", stderr);
         return 126;
     }
     std::vector<ProgramStage> stages(1);
@@ -266,7 +267,7 @@ int Processor::run_pipeline(const Statement& statement) {
             }
             args[i] = {"rexx", program.host_path};
             for (std::size_t k = 1; k < command.words.size(); ++k)
-                args[i].push_back(command.words[k].text);
+                args[i].push_back(to_host_text(command.words[k].text));
             program = rexx;
         } else {
             args[i] = host_arguments(program, command.words);
@@ -304,7 +305,7 @@ long Processor::start_command(const Command& command, std::size_t first_word, bo
         program = Program{Program::binary, self_path()};
         args = {"cmd.exe", "/C"};
         for (const Word& w : words)
-            args.push_back(quote_word(w.text));
+            args.push_back(to_host_text(quote_word(w.text)));
     }
     std::vector<char*> argv = pointers_to(args);
     HostEnvironment env;
@@ -317,7 +318,7 @@ long Processor::start_command(const Command& command, std::size_t first_word, bo
         start_background(stage, detached ? Background::detached : Background::shared, opened.fds);
     if (pid < 0) {
         std::fflush(stdout);
-        std::fprintf(stderr, "%s: %s\n", words[0].text.c_str(), error_text(last_error()));
+        put_text(words[0].text + ": " + error_text(last_error()) + "\n", stderr);
     }
     return pid;
 }

@@ -1,5 +1,6 @@
 // Program resolution for cmd.exe: the current directory and PATH, extensions, letter case, and
 // the argument vector of a host program.
+#include "cmdproc/output.h"
 #include "cmdproc/processor.h"
 
 #include "platform/environment.h"
@@ -134,7 +135,7 @@ std::vector<std::string> Processor::host_arguments(const Program& program,
     for (std::size_t i = 1; i < words.size(); ++i) {
         std::string converted;
         host_argument(words[i].text.c_str(), converted);
-        args.push_back(std::move(converted));
+        args.push_back(to_host_text(std::move(converted)));
     }
     return args;
 }
