@@ -179,6 +179,9 @@ TEST(CmdExe, QuotesCaretsAndWords) {
         {"& x", "", syntax, 1},
         {"a &&", "", syntax, 1},
         {"echo a | | b", "", syntax, 1},
+        // In a double-byte code page the second byte of a character is never a separator.
+        {"echo \x81|b ^\x81^", "\x81|b \x81^\n", "", 0, {}, "VOSKU_CODEPAGES=932,437"},
+        {"echo \x81|cat", "\x81\n", "", 0, {}, "VOSKU_CODEPAGES=850,437"},
     });
 }
 
