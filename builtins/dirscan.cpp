@@ -373,8 +373,10 @@ void FileList::add(FileEntry* entry) {
     ++count;
 }
 
-void FileList::sort(int mode) {
-    std::vector<FileEntry*> entries;
+void FileList::sort(int mode, std::vector<FileEntry*>* order) {
+    std::vector<FileEntry*> local;
+    std::vector<FileEntry*>& entries = order != nullptr ? *order : local;
+    entries.clear();
     entries.reserve(count > 0 ? static_cast<std::size_t>(count) : 0);
     for (FileEntry* e = head; e != nullptr; e = e->next)
         entries.push_back(e);

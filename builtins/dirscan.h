@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "base/str_buffer.h"
 
@@ -163,8 +164,9 @@ public:
     void add(FileEntry* entry);
     // Sorts in place by `mode` with a merge sort whose merge takes the left entry only when it
     // compares before the right one; so mode 8 turns the list (newest added first) into the
-    // order in which the entries were added.
-    void sort(int mode);
+    // order in which the entries were added. When `order` is given it receives the entries in
+    // their new order, sparing callers a walk along the links.
+    void sort(int mode, std::vector<FileEntry*>* order = nullptr);
     // Replaces the label by a copy of `text` (null: no label). May raise MallocError.
     void set_label(const char* text);
     // Frees every entry and the label.

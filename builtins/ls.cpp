@@ -276,15 +276,20 @@ void print_long(Ls& ls, const FileEntry* e) {
     end_line(ls);
 }
 
-// Prints the visible entries of `list`; `filtered` when it holds only visible ones already.
-void print_list(Ls& ls, const FileList& list, bool show_all, bool filtered) {
-    std::vector<const FileEntry*> shown;
-    shown.reserve(static_cast<std::size_t>(list.count));
+// Prints the visible entries of `sorted`; `filtered` when it holds only visible ones already.
+void print_list(Ls& ls, const std::vector<FileEntry*>& sorted, bool show_all, bool filtered) {
+    std::vector<FileEntry*> kept;
+    if (!filtered) {
+        for (FileEntry* e : sorted) {
+            if (visible(ls, e, show_all)) kept.push_back(e);
+        }
+    }
+    const std::vector<FileEntry*>& shown = filtered ? sorted : kept;
     int width = 2;
-    for (const FileEntry* e = list.head; e != nullptr; e = e->next) {
-        if (!filtered && !visible(ls, e, show_all)) continue;
-        shown.push_back(e);
-        if (static_cast<int>(e->name_length) > width) width = static_cast<int>(e->name_length);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (i + 8 < shown.size()) __builtin_prefetch(shown[i + 8]);
+        int length = static_cast<int>(shown[i]->name_length);
+        if (length > width) width = length;
     }
     if (ls.long_format) {
         for (std::size_t i = 0; i < shown.size(); ++i) {
@@ -346,8 +351,9 @@ void list_directory(Ls& ls, const char* dir) {
             }
         }
     }
-    entries.sort(ls.sort_mode);
-    print_list(ls, entries, ls.show_all, true);
+    std::vector<FileEntry*> sorted;
+    entries.sort(ls.sort_mode, &sorted);
+    print_list(ls, sorted, ls.show_all, true);
     entries.clear();
     if (!ls.recursive) return;
     subdirectories.sort(ls.sort_mode);
@@ -635,8 +641,9 @@ int ls_main(int argc, char** argv, std::FILE* out) {
         if (!failed) list_directory(ls, ".");
     } else {
         bool several = files.count + directories.count > 1;
-        files.sort(ls.sort_mode);
-        print_list(ls, files, true, false);
+        std::vector<FileEntry*> sorted;
+        files.sort(ls.sort_mode, &sorted);
+        print_list(ls, sorted, true, false);
         if (files.count > 0 && directories.count > 0) end_line(ls);
         directories.sort(ls.sort_mode);
         for (const FileEntry* d = directories.head; d != nullptr; d = d->next) {
