@@ -17,7 +17,12 @@
 // A lone ESC is Escape when no byte follows within 50 ms. DEL (0x7F) is delivered as Backspace
 // (0x08) and NUL (Ctrl-Space) as the extended key 0x02. A sequence not listed here, or one the
 // key-name table has no code for, is delivered byte by byte as it came, starting with ESC.
+// Other bytes from 0x80 are a character of the host encoding: while the text conversion point
+// converts, the character is delivered in the process code page (a key it cannot hold is dropped
+// with the bell).
 #include "platform/keyboard.h"
+
+#include "platform/transcode.h"
 
 #include <cerrno>
 #include <csignal>
@@ -25,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
+#include <string>
 #include <termios.h>
 #include <unistd.h>
 
@@ -405,14 +411,40 @@ int decode_escape() {
     return scan ? deliver_scan(scan) : deliver_raw();
 }
 
+// A character of the host encoding that begins with the byte b (0x80 or above), in the process
+// code page: its first byte (the rest queued), or -2 when the code page cannot hold it.
+int from_host_encoding(int b) {
+    unsigned char bytes[4] = {static_cast<unsigned char>(b)};
+    int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    int got = 1;
+    while (got < length) {
+        int c = read_byte(escape_wait_ms);
+        if (c < 0) break;
+        bytes[got++] = static_cast<unsigned char>(c);
+    }
+    std::string converted;
+    text_from_host(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(got), converted);
+    if (converted.empty() || converted == "?") return -2;
+    enqueue(reinterpret_cast<const unsigned char*>(converted.data() + 1),
+            static_cast<int>(converted.size()) - 1);
+    return static_cast<unsigned char>(converted[0]);
+}
+
 } // namespace
 
 int kbd_char_in() {
     if (decoded.count > 0) return decoded.pop();
     std::fflush(stdout);
     enter_raw();
-    int b = read_byte(-1);
-    if (b < 0) return -1;
+    int b;
+    for (;;) {
+        b = read_byte(-1);
+        if (b < 0) return -1;
+        if (b < 0x80 || !transcoding_active()) break;
+        b = from_host_encoding(b);
+        if (b >= 0) return b;
+        write_all(1, "\a", 1); // a key the code page cannot hold is dropped
+    }
     if (b == 0x7F) return 0x08;
     if (b == 0) {
         unsigned char s = 0x02;
