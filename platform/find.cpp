@@ -17,6 +17,7 @@
 #include "platform/codepage.h"
 #include "platform/drives.h"
 #include "platform/host_errors.h"
+#include "platform/name_cache.h"
 #include "platform/path_resolve.h"
 #include "platform/transcode.h"
 
@@ -352,23 +353,9 @@ APIRET literal_entry(Search& search, const ResolvedPath& dir, const std::string&
     std::string found = name;
     struct stat info;
     if (::lstat(host.c_str(), &info) != 0) {
+        if (errno == EACCES) return ERROR_ACCESS_DENIED;
         // The exact name is missing: look for it with letter case ignored.
-        DIR* stream = ::opendir(dir.host.c_str());
-        if (stream == nullptr) return api_from_errno(errno, ERROR_PATH_NOT_FOUND);
-        bool any = false;
-        while (struct dirent* entry = ::readdir(stream)) {
-            if (std::strlen(entry->d_name) != name.size() || is_dot_name(entry->d_name)) continue;
-            bool equal = true;
-            for (std::size_t i = 0; equal && i < name.size(); ++i)
-                equal = fold(static_cast<unsigned char>(entry->d_name[i])) ==
-                        fold(static_cast<unsigned char>(name[i]));
-            if (equal && (!any || std::strcmp(entry->d_name, found.c_str()) < 0)) {
-                found = entry->d_name;
-                any = true;
-            }
-        }
-        ::closedir(stream);
-        if (!any) return ERROR_NO_MORE_FILES;
+        if (!fold_lookup(dir.host, found) || is_dot_name(found.c_str())) return ERROR_NO_MORE_FILES;
         host = dir.host == "/" ? "/" + found : dir.host + '/' + found;
     }
     const char* ea = search.level == FIL_QUERYEASIZE ? host.c_str() : nullptr;

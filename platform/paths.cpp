@@ -3,12 +3,12 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include "platform/drive_state.h"
 #include "platform/drives.h"
 #include "platform/environment.h"
+#include "platform/name_cache.h"
 #include "platform/path_resolve.h"
 #include "platform/transcode.h"
 
@@ -23,37 +23,9 @@ bool is_letter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-char fold(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool entry_exists(const std::string& host) {
     struct stat info;
     return ::lstat(host.c_str(), &info) == 0;
-}
-
-bool folded_equal(const char* a, const char* b, std::size_t length) {
-    for (std::size_t i = 0; i < length; ++i)
-        if (fold(a[i]) != fold(b[i])) return false;
-    return true;
-}
-
-// Looks `name` up in the directory `dir` with ASCII letters folded; the first match byte-wise
-// replaces it. False when nothing matches (or the directory cannot be read).
-bool fold_lookup(const std::string& dir, std::string& name) {
-    DIR* stream = ::opendir(dir.empty() ? "/" : dir.c_str());
-    if (stream == nullptr) return false;
-    bool found = false;
-    std::string best;
-    while (struct dirent* entry = ::readdir(stream)) {
-        std::size_t length = std::strlen(entry->d_name);
-        if (length != name.size() || !folded_equal(entry->d_name, name.data(), length)) continue;
-        if (!found || std::strcmp(entry->d_name, best.c_str()) < 0) best.assign(entry->d_name);
-        found = true;
-    }
-    ::closedir(stream);
-    if (found) name = std::move(best);
-    return found;
 }
 
 // Puts every component of out.host after the root into its on-disk case, reading a directory

@@ -1,0 +1,14 @@
+// Inside the platform layer only: the letter-case lookup of one name in one directory, with the
+// folded names of recently read directories kept while the directory is unchanged.
+#pragma once
+
+#include <string>
+
+namespace vosku {
+
+// Looks `name` up in the host directory `dir` with ASCII letters folded (bytes from 0x80 never
+// fold); when several entries match, the first byte-wise wins and replaces `name`. False when
+// nothing matches or the directory cannot be read. The caller has already tried the exact name.
+bool fold_lookup(const std::string& dir, std::string& name);
+
+} // namespace vosku

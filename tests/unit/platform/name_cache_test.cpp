@@ -1,0 +1,90 @@
+// The letter-case lookup with its cache of folded names: a settled directory is read once, and
+// any change to it is seen by the next lookup.
+#include "platform/name_cache.h"
+
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include "tests/unit/platform/temp_tree.h"
+
+namespace vosku {
+namespace {
+
+class NameCache : public testing_platform::TempTree {
+protected:
+    // Makes the directory look unchanged for an hour or more, so that its names are kept; every
+    // call gives a time of its own, as real changes do.
+    void settle(const std::string& relative) {
+        std::time_t when = std::time(nullptr) - 3600 - ++settled;
+        struct timeval old[2] = {{when, 0}, {when, 0}};
+        ASSERT_EQ(::utimes(path(relative).c_str(), old), 0);
+    }
+    int settled = 0;
+
+    std::string lookup(const std::string& relative, const char* name) {
+        std::string result = name;
+        return fold_lookup(path(relative), result) ? result : "<none>";
+    }
+};
+
+TEST_F(NameCache, LookupsFollowEveryChangeOfTheDirectory) {
+    make_dir("d");
+    make_file("d/ReadMe");
+    make_file("d/Xy");
+    make_file("d/XY");
+    for (bool settled : {false, true}) {
+        SCOPED_TRACE(settled ? "settled" : "fresh");
+        if (settled) settle("d");
+        EXPECT_EQ(lookup("d", "readme"), "ReadMe");
+        EXPECT_EQ(lookup("d", "README"), "ReadMe"); // a second lookup, from the cache when kept
+        EXPECT_EQ(lookup("d", "xy"), "XY");         // first byte-wise
+        EXPECT_EQ(lookup("d", "missing"), "<none>");
+        EXPECT_EQ(lookup("d", "readm"), "<none>");
+    }
+    // Entries added, removed and renamed after the names were kept.
+    make_file("d/NewName");
+    EXPECT_EQ(lookup("d", "newname"), "NewName");
+    settle("d");
+    EXPECT_EQ(lookup("d", "newname"), "NewName");
+    ASSERT_EQ(::unlink(path("d/XY").c_str()), 0);
+    EXPECT_EQ(lookup("d", "xy"), "Xy");
+    settle("d");
+    EXPECT_EQ(lookup("d", "xy"), "Xy");
+    ASSERT_EQ(::rename(path("d/ReadMe").c_str(), path("d/READ.ME").c_str()), 0);
+    EXPECT_EQ(lookup("d", "readme"), "<none>");
+    EXPECT_EQ(lookup("d", "read.me"), "READ.ME");
+    // A directory replaced by another of the same name.
+    settle("d");
+    EXPECT_EQ(lookup("d", "read.me"), "READ.ME");
+    std::filesystem::remove_all(path("d"));
+    make_dir("d");
+    make_file("d/Other");
+    settle("d");
+    EXPECT_EQ(lookup("d", "read.me"), "<none>");
+    EXPECT_EQ(lookup("d", "OTHER"), "Other");
+    EXPECT_EQ(lookup("gone", "x"), "<none>");
+    EXPECT_EQ(lookup("d/Other", "x"), "<none>"); // not a directory
+}
+
+TEST_F(NameCache, ManyDirectoriesAndLargeDirectoriesAgreeWithAFreshRead) {
+    for (int i = 0; i < 40; ++i) {
+        std::string dir = "dir" + std::to_string(i);
+        make_dir(dir);
+        make_file(dir + "/File" + std::to_string(i));
+        settle(dir);
+    }
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 40; ++i)
+            EXPECT_EQ(lookup("dir" + std::to_string(i), ("file" + std::to_string(i)).c_str()),
+                      "File" + std::to_string(i));
+    make_dir("big");
+    for (int i = 0; i < 20100; ++i)
+        make_file("big/N" + std::to_string(i));
+    settle("big");
+    EXPECT_EQ(lookup("big", "n20099"), "N20099");
+    EXPECT_EQ(lookup("big", "n5"), "N5");
+}
+
+} // namespace
+} // namespace vosku
