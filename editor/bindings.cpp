@@ -169,11 +169,13 @@ int run_hotkey(Shell& editor, const char* command_line) {
     // substituted form); a hotkey's line was never added, so the entry it replaced comes back.
     const RecallNode* newest = recall_list().newest();
     std::string displaced = newest ? newest->text : "";
-    run_line(stdin, copy);
+    int status = run_line(stdin, copy);
     const RecallNode* now_newest = recall_list().newest();
     if (newest && now_newest && now_newest != newest && std::strcmp(now_newest->text, copy) == 0)
         recall_list().replace_newest(displaced.c_str());
     std::free(copy);
+    // exit from a hotkey ends the session as a typed exit does (the loop then runs at_exit).
+    if (status == status_exit) return -1;
     if (option_cmdlike_crlf) std::fputc('\n', editor.out);
     std::fputs(editor.prompt, editor.out);
     editor.locate();

@@ -90,7 +90,8 @@ int bind_menu_key(const char* key_name, const char* action_name);
 // 0 bound, 1 no such key name. The binding keeps its own copy of command_line.
 int set_hotkey(const char* key_name, const char* command_line);
 
-// Runs command_line as if typed, on a fresh line, then shows the prompt again; returns 0.
+// Runs command_line as if typed, on a fresh line, then shows the prompt again; returns 0, or -1
+// (end of input) when the command was exit.
 int run_hotkey(Shell& editor, const char* command_line);
 
 // The listing line of every binding, in order of key code.

@@ -75,6 +75,16 @@ TEST(TermBindings, HotkeyRunsACommandAndShowsAFreshPrompt) {
     EXPECT_TRUE(t.cursor_rows_are({"vz: rem after"}));
 }
 
+TEST(TermBindings, HotkeyRunningExitEndsTheSession) {
+    TermSetup s = plain();
+    s.env.push_back("ATEXIT=echo farewell");
+    Terminal t(s);
+    t.type("hotkey F6 exit\r");
+    t.type("\x1b[17~");
+    EXPECT_TRUE(t.wait_for("farewell")) << t.screen();
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
 TEST(TermBindings, WordStarKeys) {
     TermSetup s = plain();
     s.args.push_back("-z");
