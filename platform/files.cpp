@@ -262,7 +262,7 @@ APIRET sys_access(const char* path, int mode) {
     return failure(error, resolved.host);
 }
 
-APIRET sys_search_program(const char* name, char* buffer, std::size_t size) {
+APIRET search_program(const char* name, std::string& os2) {
     if (name == nullptr || *name == '\0') return ERROR_FILE_NOT_FOUND;
     std::string program(name);
     bool exe_first = !ends_with_exe(program);
@@ -290,12 +290,18 @@ APIRET sys_search_program(const char* name, char* buffer, std::size_t size) {
         }
     }
     if (!ok) return ERROR_FILE_NOT_FOUND;
-    std::string os2;
     ResolvedPath resolved;
     if (resolve_path(found.c_str(), true, resolved) == NO_ERROR)
         os2 = os2_form(resolved, '\\');
     else
         os2 = found;
+    return NO_ERROR;
+}
+
+APIRET sys_search_program(const char* name, char* buffer, std::size_t size) {
+    std::string os2;
+    APIRET rc = search_program(name, os2);
+    if (rc != NO_ERROR) return rc;
     if (buffer == nullptr || os2.size() + 1 > size) return ERROR_BUFFER_OVERFLOW;
     std::memcpy(buffer, os2.c_str(), os2.size() + 1);
     return NO_ERROR;

@@ -21,4 +21,7 @@ APIRET resolve_path(const char* os2_path, bool lookup, ResolvedPath& out);
 // The OS/2 form "X:\rest" of a resolved path, with `separator` between components.
 std::string os2_form(const ResolvedPath& path, char separator);
 
+// sys_search_program (files.h) without a size limit: the OS/2 path of the program found.
+APIRET search_program(const char* name, std::string& os2);
+
 } // namespace vosku

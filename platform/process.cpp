@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/host_errors.h"
 #include "platform/keyboard.h"
+#include "platform/path_resolve.h"
 #include "platform/paths.h"
 #include "platform/transcode.h"
 
@@ -25,10 +26,10 @@ namespace {
 
 // The host path of a program resolved as the C library's program start does.
 APIRET program_host_path(const char* program, std::string& host) {
-    char os2[4096];
-    APIRET rc = sys_search_program(program, os2, sizeof os2);
+    std::string os2;
+    APIRET rc = search_program(program, os2);
     if (rc != NO_ERROR) return rc;
-    return to_host(os2, host);
+    return to_host(os2.c_str(), host);
 }
 
 // Arguments in host form: unchanged (for our own programs) or converted for a host program.

@@ -8,6 +8,7 @@
 
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/path_resolve.h"
 #include "platform/paths.h"
 
 namespace vosku {
@@ -19,8 +20,8 @@ APIRET DosError(ULONG) {
 APIRET DosQueryAppType(const char* name, ULONG* flags) {
     if (flags != nullptr) *flags = 0;
     if (name == nullptr || *name == '\0') return ERROR_FILE_NOT_FOUND;
-    char found[4096];
-    if (sys_search_program(name, found, sizeof found) == NO_ERROR) {
+    std::string found;
+    if (search_program(name, found) == NO_ERROR) {
         if (flags != nullptr) *flags = 2;
         return NO_ERROR;
     }
