@@ -8,6 +8,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "base/char_tables.h"
 #include "builtins/dirscan.h"
 #include "builtins/ls_colors.h"
 #include "builtins/wildcards.h"
@@ -363,7 +364,10 @@ void list_directory(Ls& ls, const char* dir) {
             path.append(e->name());
         } else {
             path.append(dir);
-            path.append("/");
+            char last = '\0'; // first byte of the last character (a trail byte may be "\\")
+            for (const char* c = path.text; *c != '\0'; c = next_char(c))
+                last = *c;
+            if (last != '/' && last != '\\' && last != ':') path.append('/'); // no "d//sub"
             path.append(e->name());
         }
         if (ls.color) {
