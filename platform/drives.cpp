@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <unistd.h>
 
 #include "platform/drive_state.h"
@@ -17,6 +18,7 @@ struct Drive {
     bool mapped = false;
     bool known = false; // the current directory is known
     std::string root;   // host directory, "/" or without a trailing "/"
+    std::string real;   // the root with symbolic links resolved, when that differs
     std::string cwd;    // "\" or "\dir\sub"
 };
 
@@ -88,6 +90,11 @@ void add_mappings(const char* text) {
         drives[i].mapped = true;
         drives[i].known = true;
         drives[i].root = normalize_host_path(std::string_view(entry).substr(2));
+        drives[i].real.clear();
+        if (char* real = ::realpath(drives[i].root.c_str(), nullptr)) {
+            if (drives[i].root != real) drives[i].real = real;
+            std::free(real);
+        }
         drives[i].cwd = "\\";
     }
 }
@@ -124,12 +131,17 @@ char drive_of_host(std::string_view host, std::size_t* root_length) {
     for (int i = 0; i < 26; ++i) {
         const Drive& drive = drives[i];
         if (!drive.mapped) continue;
-        std::size_t length = drive.root == "/" ? 0 : drive.root.size();
-        if (length > host.size() || host.compare(0, length, drive.root, 0, length) != 0) continue;
-        if (length > 0 && length < host.size() && host[length] != '/') continue;
-        if (best == 0 || length > best_length) {
-            best = static_cast<char>('A' + i);
-            best_length = length;
+        // A host path may name the root by its own path or, as the working directory does, with
+        // symbolic links resolved.
+        for (const std::string* root : {&drive.root, &drive.real}) {
+            if (root->empty()) continue;
+            std::size_t length = *root == "/" ? 0 : root->size();
+            if (length > host.size() || host.compare(0, length, *root, 0, length) != 0) continue;
+            if (length > 0 && length < host.size() && host[length] != '/') continue;
+            if (best == 0 || length > best_length) {
+                best = static_cast<char>('A' + i);
+                best_length = length;
+            }
         }
     }
     if (root_length != nullptr) *root_length = best_length;
@@ -158,12 +170,12 @@ void drives_init() {
     initialized = true;
     for (Drive& drive : drives)
         drive = Drive();
-    drives['C' - 'A'] = Drive{true, true, "/", "\\"};
+    drives['C' - 'A'] = Drive{true, true, "/", "", "\\"};
     add_mappings(std::getenv("VOSKU_DRIVES"));
     bool root_mapped = false;
     for (const Drive& drive : drives)
         root_mapped = root_mapped || (drive.mapped && drive.root == "/");
-    if (!root_mapped) drives['Z' - 'A'] = Drive{true, true, "/", "\\"};
+    if (!root_mapped) drives['Z' - 'A'] = Drive{true, true, "/", "", "\\"};
 
     host_cwd = read_host_cwd();
     std::size_t root_length = 0;

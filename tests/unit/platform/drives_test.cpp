@@ -86,6 +86,17 @@ TEST_F(Drives, StartupDriveIsTheLongestRootPrefix) {
     EXPECT_STREQ(slashed, "/sub/deeper");
 }
 
+TEST_F(Drives, RootReachedThroughASymbolicLink) {
+    make_dir("real/sub");
+    ASSERT_EQ(::symlink(path("real").c_str(), path("link").c_str()), 0);
+    set_env("VOSKU_DRIVES", ("L=" + path("link")).c_str());
+    ASSERT_EQ(::chdir(path("link/sub").c_str()), 0); // the host reports .../real/sub
+    drives_init();
+    EXPECT_EQ(current_drive(), 'L');
+    EXPECT_EQ(current_dir('L'), "\\sub");
+    EXPECT_STREQ(drive_root('L'), path("link").c_str());
+}
+
 TEST_F(Drives, DriveChangeKeepsTheHostDirectoryEqual) {
     make_dir("sub");
     map_d();
