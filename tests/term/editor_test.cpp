@@ -217,3 +217,21 @@ TEST(TermEditing, LineLongerThanTheScreen) {
 
 } // namespace
 } // namespace vosku_test
+
+namespace vosku_test {
+namespace {
+
+TEST(TermLines, ExitValueAndCmdLikeLineEnds) {
+    TermSetup s;
+    s.args = {"-f", "-q", "--printexitvalue", "--cmdlike_crlf"};
+    s.env = {"VOSKUPROMPT=vz: "};
+    Terminal t(s);
+    t.type("bind vi\r");
+    EXPECT_TRUE(
+        t.cursor_rows_are({"vz: bind vi", "vi: Invalid keys-set name.", "", "Exit 1", "vz:"}));
+    t.type("rem\r");
+    EXPECT_TRUE(t.cursor_rows_are({"vz: rem", "", "vz:"}));
+}
+
+} // namespace
+} // namespace vosku_test
