@@ -264,7 +264,7 @@ void install_interrupt_handler(volatile std::sig_atomic_t* flag) {
 }
 
 void ignore_job_control_signals() {
-    for (int s : {SIGTSTP, SIGTTIN, SIGTTOU, SIGQUIT})
+    for (int s : {SIGTSTP, SIGTTIN, SIGTTOU, SIGQUIT, SIGPIPE})
         ::signal(s, SIG_IGN);
 }
 

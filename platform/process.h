@@ -42,9 +42,10 @@ APIRET sys_execvp(const char* program, const char* const* argv);
 // are restarted, so no output or input is lost to the signal; long-running work polls the flag.
 void install_interrupt_handler(volatile std::sig_atomic_t* flag);
 
-// The shell itself ignores SIGTSTP, SIGTTIN and SIGTTOU (there is no job control) and SIGQUIT
-// (Ctrl-\ while a program runs ends the program, not the shell). Its children get the default
-// dispositions again.
+// The shell itself ignores SIGTSTP, SIGTTIN and SIGTTOU (there is no job control), SIGQUIT
+// (Ctrl-\ while a program runs ends the program, not the shell) and SIGPIPE (a built-in writing
+// into a pipe whose reader has ended gets a write error instead of ending the shell). Its
+// children get the default dispositions again.
 void ignore_job_control_signals();
 
 } // namespace vosku

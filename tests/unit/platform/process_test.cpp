@@ -48,7 +48,7 @@ TEST_F(Process, ChildWorkingDirectoryEnvironmentAndSignals) {
     ASSERT_EQ(sys_chdir("sub"), NO_ERROR);
     set_env("HOME", "D:\\Sub");
     ignore_job_control_signals();
-    for (int s : {SIGTSTP, SIGTTIN, SIGTTOU, SIGQUIT}) {
+    for (int s : {SIGTSTP, SIGTTIN, SIGTTOU, SIGQUIT, SIGPIPE}) {
         struct sigaction now;
         ::sigaction(s, nullptr, &now);
         EXPECT_EQ(now.sa_handler, SIG_IGN) << "signal " << s << " in the shell";
@@ -62,7 +62,7 @@ TEST_F(Process, ChildWorkingDirectoryEnvironmentAndSignals) {
     std::string expected = path("Sub") + "\n/usr/bin:/bin|" + path("Sub") + "|850\nSigIgn:\t";
     ASSERT_EQ(out.substr(0, expected.size()), expected);
     unsigned long long ignored = std::stoull(out.substr(expected.size()), nullptr, 16);
-    for (int s : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU})
+    for (int s : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE})
         EXPECT_EQ(ignored & (1ull << (s - 1)), 0u) << "signal " << s << " ignored in the child";
 }
 
@@ -115,6 +115,21 @@ TEST_F(Process, PipesBothWays) {
     set_env("PATH", "D:\\");
     EXPECT_EQ(sys_popen("echo x", "r"), nullptr);
     EXPECT_EQ(sys_last_error(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(Process, WritingToAPipeWhoseReaderHasEndedFailsWithoutEndingTheShell) {
+    ignore_job_control_signals();
+    std::FILE* out = sys_popen("exit 3", "w");
+    ASSERT_NE(out, nullptr);
+    std::string block(65536, 'x');
+    bool failed = false;
+    for (int i = 0; i < 64 && !failed; ++i)
+        failed = std::fwrite(block.data(), 1, block.size(), out) != block.size() ||
+                 std::fflush(out) != 0;
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(sys_pclose(out), 3);
+    for (int s : {SIGTSTP, SIGTTIN, SIGTTOU, SIGQUIT, SIGPIPE})
+        ::signal(s, SIG_DFL);
 }
 
 TEST_F(Process, OverlayStart) {
