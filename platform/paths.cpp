@@ -175,6 +175,10 @@ APIRET sys_fullpath(char* buffer, const char* path, std::size_t size) {
 }
 
 void host_argument(const char* word, std::string& out) {
+    if (word == nullptr) {
+        out.clear();
+        return;
+    }
     out.assign(word);
     const char* off = sys_getenv("CMD_NOARGCONV");
     if (off != nullptr && std::strcmp(off, "1") == 0) return;
