@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/files.h"
+#include "platform/find.h"
 #include "tests/unit/platform/temp_tree.h"
 
 namespace vosku {
@@ -178,6 +179,57 @@ TEST_F(Paths, HostArguments) {
     std::string out;
     host_argument("D:\\src", out);
     EXPECT_EQ(out, "D:\\src");
+}
+
+TEST_F(Paths, MalformedInputGivesResultCodes) {
+    make_file("file");
+    map_d();
+    const std::string inputs[] = {
+        "",
+        "\\",
+        ":",
+        "C",
+        "Q:",
+        "D:\\\\\\",
+        std::string(5000, '\\'),
+        std::string(5000, 'a'),
+        std::string(300, 'b') + "\\x",
+        "\xff\xfe\x81\\\x80",
+        "..\\..\\..\\..",
+        "*",
+        "?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*x",
+        "file\\*",
+        "file\\..\\file",
+        "D:*.*.*",
+        std::string("a\tb\nc\x1b"),
+    };
+    for (const std::string& input : inputs) {
+        SCOPED_TRACE(input.substr(0, 40));
+        const char* text = input.c_str();
+        std::string out;
+        to_host(text, out);
+        to_host_lexical(text, out);
+        from_host(text, out);
+        host_argument(text, out);
+        FileStatus status;
+        sys_stat(text, status);
+        sys_access(text, access_read);
+        FILESTATUS4 info;
+        DosQueryPathInfo(text, FIL_QUERYEASIZE, &info, sizeof info);
+        HDIR handle = HDIR_CREATE;
+        FILEFINDBUF4 entry;
+        ULONG count = 1;
+        if (DosFindFirst(text, &handle, 0x37, &entry, sizeof entry, &count, FIL_QUERYEASIZE) ==
+            NO_ERROR) {
+            while (DosFindNext(handle, &entry, sizeof entry, &count) == NO_ERROR) {}
+            EXPECT_EQ(DosFindClose(handle), NO_ERROR);
+        }
+        if (std::FILE* f = sys_fopen(text, "r")) sys_fclose(f);
+        char small[16];
+        sys_abspath(small, text, sizeof small);
+        sys_fullpath(small, text, sizeof small);
+        EXPECT_EQ(wildcard_match(text, "file"), wildcard_match(text, "FILE"));
+    }
 }
 
 } // namespace
