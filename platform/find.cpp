@@ -222,10 +222,11 @@ bool match(const LeadBytes& table, const unsigned char* p, const unsigned char* 
 
 struct Search {
     DIR* dir = nullptr;
-    std::string host_dir; // the directory searched
-    std::string parent;   // its parent (for "..")
-    std::string pattern;  // the last component of the search pattern
-    std::string ea_path;  // reused buffer for entry paths
+    std::string host_dir;              // the directory searched
+    std::string parent;                // its parent (for "..")
+    std::string pattern;               // the last component of the search pattern
+    std::string ea_path;               // reused buffer for entry paths
+    bool in_working_directory = false; // host_dir is the process's working directory
     ULONG attributes = 0;
     ULONG level = FIL_STANDARD;
     int dots = 2;    // next dot entry: 0 ".", 1 "..", 2 none left
@@ -259,6 +260,8 @@ HDIR store_search(std::unique_ptr<Search> search, HDIR wanted) {
 
 const char* ea_path_for(Search& search, const char* name) {
     if (search.level != FIL_QUERYEASIZE) return nullptr;
+    // In the working directory the bare name spares the kernel a walk along the whole path.
+    if (search.in_working_directory) return name;
     search.ea_path.assign(search.host_dir);
     if (search.ea_path != "/") search.ea_path += '/';
     search.ea_path += name;
@@ -366,12 +369,45 @@ APIRET literal_entry(Search& search, const ResolvedPath& dir, const std::string&
     return NO_ERROR;
 }
 
+// The local time of the start of the last quarter hour converted, kept when the UTC offset is
+// the same at its start and at its last second. Within such a quarter hour the local time of
+// any moment is that start plus the minutes and seconds past it, so one or two localtime_r
+// calls serve a run of nearby times, as the entries of one directory usually have. Forgotten
+// when a search begins, so a changed TZ takes effect with the next search.
+struct QuarterHour {
+    bool valid = false;
+    std::time_t start = 0;
+    struct tm local {};
+};
+QuarterHour last_quarter;
+
+bool local_time(std::time_t time, struct tm& local) {
+    constexpr std::time_t quarter = 15 * 60;
+    std::time_t start = time - ((time % quarter) + quarter) % quarter;
+    if (!last_quarter.valid || last_quarter.start != start) {
+        struct tm at_end {};
+        std::time_t end = start + quarter - 1;
+        last_quarter.start = start;
+        last_quarter.valid =
+            ::localtime_r(&start, &last_quarter.local) != nullptr &&
+            ::localtime_r(&end, &at_end) != nullptr &&
+            at_end.tm_gmtoff == last_quarter.local.tm_gmtoff &&
+            last_quarter.local.tm_min * 60 + last_quarter.local.tm_sec + quarter <= 3600;
+        if (!last_quarter.valid) return ::localtime_r(&time, &local) != nullptr;
+    }
+    local = last_quarter.local;
+    int past = static_cast<int>(time - start) + local.tm_min * 60 + local.tm_sec;
+    local.tm_min = past / 60;
+    local.tm_sec = past % 60;
+    return true;
+}
+
 } // namespace
 
 void pack_stamp(std::time_t time, FDATE* date, FTIME* packed_time) {
     struct tm local {};
     int year = 0;
-    if (::localtime_r(&time, &local) != nullptr) year = local.tm_year + 1900;
+    if (local_time(time, local)) year = local.tm_year + 1900;
     FDATE d;
     FTIME t;
     if (year < 1980) {
@@ -428,10 +464,16 @@ APIRET DosFindFirst(const char* pattern, HDIR* handle, ULONG attributes, FILEFIN
 
     auto search = std::make_unique<Search>();
     search->host_dir = dir.host;
+    if (level == FIL_QUERYEASIZE) {
+        char working[PATH_MAX];
+        search->in_working_directory =
+            ::getcwd(working, sizeof working) != nullptr && dir.host == working;
+    }
     search->parent = parent_of(dir);
     search->pattern = name;
     search->attributes = attributes;
     search->level = level;
+    last_quarter.valid = false;
     if (std::strpbrk(name.c_str(), "*?") == nullptr) {
         rc = literal_entry(*search, dir, name, *buffer);
     } else {
