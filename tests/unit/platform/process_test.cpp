@@ -41,6 +41,9 @@ TEST_F(Process, ExitStatusesAndSignals) {
     EXPECT_EQ(sys_spawn("no-such-program", argv), -1);
     EXPECT_EQ(sys_last_error(), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(sys_spawn("sh", argv), 0) << "a name is searched along PATH";
+    make_file("plain-script", "exit 6\n"); // no "#!" line: run by /bin/sh
+    ::chmod(path("plain-script").c_str(), 0755);
+    EXPECT_EQ(sys_spawn("D:\\plain-script", argv), 6);
 }
 
 TEST_F(Process, ChildWorkingDirectoryEnvironmentAndSignals) {
