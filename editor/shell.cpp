@@ -97,9 +97,15 @@ bool ends_in_caret(const char* text, int length) {
 
 int Shell::read_command(const char* prompt_text, const char* continuation_prompt,
                         HeapString* result) {
-    struct RestoreMode {
-        ~RestoreMode() { kbd_restore_mode(); }
-    } restore_mode;
+    // On every way out: the terminal back in its own mode, and no prompt kept that the caller
+    // is about to free.
+    struct EndOfRead {
+        Shell& shell;
+        ~EndOfRead() {
+            kbd_restore_mode();
+            shell.prompt = "";
+        }
+    } end_of_read{*this};
     if (result) result->reset();
     int n = edit_line(prompt_text);
     if (n < 0) return n;
