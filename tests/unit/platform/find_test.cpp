@@ -3,6 +3,7 @@
 #include "platform/find.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -343,6 +344,37 @@ TEST_F(Find, QueryPathInfo) {
                            {"*.txt", ERROR_INVALID_NAME}};
     for (const Case& c : errors)
         EXPECT_EQ(DosQueryPathInfo(c.path, FIL_STANDARD, &status, sizeof status), c.rc) << c.path;
+}
+
+// The quarter-hour cache of pack_stamp gives what a conversion of each time by itself gives,
+// also in zones whose changes fall off the quarter hour (St. John's changed at 00:01 local).
+TEST(PackStamp, CachedConversionAgreesWithLocaltimeAcrossZoneChanges) {
+    const char* saved = std::getenv("TZ");
+    std::string saved_tz = saved != nullptr ? saved : "";
+    for (const char* zone :
+         {"UTC", "America/St_Johns", "Australia/Lord_Howe", "Asia/Kathmandu", "Europe/Berlin"}) {
+        setenv("TZ", zone, 1);
+        tzset();
+        std::time_t t = 347155200 + 13; // 1981-01-01 plus a little, then forward by uneven steps
+        for (int i = 0; i < 200000; ++i, t += 3000 + (i % 7) * 311) {
+            struct tm local {};
+            localtime_r(&t, &local);
+            FDATE date;
+            FTIME packed;
+            pack_stamp(t, &date, &packed);
+            int second = local.tm_sec > 59 ? 59 : local.tm_sec;
+            ASSERT_EQ(date, ((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday)
+                << zone << " " << t;
+            ASSERT_EQ(packed, (local.tm_hour << 11) | (local.tm_min << 5) | (second / 2))
+                << zone << " " << t;
+        }
+    }
+    if (saved != nullptr) {
+        setenv("TZ", saved_tz.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
 }
 
 } // namespace
