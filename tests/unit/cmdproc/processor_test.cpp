@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -295,11 +294,12 @@ TEST(CmdExe, DirectoryCommands) {
 
     r = dir.run("dir d\\*.txt");
     EXPECT_EQ(r.status, 0);
-    std::regex listing("\n Directory of " +
-                       std::regex_replace(dir.os2(), std::regex("\\\\"), "\\\\") +
-                       "\\\\d\n\n\\d\\d-\\d\\d-\\d\\d  \\d\\d:\\d\\d  +3  a\\.txt\n"
-                       "1 file\\(s\\) 3 bytes used\n");
-    EXPECT_TRUE(std::regex_match(r.out, listing)) << r.out;
+    // The stamp "mm-dd-yy  hh:mm" with digits where the date and time go.
+    std::string masked = r.out;
+    std::string header = "\n Directory of " + dir.os2() + "\\d\n\n";
+    for (std::size_t i = header.size(); i < masked.size() && i < header.size() + 15; ++i)
+        if (masked[i] >= '0' && masked[i] <= '9') masked[i] = '9';
+    EXPECT_EQ(masked, header + "99-99-99  99:99           3  a.txt\n1 file(s) 3 bytes used\n");
 
     r = dir.run("dir d");
     EXPECT_NE(r.out.find("<DIR>  sub\n"), std::string::npos) << r.out;
@@ -323,13 +323,15 @@ TEST(CmdExe, StartAndDetach) {
     EXPECT_EQ(read_file(dir.root() / "seen"), "ok\n");
 
     r = dir.run("detach sh -c \"echo $$ > pid\"");
-    std::smatch m;
-    ASSERT_TRUE(
-        std::regex_match(r.out, m, std::regex("The Process Identification Number is (\\d+)\\.\n")))
-        << r.out;
+    const std::string said = "The Process Identification Number is ";
+    ASSERT_EQ(r.out.rfind(said, 0), 0u) << r.out;
+    std::string pid = r.out.substr(said.size());
+    ASSERT_TRUE(pid.size() > 2 && pid.substr(pid.size() - 2) == ".\n") << r.out;
+    pid.resize(pid.size() - 2);
+    ASSERT_EQ(pid.find_first_not_of("0123456789"), std::string::npos) << r.out;
     for (int i = 0; i < 200 && read_file(dir.root() / "pid").empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    EXPECT_EQ(read_file(dir.root() / "pid"), m[1].str() + "\n");
+    EXPECT_EQ(read_file(dir.root() / "pid"), pid + "\n");
 
     // With VOSKU_TERMINAL the command opens in a new window of that terminal program.
     dir.write({"bin/faketerm", "#!/bin/sh\nprintf '[%s]' \"$@\" > term.log\n", true});
