@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <strings.h>
 #include <vector>
 
 #include "base/char_tables.h"
@@ -73,7 +72,7 @@ bool is_program_name(const char* name) {
     if (dot == nullptr) return false;
     static const char* const extensions[] = {"exe", "com", "cmd", "bat"};
     for (const char* extension : extensions) {
-        if (strcasecmp(dot + 1, extension) == 0) return true;
+        if (compare_nocase(dot + 1, extension) == 0) return true;
     }
     return false;
 }
@@ -420,12 +419,27 @@ constexpr LongOption long_options[] = {
     {"virge", long_virge},
 };
 
+constexpr bool names_ascend(const LongOption* table, std::size_t count) {
+    for (std::size_t i = 1; i < count; ++i) {
+        const char* a = table[i - 1].name;
+        const char* b = table[i].name;
+        while (*a != '\0' && *a == *b) {
+            ++a;
+            ++b;
+        }
+        if (static_cast<unsigned char>(*a) >= static_cast<unsigned char>(*b)) return false;
+    }
+    return true;
+}
+static_assert(names_ascend(long_options, sizeof long_options / sizeof long_options[0]),
+              "the long options are searched by bisection");
+
 const LongOption* find_long_option(const char* name) {
     int low = 0;
     int high = static_cast<int>(sizeof long_options / sizeof long_options[0]) - 1;
     while (low <= high) {
         int middle = (low + high) / 2;
-        int r = strcasecmp(name, long_options[middle].name);
+        int r = compare_nocase(name, long_options[middle].name);
         if (r == 0) return &long_options[middle];
         if (r < 0) {
             high = middle - 1;
