@@ -336,7 +336,7 @@ void list_directory(Ls& ls, const char* dir) {
         scan.query_ea_size = ls.long_format; // only the long format shows it
         scan.names_only = names_suffice(ls);
         scan.open_directory(dir, all_file_attributes);
-        for (; scan.valid(); scan.next()) {
+        for (; scan.valid() && !interrupt_flag; scan.next()) {
             FileEntry* e = entry_from_scan(scan);
             if (e == nullptr) throw MallocError();
             if (!visible(ls, e, ls.show_all)) {
