@@ -311,6 +311,16 @@ TEST(CmdExe, DirectoryCommands) {
     EXPECT_EQ(r.out.find("  ..\n"), std::string::npos); // no ".." at a drive root
 }
 
+TEST(CmdExe, EnvironmentInOs2FormInsideAndHostFormForPrograms) {
+    CmdDir dir;
+    Result r = dir.run("set | grep \"^PATH=\" & sh -c \"echo $PATH\"");
+    EXPECT_EQ(r.out, "PATH=" + dir.os2() + "\\bin;C:\\usr\\bin;C:\\bin\n" + dir.root().string() +
+                         "/bin:/usr/bin:/bin\n");
+    r = dir.run("set PATH=C:\\usr\\bin & sh -c \"echo $PATH\" & args");
+    EXPECT_EQ(r.out, "/usr/bin\n");
+    EXPECT_EQ(r.status, 1); // args is no longer on PATH
+}
+
 TEST(CmdExe, StartAndDetach) {
     CmdDir dir;
     // The started program waits for "go", which the statement after START creates: START
