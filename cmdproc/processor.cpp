@@ -1,9 +1,9 @@
 // The command processor: runs a line statement by statement, pipelines and redirections.
 #include "cmdproc/processor.h"
-#include "cmdproc/output.h"
 
 #include "cmdproc/batch.h"
 #include "cmdproc/internal_commands.h"
+#include "cmdproc/output.h"
 #include "platform/codepage.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
@@ -131,6 +131,25 @@ void Processor::load_lead_bytes() {
     }
 }
 
+bool Processor::program_arguments(Program& program, const std::vector<Word>& words,
+                                  std::vector<std::string>& args) const {
+    if (program.kind != Program::rexx) {
+        args = host_arguments(program, words);
+        return true;
+    }
+    Program rexx = resolve("rexx");
+    if (rexx.kind != Program::binary) {
+        std::fflush(stdout);
+        std::fputs("REXX is not available: the rexx program is not installed.\n", stderr);
+        return false;
+    }
+    args = {"rexx", program.host_path};
+    for (std::size_t i = 1; i < words.size(); ++i)
+        args.push_back(to_host_text(words[i].text));
+    program = rexx;
+    return true;
+}
+
 int Processor::run_line(std::string_view line, bool may_replace) {
     ParsedLine parsed = parse_line(line, lead_);
     if (parsed.error != ParseError::none) {
@@ -181,21 +200,7 @@ int Processor::run_single(const Command& command, bool may_replace) {
     }
 
     std::vector<std::string> args;
-    if (program.kind == Program::rexx) {
-        Program rexx = resolve("rexx");
-        if (rexx.kind != Program::binary) {
-            std::fflush(stdout);
-            std::fputs("REXX is not available: the rexx program is not installed.\n", stderr);
-            return 1;
-        }
-        args.push_back("rexx");
-        args.push_back(program.host_path);
-        for (std::size_t i = 1; i < command.words.size(); ++i)
-            args.push_back(to_host_text(command.words[i].text));
-        program = rexx;
-    } else {
-        args = host_arguments(program, command.words);
-    }
+    if (!program_arguments(program, command.words, args)) return 1;
     std::vector<char*> argv = pointers_to(args);
     HostEnvironment env;
 
@@ -255,22 +260,9 @@ int Processor::run_pipeline(const Statement& statement) {
             };
             continue;
         }
-        if (program.kind == Program::rexx) {
-            Program rexx = resolve("rexx");
-            if (rexx.kind != Program::binary) {
-                stages[i].body = [] {
-                    std::fputs("REXX is not available: the rexx program is not installed.\n",
-                               stderr);
-                    return 1;
-                };
-                continue;
-            }
-            args[i] = {"rexx", program.host_path};
-            for (std::size_t k = 1; k < command.words.size(); ++k)
-                args[i].push_back(to_host_text(command.words[k].text));
-            program = rexx;
-        } else {
-            args[i] = host_arguments(program, command.words);
+        if (!program_arguments(program, command.words, args[i])) {
+            stages[i].body = [] { return 1; };
+            continue;
         }
         argvs[i] = pointers_to(args[i]);
         stages[i].path = program.host_path.c_str();

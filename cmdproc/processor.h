@@ -52,6 +52,12 @@ public:
     std::vector<std::string> host_arguments(const Program& program,
                                             const std::vector<Word>& words) const;
 
+    // The argument vector for a program command; a REXX batch file becomes a run of the REXX
+    // interpreter (program is changed to it). False, after the message, when no interpreter is
+    // installed.
+    bool program_arguments(Program& program, const std::vector<Word>& words,
+                           std::vector<std::string>& args) const;
+
     // Runs a batch file in this process with its arguments (args[0] is the file as named).
     int run_batch(const Program& program, const std::vector<std::string>& args);
 
