@@ -1,6 +1,8 @@
 // The line editor at a terminal: typing, moving, deleting, the mark, continuation lines, abort.
 #include "tests/term/terminal.h"
 
+#include <csignal>
+
 namespace vosku_test {
 namespace {
 
@@ -231,6 +233,34 @@ TEST(TermLines, ExitValueAndCmdLikeLineEnds) {
         t.cursor_rows_are({"vz: bind vi", "vi: Invalid keys-set name.", "", "Exit 1", "vz:"}));
     t.type("rem\r");
     EXPECT_TRUE(t.cursor_rows_are({"vz: rem", "", "vz:"}));
+}
+
+} // namespace
+} // namespace vosku_test
+
+namespace vosku_test {
+namespace {
+
+TEST(TermMode, RawOnlyWhileAKeyIsAwaited) {
+    TermSetup s;
+    s.args = {"-f", "-q"};
+    s.env = {"VOSKUPROMPT=vz: "};
+    {
+        Terminal t(s);
+        t.type("stty -a\r"); // a program run from the shell sees the user's mode
+        ASSERT_TRUE(t.wait_for("icanon")) << t.screen();
+        EXPECT_EQ(t.screen().find("-icanon"), std::string::npos) << t.screen();
+        EXPECT_EQ(t.screen().find("-echo "), std::string::npos) << t.screen();
+        t.type("abc");
+        EXPECT_FALSE(t.in_line_mode());
+        t.send_signal(SIGTERM); // ended by a signal while editing: the mode comes back
+        EXPECT_NE(t.wait_exit(), -1);
+        EXPECT_TRUE(t.in_line_mode());
+    }
+    Terminal t(s);
+    t.type("exit\r");
+    EXPECT_EQ(t.wait_exit(), 0);
+    EXPECT_TRUE(t.in_line_mode());
 }
 
 } // namespace

@@ -66,6 +66,7 @@ Terminal::Terminal(const TermSetup& setup) {
     ::grantpt(master_);
     ::unlockpt(master_);
     std::string slave_name = ::ptsname(master_);
+    slave_name_ = slave_name;
     struct winsize size {};
     size.ws_row = rows;
     size.ws_col = columns;
@@ -265,6 +266,20 @@ int Terminal::background(int r, int c) const {
 
 ::testing::AssertionResult Terminal::cursor_rows_are(const std::vector<std::string>& expected) {
     return rows_are(cursor_row() - static_cast<int>(expected.size()) + 1, expected);
+}
+
+bool Terminal::in_line_mode() const {
+    int fd = ::open(slave_name_.c_str(), O_RDWR | O_NOCTTY);
+    if (fd < 0) return false;
+    struct termios mode;
+    bool ok = ::tcgetattr(fd, &mode) == 0 && (mode.c_lflag & ICANON) && (mode.c_lflag & ECHO) &&
+              (mode.c_lflag & ISIG);
+    ::close(fd);
+    return ok;
+}
+
+void Terminal::send_signal(int signal_number) {
+    if (pid_ > 0) ::kill(pid_, signal_number);
 }
 
 int Terminal::wait_exit() {

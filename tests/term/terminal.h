@@ -56,6 +56,9 @@ public:
     ::testing::AssertionResult
     cursor_rows_are(const std::vector<std::string>& expected_ending_at_cursor);
 
+    // True when the terminal is in line mode with echo (as the user's shell left it).
+    bool in_line_mode() const;
+    void send_signal(int signal_number);
     // Waits for the shell to end; its exit status, or -1 when it did not end.
     int wait_exit();
     const std::string& dir() const { return dir_; }
@@ -67,6 +70,7 @@ private:
     static int on_bell(void* self);
 
     int master_ = -1;
+    std::string slave_name_;
     int pid_ = -1;
     int exit_status_ = -1;
     int bells_ = 0;
