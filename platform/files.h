@@ -33,7 +33,8 @@ APIRET sys_rename(const char* old_path, const char* new_path);
 
 // Changes the current directory of the drive the path names (the current drive when it names
 // none), as the C library's chdir does; the current drive stays. "X:" alone changes nothing
-// but checks the drive. ERROR_INVALID_DRIVE, ERROR_PATH_NOT_FOUND.
+// but checks the drive. ERROR_INVALID_DRIVE, ERROR_PATH_NOT_FOUND (also for a file),
+// ERROR_ACCESS_DENIED.
 APIRET sys_chdir(const char* path);
 
 // The same and, when the path names a drive, makes that drive current (the C library's _chdir2).
@@ -58,7 +59,8 @@ struct FileStatus {
     std::time_t changed = 0;
 };
 
-// Status of one path. ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_INVALID_DRIVE.
+// Status of one path. ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_INVALID_DRIVE,
+// ERROR_INVALID_NAME (wildcards).
 APIRET sys_stat(const char* path, FileStatus& status);
 
 // Access tests, combinable; access_exists alone tests existence.

@@ -60,7 +60,8 @@ struct FILEFINDBUF4 : FILESTATUS4 {
 // record is typed). Results: 0; ERROR_NO_MORE_FILES (nothing matches), ERROR_PATH_NOT_FOUND
 // (the directory does not exist or the pattern is empty), ERROR_ACCESS_DENIED (unreadable),
 // ERROR_INVALID_DRIVE, ERROR_FILENAME_EXCED_RANGE, ERROR_INVALID_PARAMETER (null arguments).
-// On an error no handle stays open.
+// On an error no handle stays open. An entry that is listed but cannot be examined (its
+// directory can be read but not searched) comes as a normal entry with no sizes or times.
 APIRET DosFindFirst(const char* pattern, HDIR* handle, ULONG attributes, FILEFINDBUF4* buffer,
                     ULONG buffer_length, ULONG* count, ULONG level);
 
@@ -72,7 +73,8 @@ APIRET DosFindNext(HDIR handle, FILEFINDBUF4* buffer, ULONG buffer_length, ULONG
 APIRET DosFindClose(HDIR handle);
 
 // Status of one path, also a drive root ("C:\", "C:" is its current directory).
-// ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_INVALID_DRIVE, ERROR_FILENAME_EXCED_RANGE.
+// ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED (in a directory that cannot be
+// searched), ERROR_INVALID_DRIVE, ERROR_FILENAME_EXCED_RANGE, ERROR_INVALID_NAME (wildcards).
 APIRET DosQueryPathInfo(const char* path, ULONG level, FILESTATUS4* buffer, ULONG buffer_length);
 
 // OS/2 wildcard matching of one name as DosFindFirst does it.
