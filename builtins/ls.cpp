@@ -605,9 +605,10 @@ Stamp local_stamp_now() {
     return now;
 }
 
+// Ends an interrupted ls. The "\n^C\n" is left to the executor, which writes it for every
+// interrupted built-in while the flag is set; writing it here as well would show it twice.
 int interrupted(Ls& ls) {
     std::fflush(ls.out);
-    std::fputs("\n^C\n", stderr);
     install_interrupt_handler(&interrupt_flag);
     return status_interrupted;
 }
