@@ -86,7 +86,10 @@ void restore_now() {
 }
 
 void on_fatal_signal(int signal_number) {
+    bool was_raw = raw_active != 0;
     restore_now();
+    // The editor may have changed the cursor shape; the terminal's default comes back.
+    if (was_raw && ::isatty(1)) write_all(1, "\033[0 q", 5);
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
 }
