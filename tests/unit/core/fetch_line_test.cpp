@@ -39,7 +39,8 @@ TEST(FetchLine, LinesEndsAndEndOfInput) {
         {"one\ntwo\n", "one|two|!"},
         {"\n\n", "||!"},
         {"last line without end", "last line without end!"},
-        {"a\r\nb\n", "a\r|b|!"},
+        {"a\r\nb\r\n", "a|b|!"},    // text mode: "\r\n" is a line end
+        {"a\rb\r\r\n", "a\rb\r|!"}, // a lone "\r" is kept
     };
     for (const Case& c : cases)
         EXPECT_EQ(read_all(c.input, 256), c.expected) << c.input;
