@@ -110,8 +110,9 @@ bool visible(const Ls& ls, const FileEntry* e, bool show_all) {
     return true;
 }
 
+// The shell is single-threaded: the stream needs no locking for each of the many small writes.
 void put_text(Ls& ls, const char* text, std::size_t length) {
-    std::fwrite(text, 1, length, ls.out);
+    fwrite_unlocked(text, 1, length, ls.out);
     ls.line_chars += static_cast<int>(length);
 }
 
@@ -155,7 +156,7 @@ void end_line(Ls& ls) {
         std::fputs(ls_color(color_ec), ls.out);
         std::fputs("\x1b[K\n", ls.out); // erase to the end of the line
     } else {
-        std::fputc('\n', ls.out);
+        fputc_unlocked('\n', ls.out);
     }
     if (ls.color && ls.pager) {
         int columns = screen_columns > 0 ? screen_columns : 80;
