@@ -1,0 +1,63 @@
+// The command environment "VOSKU" and the function "VoskuLinein" that REXX programs reach the
+// shell through.
+#include "editor/rexx_bridge.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "base/str_buffer.h"
+#include "editor/shell.h"
+#include "exec/executor.h"
+
+namespace vosku {
+
+namespace {
+
+char zero_text[] = "0";
+
+} // namespace
+
+void register_rexx_bridge() {
+    rexx_register_environment("VOSKU", vosku_command);
+    rexx_register_function("VoskuLinein", vosku_linein);
+}
+
+unsigned long vosku_command(const RexxString& command, unsigned short* flags, RexxString* result) {
+    // The command is counted text; the executor takes it terminated, up to its first zero byte.
+    std::string line;
+    if (command.pointer != nullptr) line.assign(command.pointer, command.length);
+    const int status = run_line(stdin, line.c_str());
+    *flags = status == 0 ? rexx_command_ok : rexx_command_error;
+    result->pointer = zero_text;
+    result->length = 1;
+    return 0;
+}
+
+unsigned long vosku_linein(const char*, unsigned long count, const RexxString* arguments,
+                           const char*, RexxString* result) {
+    std::string prompt;
+    if (count > 0 && arguments[0].pointer != nullptr) {
+        prompt.assign(arguments[0].pointer, arguments[0].length);
+    }
+    const std::uint32_t room = result->pointer != nullptr ? result->length : 0;
+    result->length = 0;
+    {
+        Shell shell(stdout);
+        if (shell.ok()) {
+            HeapString line;
+            const int length = shell.read_command(prompt.c_str(), "and..", &line);
+            if (length > 0 && line) {
+                std::uint32_t n = static_cast<std::uint32_t>(length);
+                if (n > room) n = room;
+                std::memcpy(result->pointer, line.get(), n);
+                result->length = n;
+            }
+        }
+        std::fputc('\n', stdout);
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace vosku

@@ -1,0 +1,24 @@
+// The shell as seen from a REXX program: the command environment "VOSKU" and the external
+// function "VoskuLinein".
+#pragma once
+
+#include "platform/rexx.h"
+
+namespace vosku {
+
+// Registers the environment "VOSKU" and the function "VoskuLinein"; failures (already
+// registered) are ignored. Safe to repeat.
+void register_rexx_bridge();
+
+// The handler of "VOSKU": runs the command as a typed line (standard input as the command
+// source), flags rexx_command_error when the executor returned non-zero, result "0". Returns 0.
+unsigned long vosku_command(const RexxString& command, unsigned short* flags, RexxString* result);
+
+// VoskuLinein([prompt]): reads a command with the line editor (prompt, then "and.." for continued
+// lines; the line joins the recall list). The result is the line, cut to the size of the result
+// buffer, or the empty string for a blank line, end of input or an aborted line. A line feed
+// follows on standard output. Returns 0.
+unsigned long vosku_linein(const char* name, unsigned long count, const RexxString* arguments,
+                           const char* queue, RexxString* result);
+
+} // namespace vosku

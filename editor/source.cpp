@@ -1,0 +1,218 @@
+// The built-in source/call: script files run inside the shell, history and message files loaded,
+// and REXX programs handed to the interpreter.
+#include "editor/source.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "base/char_tables.h"
+#include "base/str_buffer.h"
+#include "core/fetch_line.h"
+#include "core/messages.h"
+#include "editor/rexx_bridge.h"
+#include "exec/arglist.h"
+#include "exec/builtin_handlers.h"
+#include "exec/executor.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/rexx.h"
+#include "shellstate/history.h"
+
+namespace vosku {
+
+namespace {
+
+int nesting = 0;
+
+// Counts one running source command for as long as it lives.
+class NestingGuard {
+public:
+    NestingGuard() { ++nesting; }
+    ~NestingGuard() { --nesting; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+};
+
+// Failing lines a script may have; one more ends it.
+constexpr int error_limit = 7;
+constexpr int line_size = 1024;
+constexpr int result_size = 256;
+
+// Opens `path` for reading unless it is a directory; `opened` gets the path on success.
+std::FILE* open_script(const char* path, StrBuffer& opened) {
+    FileStatus status;
+    if (sys_stat(path, status) == 0 && status.is_directory) return nullptr;
+    std::FILE* file = sys_fopen(path, "r");
+    if (file != nullptr) {
+        opened.length = 0;
+        opened.text[0] = '\0';
+        opened.append(path);
+    }
+    return file;
+}
+
+// Opens `name` in each directory of PATH in turn.
+std::FILE* open_along_path(const char* name, StrBuffer& opened) {
+    const char* list = sys_getenv("PATH");
+    if (list == nullptr) return nullptr;
+    while (*list != '\0') {
+        const char* end = std::strchr(list, ';');
+        if (end == nullptr) end = list + std::strlen(list);
+        if (end > list) {
+            StrBuffer path;
+            path.append(list, static_cast<int>(end - list));
+            const char last = path.text[path.length - 1];
+            if (last != '\\' && last != '/' && last != ':') path.append('\\');
+            path.append(name);
+            if (std::FILE* file = open_script(path.text, opened)) return file;
+        }
+        list = *end == ';' ? end + 1 : end;
+    }
+    return nullptr;
+}
+
+bool has_directory_part(const char* name) {
+    return std::strpbrk(name, "/\\:") != nullptr;
+}
+
+// The name itself, the name with ".cmd", then both along PATH (a name with a directory or drive
+// part is not searched).
+std::FILE* find_script(const char* name, StrBuffer& opened) {
+    if (std::FILE* file = open_script(name, opened)) return file;
+    StrBuffer with_extension;
+    with_extension.append(name).append(".cmd");
+    if (std::FILE* file = open_script(with_extension.text, opened)) return file;
+    if (has_directory_part(name)) return nullptr;
+    if (std::FILE* file = open_along_path(name, opened)) return file;
+    return open_along_path(with_extension.text, opened);
+}
+
+// Every line of `script` through the executor, the script as command source, until it ends, a
+// line runs exit, a command is interrupted, or more than error_limit lines have failed.
+void run_script_lines(std::FILE* script, char* line) {
+    int errors = 0;
+    do {
+        const int status = run_line(script, line);
+        if (status == status_exit) break;
+        if (status == status_interrupted || interrupt_flag) break;
+        if (status != 0 && ++errors > error_limit) {
+            report(msg_too_many_errors, "source");
+            break;
+        }
+        std::memset(line, 0, line_size);
+    } while (fetch_line(line, line_size, script));
+}
+
+// The script or program named by word 1, with the words after it as a REXX program's arguments.
+int source_file(ArgList& args) {
+    StrBuffer name;
+    copy_argument(args, 1, name, copy_plain);
+    StrBuffer opened;
+    std::FILE* script = find_script(name.text, opened);
+    if (script == nullptr) {
+        report(msg_no_such_file, name.text);
+        return 1;
+    }
+    std::vector<char> line(line_size, '\0');
+    if (!fetch_line(line.data(), line_size, script)) {
+        sys_fclose(script);
+        return 0;
+    }
+    if (line[0] == '/' && line[1] == '*') {
+        sys_fclose(script);
+        std::vector<StrBuffer> words(static_cast<std::size_t>(args.count > 2 ? args.count - 2 : 0));
+        std::vector<const char*> arguments;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            copy_argument(args, static_cast<int>(i) + 2, words[i], copy_plain);
+            arguments.push_back(words[i].text);
+        }
+        return run_rexx(opened.text, static_cast<int>(arguments.size()), arguments.data());
+    }
+    run_script_lines(script, line.data());
+    sys_fclose(script);
+    return 0;
+}
+
+// source -h FILE, source -e FILE.
+int source_option(ArgList& args) {
+    StrBuffer option;
+    copy_argument(args, 1, option, copy_plain);
+    const char letter = option.text[1];
+    if (letter != 'h' && letter != 'e') {
+        report(msg_unknown_option, "source");
+        return 1;
+    }
+    if (args.count < 3) {
+        report(msg_too_few_arguments, "source -h");
+        return 1;
+    }
+    StrBuffer file;
+    copy_argument(args, 2, file, copy_plain);
+    const bool loaded =
+        letter == 'h' ? history_load(file.text) == 0 : load_messages(file.text) >= 0;
+    if (loaded) return 0;
+    report(msg_no_such_file, file.text);
+    return 1;
+}
+
+} // namespace
+
+int source_nesting() {
+    return nesting;
+}
+
+int cmd_source(std::FILE*, ArgList& args) {
+    if (args.count < 2) {
+        report(msg_too_few_arguments, "source");
+        return 1;
+    }
+    if (nesting >= source_nesting_limit) {
+        report(msg_too_deep, "source");
+        return 0;
+    }
+    NestingGuard guard;
+    const TextSpan first = args.word(1);
+    if (first.length > 0 && first.text[0] == '-') return source_option(args);
+    return source_file(args);
+}
+
+int run_rexx(const char* script, int count, const char* const* arguments) {
+    if (!rexx_available()) {
+        std::fprintf(stderr, "vosku: %s: REXX is not available\n", script);
+        return 1;
+    }
+    register_rexx_bridge();
+
+    char own[result_size];
+    RexxString result;
+    result.length = result_size;
+    result.pointer = own;
+
+    // The program's name with "\" separators.
+    StrBuffer name;
+    for (const char* p = script; *p != '\0';) {
+        if (is_lead_byte(static_cast<unsigned char>(*p)) && p[1] != '\0') {
+            name.append(p, 2);
+            p += 2;
+            continue;
+        }
+        name.append(*p == '/' ? '\\' : *p);
+        ++p;
+    }
+
+    std::vector<RexxString> list(static_cast<std::size_t>(count > 0 ? count : 0));
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        list[i].pointer = const_cast<char*>(arguments[i]);
+        list[i].length = static_cast<std::uint32_t>(std::strlen(arguments[i]));
+    }
+    short code = 0;
+    const long started =
+        rexx_start(static_cast<int>(list.size()), list.data(), name.text, "VOSKU", &code, &result);
+    if (result.pointer != own) rexx_free(result.pointer);
+    if (started != 0) return static_cast<int>(started);
+    return code;
+}
+
+} // namespace vosku

@@ -1,0 +1,19 @@
+// The built-in source/call (its handler is cmd_source in exec/builtin_handlers.h) and the REXX
+// program runner it shares with the start-up.
+#pragma once
+
+namespace vosku {
+
+// At most this many source commands run inside one another.
+inline constexpr int source_nesting_limit = 6;
+
+// Number of source commands running now.
+int source_nesting();
+
+// Runs the REXX program `script` (an OS/2 path) with `count` argument strings, "VOSKU" as its
+// environment. Returns the program's return code (16 bits, sign-extended), the interpreter's own
+// code when it could not run the program, or 1 (after one line on standard error) when the shell
+// has no interpreter.
+int run_rexx(const char* script, int count, const char* const* arguments);
+
+} // namespace vosku

@@ -1,0 +1,205 @@
+// The REXX interpreter binding: Regina through its SAA interface, or nothing when the build found
+// no Regina.
+#include "platform/rexx.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/paths.h"
+
+#if VOSKU_HAVE_REXX
+#define INCL_REXXSAA
+#include <rexxsaa.h>
+#endif
+
+namespace vosku {
+
+#if VOSKU_HAVE_REXX
+
+namespace {
+
+// Gives a handler's result back to the interpreter: in place when it wrote into the offered
+// buffer, copied into it when its own text fits, otherwise into storage the interpreter frees.
+void hand_back(const RexxString& out, PRXSTRING result) {
+    char* const offered = result->strptr;
+    const ULONG size = offered != nullptr ? result->strlength : 0;
+    if (out.pointer == offered && offered != nullptr) {
+        result->strlength = out.length < size ? out.length : size;
+        return;
+    }
+    if (out.pointer == nullptr) {
+        result->strlength = 0;
+        return;
+    }
+    if (out.length <= size) {
+        std::memmove(offered, out.pointer, out.length);
+        result->strlength = out.length;
+        return;
+    }
+    auto* storage = static_cast<char*>(RexxAllocateMemory(out.length));
+    if (storage == nullptr) {
+        result->strlength = 0;
+        return;
+    }
+    std::memcpy(storage, out.pointer, out.length);
+    result->strptr = storage;
+    result->strlength = out.length;
+}
+
+RexxString offered_buffer(PRXSTRING result) {
+    RexxString out;
+    out.pointer = result->strptr;
+    out.length = result->strptr != nullptr ? static_cast<std::uint32_t>(result->strlength) : 0;
+    return out;
+}
+
+// A subcommand handler gets no environment name from Regina, so each registered environment has
+// an entry point of its own.
+constexpr int environment_slots = 4;
+struct EnvironmentSlot {
+    std::string name;
+    RexxCommandHandler handler = nullptr;
+};
+EnvironmentSlot environments[environment_slots];
+
+template <int Slot>
+APIRET APIENTRY command_entry(PRXSTRING command, PUSHORT flags, PRXSTRING result) {
+    RexxString text;
+    text.pointer = command->strptr;
+    text.length = command->strptr != nullptr ? static_cast<std::uint32_t>(command->strlength) : 0;
+    RexxString out = offered_buffer(result);
+    unsigned short condition = rexx_command_ok;
+    const unsigned long code = environments[Slot].handler(text, &condition, &out);
+    *flags = condition;
+    hand_back(out, result);
+    return code;
+}
+
+RexxSubcomHandler* const command_entries[environment_slots] = {command_entry<0>, command_entry<1>,
+                                                               command_entry<2>, command_entry<3>};
+
+struct FunctionEntry {
+    std::string name;
+    RexxFunctionHandler handler = nullptr;
+};
+std::vector<FunctionEntry> functions;
+
+bool same_name(const char* a, const std::string& b) {
+    std::size_t i = 0;
+    for (; a[i] != '\0' && i < b.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+        if (x != y) return false;
+    }
+    return a[i] == '\0' && i == b.size();
+}
+
+APIRET APIENTRY function_entry(PCSZ name, ULONG count, PRXSTRING arguments, PCSZ queue,
+                               PRXSTRING result) {
+    RexxFunctionHandler handler = nullptr;
+    for (const FunctionEntry& entry : functions) {
+        if (same_name(name, entry.name)) handler = entry.handler;
+    }
+    if (handler == nullptr) return 1;
+    std::vector<RexxString> list(count);
+    for (ULONG i = 0; i < count; ++i) {
+        list[i].pointer = arguments[i].strptr;
+        list[i].length =
+            arguments[i].strptr != nullptr ? static_cast<std::uint32_t>(arguments[i].strlength) : 0;
+    }
+    RexxString out = offered_buffer(result);
+    const unsigned long code = handler(name, count, list.data(), queue, &out);
+    hand_back(out, result);
+    return code;
+}
+
+} // namespace
+
+bool rexx_available() {
+    return true;
+}
+
+unsigned long rexx_register_environment(const char* name, RexxCommandHandler handler) {
+    int slot = 0;
+    while (slot < environment_slots && !environments[slot].name.empty() &&
+           environments[slot].name != name) {
+        ++slot;
+    }
+    if (slot == environment_slots) return RXSUBCOM_NOEMEM;
+    if (!environments[slot].name.empty()) return RXSUBCOM_DUP;
+    environments[slot].name = name;
+    environments[slot].handler = handler;
+    const unsigned long code = RexxRegisterSubcomExe(name, command_entries[slot], nullptr);
+    if (code != RXSUBCOM_OK && code != RXSUBCOM_DUP) environments[slot] = EnvironmentSlot();
+    return code;
+}
+
+unsigned long rexx_register_function(const char* name, RexxFunctionHandler handler) {
+    for (const FunctionEntry& entry : functions) {
+        if (same_name(name, entry.name)) return RXFUNC_DEFINED;
+    }
+    const unsigned long code = RexxRegisterFunctionExe(name, function_entry);
+    if (code == RXFUNC_OK) functions.push_back(FunctionEntry{name, handler});
+    return code;
+}
+
+long rexx_start(int count, const RexxString* arguments, const char* program,
+                const char* environment, short* return_code, RexxString* result) {
+    std::string host;
+    if (to_host(program, host) != 0) host = program;
+
+    // A program run as a command takes one argument string.
+    std::string joined;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) joined += ' ';
+        if (arguments[i].pointer != nullptr)
+            joined.append(arguments[i].pointer, arguments[i].length);
+    }
+    RXSTRING argument;
+    argument.strptr = joined.data();
+    argument.strlength = joined.size();
+
+    RXSTRING out;
+    out.strptr = result->pointer;
+    out.strlength = result->length;
+    SHORT code = 0;
+    const auto started =
+        static_cast<LONG>(RexxStart(count > 0 ? 1 : 0, &argument, host.c_str(), nullptr,
+                                    environment, RXCOMMAND, nullptr, &code, &out));
+    *return_code = code;
+    result->pointer = out.strptr;
+    result->length = out.strptr != nullptr ? static_cast<std::uint32_t>(out.strlength) : 0;
+    return started;
+}
+
+void rexx_free(void* memory) {
+    if (memory != nullptr) RexxFreeMemory(memory);
+}
+
+#else // no interpreter in this build
+
+bool rexx_available() {
+    return false;
+}
+
+unsigned long rexx_register_environment(const char*, RexxCommandHandler) {
+    return 1;
+}
+
+unsigned long rexx_register_function(const char*, RexxFunctionHandler) {
+    return 1;
+}
+
+long rexx_start(int, const RexxString*, const char*, const char*, short* return_code, RexxString*) {
+    *return_code = 0;
+    return 1;
+}
+
+void rexx_free(void*) {}
+
+#endif
+
+} // namespace vosku
