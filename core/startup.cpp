@@ -16,6 +16,7 @@
 #include "core/piped_loop.h"
 #include "core/screen_size.h"
 #include "editor/keysets.h"
+#include "editor/source.h"
 #include "exec/executor.h"
 #include "platform/console.h"
 #include "platform/environment.h"
@@ -163,11 +164,6 @@ std::FILE* open_startup_script(StrBuffer& path) {
     return nullptr;
 }
 
-// A start-up script written in REXX.
-void run_rexx_script(const char* path, const char*) {
-    std::fprintf(stderr, "vosku: %s: REXX is not available\n", path);
-}
-
 void run_startup_script() {
     StrBuffer path;
     std::FILE* script = open_startup_script(path);
@@ -176,7 +172,8 @@ void run_startup_script() {
     if (fetch_line(line, sizeof line, script)) {
         if (line[0] == '/' && line[1] == '*') {
             sys_fclose(script);
-            run_rexx_script(path.text, "-");
+            const char* const arguments[] = {"-"};
+            run_rexx(path.text, 1, arguments);
             return;
         }
         do {
@@ -306,7 +303,7 @@ int vosku_main(int argc, char** argv) {
         case 'H':
             if (i + 1 < argc) {
                 ++i;
-                // The environment keeps its own copy; the spec's lasting allocation is not needed.
+                // The environment keeps its own copy of the text.
                 sys_setenv("HOME", argv[i]);
             }
             break;
