@@ -305,6 +305,11 @@ TEST(CmdExe, DirectoryCommands) {
     EXPECT_NE(r.out.find("<DIR>  sub\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("5 file(s) 8 bytes used\n"), std::string::npos) << r.out; // . .. 3
 
+    r = dir.run("dir /w d");
+    EXPECT_EQ(r.out,
+              "\n Directory of " + dir.os2() +
+                  "\\d\n\n[.]      [..]     a.txt    b.log    [sub]\n5 file(s) 8 bytes used\n");
+
     r = dir.run("cd \\ & dir");
     EXPECT_EQ(r.out.rfind("\n Directory of C:\\\n\n", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("<DIR>  tmp\n"), std::string::npos);
