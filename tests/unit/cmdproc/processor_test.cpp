@@ -137,6 +137,8 @@ TEST(CmdExe, SeparatorsPipelinesAndStatus) {
         {"echo a | sh -c \"cat; exit 3\"", "a\n", "", 3},
         {"sh -c \"exit 5\"", "", "", 5},
         {"echo | sh -c \"kill -TERM $$\"", "", "", 128 + 15},
+        // A program ended by Ctrl-C ends the line, as the interrupt would have.
+        {"sh -c \"kill -INT $$\" & echo not run", "", "", 128 + 2},
         {"nosuch x", "", not_found_args, 1},
         {"args", "\n"},
         {"prog &", "ran\n", "", 0, {{"bin/prog", "#!/bin/sh\necho ran\n", true}}},
