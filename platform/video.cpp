@@ -20,7 +20,9 @@ namespace {
 
 constexpr int report_wait_ms = 200;
 bool shape_changed = false;
-bool position_unanswered = false; // a terminal that did not answer once is not asked again
+// A terminal that left three requests in a row unanswered is not asked again.
+int unanswered_in_a_row = 0;
+constexpr int unanswered_limit = 3;
 
 bool output_is_terminal() {
     return ::isatty(1) != 0;
@@ -51,7 +53,8 @@ int vio_set_cur_type(int start, int end, int /*width*/, int /*attr*/) {
 }
 
 int vio_get_cur_pos(int* row, int* column) {
-    if (!output_is_terminal() || !kbd_is_terminal() || position_unanswered) return 1;
+    if (!output_is_terminal() || !kbd_is_terminal() || unanswered_in_a_row >= unanswered_limit)
+        return 1;
     struct termios saved;
     if (::tcgetattr(0, &saved) != 0) return 1;
     struct termios raw = saved;
@@ -107,7 +110,7 @@ int vio_get_cur_pos(int* row, int* column) {
     }
     ::tcsetattr(0, TCSANOW, &saved);
     kbd_push_bytes(other, other_count);
-    if (result != 0) position_unanswered = true;
+    unanswered_in_a_row = result == 0 ? 0 : unanswered_in_a_row + 1;
     return result;
 }
 
