@@ -9,8 +9,8 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    vosku::platform_init();
     vosku::ensure_standard_descriptors();
+    vosku::platform_init();
     int first = 1;
     while (first < argc && std::strcmp(argv[first], "/C") != 0 &&
            std::strcmp(argv[first], "/c") != 0)
