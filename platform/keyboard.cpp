@@ -14,6 +14,8 @@
 //   ESC letter, ESC digit, ESC - = [ ] ; ' ` \ , . / and blank    Alt with that key
 //   ESC DEL, ESC BS, ESC CR, ESC TAB, ESC ESC                      Alt-Backspace, Alt-Enter,
 //                                                                  Alt-Tab, Alt-Esc
+//   CSI row;col R with a row above 1                               dropped: a cursor position
+//                                                                  report that came too late
 // A lone ESC is Escape when no byte follows within 50 ms. DEL (0x7F) is delivered as Backspace
 // (0x08) and NUL (Ctrl-Space) as the extended key 0x02. A sequence not listed here, or one the
 // key-name table has no code for, is delivered byte by byte as it came, starting with ESC.
@@ -251,8 +253,12 @@ int alt_scan(int c) {
     return 0;
 }
 
+constexpr int no_key = -3; // a sequence that is no key at all
+
 // Decodes a CSI sequence whose parameters and final byte are in seq (after ESC "["). The scan
-// code, or 0 when unknown.
+// code, 0 when unknown, or no_key for a cursor position report that came too late for the
+// video layer ("CSI row;col R" with a row other than 1; with row 1 it cannot be told from a
+// modified F3).
 int decode_csi(const unsigned char* seq, int length) {
     int params[4] = {0, 0, 0, 0};
     int count = 0;
@@ -274,6 +280,7 @@ int decode_csi(const unsigned char* seq, int length) {
     }
     if (count > 4) return 0;
     int final_byte = seq[length - 1];
+    if (final_byte == 'R' && count == 2 && params[0] > 1) return no_key;
     Variant v = variant_of(params[1]);
     switch (final_byte) {
     case 'A':
@@ -366,7 +373,7 @@ int decode_ss3(int c) {
 }
 
 // Called after an ESC was read; returns the first byte to deliver (0 for an extended key, whose
-// scan code is queued) or -1 at end of input.
+// scan code is queued), or no_key when the sequence is dropped.
 int decode_escape() {
     int c = read_byte(escape_wait_ms);
     if (c == -2) return 0x1B;
@@ -401,6 +408,7 @@ int decode_escape() {
             if (b < 0x20 || b > 0x3F) return deliver_raw();
         }
         int scan = decode_csi(seq + 1, length - 1);
+        if (scan == no_key) return no_key;
         return scan ? deliver_scan(scan) : deliver_raw();
     }
     if (c == 'O') {
@@ -454,7 +462,11 @@ int kbd_char_in() {
         enqueue(&s, 1);
         return 0;
     }
-    if (b == 0x1B) return decode_escape();
+    if (b == 0x1B) {
+        int first = decode_escape();
+        if (first == no_key) return kbd_char_in();
+        return first;
+    }
     return b;
 }
 

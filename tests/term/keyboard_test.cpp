@@ -45,6 +45,8 @@ TEST(TermKeyboard, SequencesBecomeExtendedKeys) {
         {"", "CTRL_SPACE"},         // typed as a NUL byte
         {"\x1b[99~", "ESCAPE[99~"}, // unknown: byte by byte
         {"\x1b[1;5Q", "CTRL_F2"},
+        {"\x1b[1;5R", "CTRL_F3"},
+        {"\x1b[12;40R\x1bOP", "F1"}, // a late cursor position report is no key
     };
     TermSetup s;
     s.args = {"-f", "-q"};
