@@ -17,8 +17,9 @@
 //   CSI row;col R with a row above 1                               dropped: a cursor position
 //                                                                  report that came too late
 // A lone ESC is Escape when no byte follows within 50 ms. DEL (0x7F) is delivered as Backspace
-// (0x08) and NUL (Ctrl-Space) as the extended key 0x02. A sequence not listed here, or one the
-// key-name table has no code for, is delivered byte by byte as it came, starting with ESC.
+// (0x08) and NUL (Ctrl-Space) as the extended key 0x02. A modified key that the key-name table
+// has no code for (Shift-Up) acts as the key itself. A sequence not listed here is delivered
+// byte by byte as it came, starting with ESC.
 // Other bytes from 0x80 are a character of the host encoding: while the text conversion point
 // converts, the character is delivered in the process code page (a key it cannot hold is dropped
 // with the bell).
