@@ -27,18 +27,19 @@ void set_mark_colours(const char* value);
 class Edlin {
 public:
     Edlin();
-    virtual ~Edlin();
     Edlin(const Edlin&) = delete;
     Edlin& operator=(const Edlin&) = delete;
 
     // True when both arrays were allocated; an editor that is not ok must not be used.
     bool ok() const { return line_ != nullptr && kind_ != nullptr; }
 
-    // Output operations everything is drawn through.
+    // The virtual operations, in slot order. Output operations everything is drawn through:
     virtual void put_char(int c) = 0;
     virtual void clear_to_eol() = 0;
     virtual void cursor_left(int n) = 0;
     virtual void beep() = 0;
+    // Frees both arrays.
+    virtual ~Edlin();
     // Clears the screen and redraws prompt and line (nothing here).
     virtual void repaint() {}
     // Completion hooks; each returns a completion result.
