@@ -1,0 +1,47 @@
+// VoskuLinein at a terminal: a REXX program reads lines with the shell's editor and its recall.
+#include "tests/term/terminal.h"
+
+namespace vosku_test {
+namespace {
+
+const std::string up = "\x1b[A";
+
+TEST(TermRexx, VoskuLineinReadsWithTheEditor) {
+    TermSetup s;
+    s.args = {"-f", "-q"};
+    s.env = {"VOSKUPROMPT=vz: "};
+    s.files = {{"ask.cmd", "/* ask */\n"
+                           "do forever\n"
+                           "  line = VoskuLinein('name? ')\n"
+                           "  if line == '' then leave\n"
+                           "  say 'got [' || line || ']'\n"
+                           "end\n"
+                           "say 'last' VoskuLinein()\n"
+                           "say 'done'\n"}};
+    Terminal t(s);
+    t.type("rem earlier\r");
+    t.type("source ask\r");
+    ASSERT_TRUE(t.wait_for("name?")) << t.screen();
+    t.type("abx\x7f"
+           "c");
+    EXPECT_TRUE(t.cursor_rows_are({"name? abc"}));
+    t.type("\r");
+    EXPECT_TRUE(t.cursor_rows_are({"name? abc", "got [abc]", "name?"}));
+    t.type(up); // the line read before is the newest entry of the recall list
+    EXPECT_TRUE(t.cursor_rows_are({"name? abc"}));
+    t.type(up);
+    EXPECT_TRUE(t.cursor_rows_are({"name? source ask"}));
+    t.type("\x15"
+           "first^\r");
+    EXPECT_TRUE(t.cursor_rows_are({"name? first^", "and.."}));
+    t.type("second\r");
+    EXPECT_TRUE(t.cursor_rows_are({"got [first", "second]", "name?"}));
+    t.type("\r");   // a blank line gives the empty string
+    t.type("\x03"); // an aborted line too, after the empty prompt
+    EXPECT_TRUE(t.cursor_rows_are({"second]", "name?", "", "last", "done", "vz:"}));
+    t.type(up); // the continued line was recorded whole
+    EXPECT_TRUE(t.cursor_rows_are({"vz: first^Jsecond"}));
+}
+
+} // namespace
+} // namespace vosku_test
