@@ -39,7 +39,22 @@ void refresh_screen_size() {
     // Standard output is never reopened: once it is known not to be a terminal, only the
     // environment can give the size.
     static const bool stdout_is_terminal = sys_isatty(stdout);
-    ScreenSize size = stdout_is_terminal ? screen_size_of(nullptr) : screen_size_from_environment();
+    if (stdout_is_terminal) {
+        ScreenSize size = screen_size_of(nullptr);
+        screen_columns = size.columns;
+        screen_lines = size.lines;
+        return;
+    }
+    // COLUMNS and LINES are read again only after some variable has changed; the sizes are set
+    // on every call, as `mode` and the start-up may have set others.
+    static bool known = false;
+    static unsigned long generation = 0;
+    static ScreenSize size{80, 25};
+    if (!known || generation != variables_generation()) {
+        size = screen_size_from_environment();
+        generation = variables_generation();
+        known = true;
+    }
     screen_columns = size.columns;
     screen_lines = size.lines;
 }

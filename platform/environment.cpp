@@ -13,6 +13,8 @@ extern char** environ;
 namespace vosku {
 namespace {
 
+unsigned long generation = 0;
+
 // Variables that hold a list of directories or one directory.
 bool is_list_variable(const char* name, std::size_t length) {
     return (length == 4 && std::memcmp(name, "PATH", 4) == 0) ||
@@ -85,6 +87,15 @@ void environment_init() {
     }
     for (auto& [name, value] : changes)
         ::setenv(name.c_str(), value.c_str(), 1);
+    ++generation;
+}
+
+unsigned long environment_generation() {
+    return generation;
+}
+
+void environment_changed() {
+    ++generation;
 }
 
 const char* sys_getenv(const char* name) {
@@ -94,6 +105,7 @@ const char* sys_getenv(const char* name) {
 APIRET sys_setenv(const char* name, const char* value, bool overwrite) {
     if (name == nullptr || *name == '\0' || std::strchr(name, '=') != nullptr)
         return ERROR_INVALID_PARAMETER;
+    ++generation;
     if (::setenv(name, value ? value : "", overwrite ? 1 : 0) != 0) return ERROR_NOT_ENOUGH_MEMORY;
     return NO_ERROR;
 }
@@ -101,6 +113,7 @@ APIRET sys_setenv(const char* name, const char* value, bool overwrite) {
 APIRET sys_unsetenv(const char* name) {
     if (name == nullptr || *name == '\0' || std::strchr(name, '=') != nullptr)
         return ERROR_INVALID_PARAMETER;
+    ++generation;
     ::unsetenv(name);
     return NO_ERROR;
 }

@@ -25,6 +25,12 @@ APIRET sys_putenv(const char* assignment);
 APIRET sys_setenv(const char* name, const char* value, bool overwrite = true);
 APIRET sys_unsetenv(const char* name);
 
+// A count that changes whenever the environment is changed through the functions above, so a
+// value derived from variables can be kept until it does. Code that changes the process
+// environment by other means (an embedded interpreter) calls environment_changed() afterwards.
+unsigned long environment_generation();
+void environment_changed();
+
 // Every "NAME=value" of the OS/2-form environment, ended by a null pointer. Valid until the
 // environment next changes.
 char* const* sys_environ();

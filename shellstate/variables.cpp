@@ -21,6 +21,8 @@ namespace vosku {
 
 namespace {
 
+unsigned long local_changes = 0;
+
 Hash<LocalVar>& table() {
     static Hash<LocalVar> variables(256);
     return variables;
@@ -77,8 +79,13 @@ const char* get_variable(const char* name) {
     return sys_getenv(upper.get());
 }
 
+unsigned long variables_generation() {
+    return local_changes + environment_generation();
+}
+
 void set_variable(const char* name, const char* value) {
     UpperName upper(name);
+    ++local_changes;
     if (value == nullptr) {
         table().remove(upper.get(), true);
         return;
