@@ -1,7 +1,6 @@
 // The prepared code pages, the process code page and the double-byte lead-byte ranges.
 #include "platform/codepage.h"
 
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -38,11 +37,12 @@ int parse_pages(const char* text, ULONG* pages) {
     return count;
 }
 
-// The locale's language: the LC_CTYPE locale, or the variables when it is the C locale.
+// The locale's language, as the C library would choose it for LC_CTYPE: the first of LC_ALL,
+// LC_CTYPE and LANG that is set and not empty. The shell never switches its own locale (every
+// character test it makes is on ASCII bytes), so the name is read without loading the locale;
+// the aliases of the C library's alias table keep the language their name starts with, which is
+// all the code page depends on.
 const char* locale_name() {
-    const char* name = std::setlocale(LC_CTYPE, nullptr);
-    if (name != nullptr && std::strcmp(name, "C") != 0 && std::strcmp(name, "POSIX") != 0)
-        return name;
     for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
         const char* value = std::getenv(variable);
         if (value != nullptr && *value != '\0') return value;

@@ -1,8 +1,6 @@
 // Start-up of the platform layer.
 #include "platform/init.h"
 
-#include <clocale>
-
 #include "platform/codepage.h"
 #include "platform/drives.h"
 #include "platform/environment.h"
@@ -13,7 +11,6 @@ void platform_init() {
     static bool done = false;
     if (done) return;
     done = true;
-    std::setlocale(LC_CTYPE, "");
     drives_init();
     environment_init();
     codepage_init();
