@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/environment.h"
 #include "platform/paths.h"
 
 #if VOSKU_HAVE_REXX
@@ -169,6 +170,8 @@ long rexx_start(int count, const RexxString* arguments, const char* program,
     const auto started =
         static_cast<LONG>(RexxStart(count > 0 ? 1 : 0, &argument, host.c_str(), nullptr,
                                     environment, RXCOMMAND, nullptr, &code, &out));
+    // The program may have set variables of the process environment itself.
+    environment_changed();
     *return_code = code;
     result->pointer = out.strptr;
     result->length = out.strptr != nullptr ? static_cast<std::uint32_t>(out.strlength) : 0;
