@@ -153,6 +153,12 @@ int read_byte(int timeout_ms) {
         ssize_t n = ::read(0, &b, 1);
         if (n == 1) return b;
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A program left the terminal non-blocking: wait for the byte instead.
+            struct pollfd p = {0, POLLIN, 0};
+            if (::poll(&p, 1, timeout_ms) == 0) return -2;
+            continue;
+        }
         return -1;
     }
 }

@@ -168,6 +168,12 @@ bool Terminal::wait_for(const std::string& text) {
     long long end = now_ms() + patience_ms;
     for (;;) {
         if (screen().find(text) != std::string::npos) return true;
+        // Text ending in blanks is found in the rows with their blanks kept.
+        for (int r = 0; r < rows; ++r) {
+            std::string padded = row(r);
+            padded.resize(columns, ' ');
+            if (padded.find(text) != std::string::npos) return true;
+        }
         if (now_ms() >= end) return false;
         pump(50);
     }

@@ -34,7 +34,8 @@ public:
     void type(const std::string& keys);
     // Reads output until none has come for a short while (at most a few seconds).
     void settle();
-    // Waits until the screen holds text somewhere (or the time runs out); true when it does.
+    // Waits until the screen holds text somewhere (or the time runs out); true when it does. Text
+    // with a line end is looked for in screen(), other text in each row with its blanks kept.
     bool wait_for(const std::string& text);
 
     // Row r (0-based) of the screen with trailing blanks removed; bytes 0x80-0xFF show as the
