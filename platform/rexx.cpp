@@ -1,5 +1,6 @@
-// The REXX interpreter binding: Regina through its SAA interface, or nothing when the build found
-// no Regina.
+// The REXX interpreter binding: Regina through its SAA interface, loaded when the first program
+// runs (so that starting the shell costs nothing for it), or nothing when the build found no
+// Regina.
 #include "platform/rexx.h"
 
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "platform/paths.h"
 
 #if VOSKU_HAVE_REXX
+#include <dlfcn.h>
 #define INCL_REXXSAA
 #include <rexxsaa.h>
 #endif
@@ -19,6 +21,40 @@ namespace vosku {
 #if VOSKU_HAVE_REXX
 
 namespace {
+
+// The interpreter's entry points, from its shared library.
+struct Regina {
+    decltype(&::RexxStart) start = nullptr;
+    decltype(&::RexxRegisterSubcomExe) register_environment = nullptr;
+    decltype(&::RexxRegisterFunctionExe) register_function = nullptr;
+    decltype(&::RexxAllocateMemory) allocate = nullptr;
+    decltype(&::RexxFreeMemory) free = nullptr;
+};
+
+template <class Function> bool find_entry(void* library, const char* name, Function& entry) {
+    entry = reinterpret_cast<Function>(::dlsym(library, name));
+    return entry != nullptr;
+}
+
+// Loads the library once: the one the build found, else the same major version by name. Null
+// when it cannot be loaded or lacks an entry point.
+const Regina* regina() {
+    static Regina entries;
+    static const bool loaded = [] {
+        const char* const names[] = {VOSKU_REGINA_LIBRARY, "libregina.so.3", "libregina.so"};
+        void* library = nullptr;
+        for (const char* name : names) {
+            library = ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
+            if (library != nullptr) break;
+        }
+        return library != nullptr && find_entry(library, "RexxStart", entries.start) &&
+               find_entry(library, "RexxRegisterSubcomExe", entries.register_environment) &&
+               find_entry(library, "RexxRegisterFunctionExe", entries.register_function) &&
+               find_entry(library, "RexxAllocateMemory", entries.allocate) &&
+               find_entry(library, "RexxFreeMemory", entries.free);
+    }();
+    return loaded ? &entries : nullptr;
+}
 
 // Gives a handler's result back to the interpreter: in place when it wrote into the offered
 // buffer, copied into it when its own text fits, otherwise into storage the interpreter frees.
@@ -38,7 +74,7 @@ void hand_back(const RexxString& out, PRXSTRING result) {
         result->strlength = out.length;
         return;
     }
-    auto* storage = static_cast<char*>(RexxAllocateMemory(out.length));
+    auto* storage = static_cast<char*>(regina()->allocate(out.length));
     if (storage == nullptr) {
         result->strlength = 0;
         return;
@@ -129,26 +165,30 @@ unsigned long rexx_register_environment(const char* name, RexxCommandHandler han
            environments[slot].name != name) {
         ++slot;
     }
+    if (regina() == nullptr) return RXSUBCOM_NOTINIT;
     if (slot == environment_slots) return RXSUBCOM_NOEMEM;
     if (!environments[slot].name.empty()) return RXSUBCOM_DUP;
     environments[slot].name = name;
     environments[slot].handler = handler;
-    const unsigned long code = RexxRegisterSubcomExe(name, command_entries[slot], nullptr);
+    const unsigned long code = regina()->register_environment(name, command_entries[slot], nullptr);
     if (code != RXSUBCOM_OK && code != RXSUBCOM_DUP) environments[slot] = EnvironmentSlot();
     return code;
 }
 
 unsigned long rexx_register_function(const char* name, RexxFunctionHandler handler) {
+    if (regina() == nullptr) return RXFUNC_NOTINIT;
     for (const FunctionEntry& entry : functions) {
         if (same_name(name, entry.name)) return RXFUNC_DEFINED;
     }
-    const unsigned long code = RexxRegisterFunctionExe(name, function_entry);
+    const unsigned long code = regina()->register_function(name, function_entry);
     if (code == RXFUNC_OK) functions.push_back(FunctionEntry{name, handler});
     return code;
 }
 
 long rexx_start(int count, const RexxString* arguments, const char* program,
                 const char* environment, short* return_code, RexxString* result) {
+    *return_code = 0;
+    if (regina() == nullptr) return 1;
     std::string host;
     if (to_host(program, host) != 0) host = program;
 
@@ -168,8 +208,8 @@ long rexx_start(int count, const RexxString* arguments, const char* program,
     out.strlength = result->length;
     SHORT code = 0;
     const auto started =
-        static_cast<LONG>(RexxStart(count > 0 ? 1 : 0, &argument, host.c_str(), nullptr,
-                                    environment, RXCOMMAND, nullptr, &code, &out));
+        static_cast<LONG>(regina()->start(count > 0 ? 1 : 0, &argument, host.c_str(), nullptr,
+                                          environment, RXCOMMAND, nullptr, &code, &out));
     // The program may have set variables of the process environment itself.
     environment_changed();
     *return_code = code;
@@ -179,7 +219,7 @@ long rexx_start(int count, const RexxString* arguments, const char* program,
 }
 
 void rexx_free(void* memory) {
-    if (memory != nullptr) RexxFreeMemory(memory);
+    if (memory != nullptr && regina() != nullptr) regina()->free(memory);
 }
 
 #else // no interpreter in this build

@@ -31,7 +31,7 @@ using RexxFunctionHandler = unsigned long (*)(const char* name, unsigned long co
                                               const RexxString* arguments, const char* queue,
                                               RexxString* result);
 
-// True when the shell was built with an interpreter.
+// True when the shell was built with an interpreter and its library loads (on first use).
 bool rexx_available();
 
 // Makes `handler` the subcommand environment `name` for the rest of the process. 0, or the
@@ -49,7 +49,7 @@ unsigned long rexx_register_function(const char* name, RexxFunctionHandler handl
 // program's result does not fit it points to storage of the interpreter's afterwards, to be given
 // to rexx_free. Returns 0, the interpreter's negative code when the program could not be run
 // (-3: not found or unreadable, or a syntax error's negative number), or 1 when no interpreter
-// was built in.
+// is available.
 long rexx_start(int count, const RexxString* arguments, const char* program,
                 const char* environment, short* return_code, RexxString* result);
 
