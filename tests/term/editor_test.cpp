@@ -258,6 +258,10 @@ TEST(TermMode, RawOnlyWhileAKeyIsAwaited) {
         EXPECT_TRUE(t.in_line_mode());
     }
     Terminal t(s);
+    // A program that leaves the terminal non-blocking does not end the shell.
+    t.type("python3 -c \"import os; os.set_blocking(0, False)\"\r");
+    t.type("rem still here\r");
+    EXPECT_TRUE(t.cursor_rows_are({"vz: rem still here", "vz:"}));
     t.type("exit\r");
     EXPECT_EQ(t.wait_exit(), 0);
     EXPECT_TRUE(t.in_line_mode());
