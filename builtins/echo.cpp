@@ -22,10 +22,14 @@ char upper(char c) {
 }
 
 // The text begins with `word` (ASCII case ignored), within [p, end).
-bool begins_with(const char* p, const char* end, const char* word) {
+// True when the text is the word ON or OFF alone (letter case ignored), followed only by blanks
+// and perhaps a redirection: "echo off" and "echo ON >x" write nothing, "echo online" is text.
+bool is_switch_word(const char* p, const char* end, const char* word) {
     for (; *word != '\0'; ++p, ++word)
         if (p >= end || upper(*p) != *word) return false;
-    return true;
+    while (p < end && is_blank(*p)) ++p;
+    if (p >= end || *p == '>' || *p == '<') return true;
+    return (*p == '1' || *p == '2') && p + 1 < end && p[1] == '>';
 }
 
 // Writes bytes, holding back blanks met outside quotes until something else follows: blanks that
@@ -146,7 +150,7 @@ int cmd_echo(std::FILE*, ArgList& args) {
     }
     const char* text = args.words[1].text;
     const char* end = args.separator_start;
-    if (begins_with(text, end, "OFF") || begins_with(text, end, "ON")) return 0;
+    if (is_switch_word(text, end, "OFF") || is_switch_word(text, end, "ON")) return 0;
     if (echo_text(out, text, end)) std::putc('\n', out);
     return 0;
 }
