@@ -25,9 +25,11 @@ void register_rexx_bridge() {
 
 unsigned long vosku_command(const RexxString& command, unsigned short* flags, RexxString* result) {
     // The command is counted text; the executor takes it terminated, up to its first zero byte.
+    // It has no command source: a built-in that reads further lines (foreach) refuses to run
+    // rather than take them from the shell's standard input.
     std::string line;
     if (command.pointer != nullptr) line.assign(command.pointer, command.length);
-    const int status = run_line(stdin, line.c_str());
+    const int status = run_line(nullptr, line.c_str());
     *flags = status == 0 ? rexx_command_ok : rexx_command_error;
     result->pointer = zero_text;
     result->length = 1;

@@ -10,8 +10,9 @@ namespace vosku {
 // registered) are ignored. Safe to repeat.
 void register_rexx_bridge();
 
-// The handler of "VOSKU": runs the command as a typed line (standard input as the command
-// source), flags rexx_command_error when the executor returned non-zero, result "0". Returns 0.
+// The handler of "VOSKU": runs the command as a typed line without a command source (foreach
+// reports that it is not available), flags rexx_command_error when the executor returned
+// non-zero, result "0". Returns 0.
 unsigned long vosku_command(const RexxString& command, unsigned short* flags, RexxString* result);
 
 // VoskuLinein([prompt]): reads a command with the line editor (prompt, then "and.." for continued
