@@ -37,6 +37,31 @@ APIRET failure(int error, const std::string& host, APIRET missing = ERROR_FILE_N
     return api_from_errno(error, missing);
 }
 
+// Buffers for the regular files sys_fopen opens: a redirection opens and closes its file for
+// every statement, and the C library would allocate a new buffer (after a status call) for each.
+// A stream keeps its buffer until sys_fclose; when all are taken the library's own is used.
+constexpr std::size_t stream_buffer_size = 4096;
+struct StreamBuffer {
+    std::FILE* stream;
+    char bytes[stream_buffer_size];
+};
+StreamBuffer stream_buffers[4];
+
+// Gives a newly opened regular file one of the buffers, of the size the library would choose
+// (the file system's block size), when that size fits.
+void give_buffer(std::FILE* stream, const struct stat& info) {
+    if (!S_ISREG(info.st_mode) || info.st_blksize <= 0 ||
+        static_cast<std::size_t>(info.st_blksize) > stream_buffer_size)
+        return;
+    for (StreamBuffer& buffer : stream_buffers) {
+        if (buffer.stream != nullptr) continue;
+        if (std::setvbuf(stream, buffer.bytes, _IOFBF, static_cast<std::size_t>(info.st_blksize)) ==
+            0)
+            buffer.stream = stream;
+        return;
+    }
+}
+
 bool has_wildcard(const char* text) {
     return std::strpbrk(text, "*?") != nullptr;
 }
@@ -138,16 +163,26 @@ std::FILE* sys_fopen(const char* path, const char* mode) {
         return nullptr;
     }
     struct stat info;
-    if (::fstat(fileno(stream), &info) == 0 && S_ISDIR(info.st_mode)) {
-        std::fclose(stream);
-        set_last_error(ERROR_ACCESS_DENIED);
-        return nullptr;
+    if (::fstat(fileno(stream), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) {
+            std::fclose(stream);
+            set_last_error(ERROR_ACCESS_DENIED);
+            return nullptr;
+        }
+        give_buffer(stream, info);
     }
     return stream;
 }
 
 int sys_fclose(std::FILE* stream) {
-    return stream ? std::fclose(stream) : EOF;
+    if (stream == nullptr) return EOF;
+    int result = std::fclose(stream);
+    for (StreamBuffer& buffer : stream_buffers)
+        if (buffer.stream == stream) {
+            buffer.stream = nullptr;
+            break;
+        }
+    return result;
 }
 
 APIRET sys_mkdir(const char* path) {

@@ -68,6 +68,31 @@ TEST_F(Files, OpenInEveryMode) {
     EXPECT_EQ(sys_fclose(nullptr), EOF);
 }
 
+// More files open at once than the streams' shared buffers, written in turns past a buffer's
+// size, closed out of order and opened again: no stream's bytes end up in another's file.
+TEST_F(Files, ManyStreamsOpenAtOnceKeepTheirOwnBytes) {
+    constexpr int files = 7;
+    for (int round = 0; round < 2; ++round) {
+        std::FILE* streams[files];
+        for (int i = 0; i < files; ++i) {
+            std::string name = "many" + std::to_string(i) + ".txt";
+            streams[i] = sys_fopen(name.c_str(), round == 0 ? "w" : "a");
+            ASSERT_NE(streams[i], nullptr) << name;
+        }
+        for (int turn = 0; turn < 3000; ++turn)
+            for (int k = 0; k < files; ++k) {
+                int i = (k + turn) % files;
+                std::fputc('a' + i, streams[i]);
+            }
+        for (int i : {3, 0, 6, 1, 5, 2, 4})
+            EXPECT_EQ(sys_fclose(streams[i]), 0);
+    }
+    for (int i = 0; i < files; ++i)
+        EXPECT_EQ(read_file(path("many" + std::to_string(i) + ".txt")),
+                  std::string(6000, static_cast<char>('a' + i)))
+            << i;
+}
+
 TEST_F(Files, DirectoriesFilesAndRenames) {
     map_d();
     EXPECT_EQ(sys_mkdir("New\\"), NO_ERROR);
