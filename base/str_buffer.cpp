@@ -115,8 +115,12 @@ StrBuffer& StrBuffer::append(int v, int width, char fill) {
 char* StrBuffer::detach() noexcept {
     if (length == 0) return nullptr;
     char* block = text;
-    if (void* shrunk = std::realloc(block, static_cast<std::size_t>(length) + 1))
-        block = static_cast<char*>(shrunk);
+    // Every growth leaves `increment` spare bytes at most: a block with no more spare than that
+    // is handed over as it is, since shrinking it would cost more than the bytes it gives back.
+    if (capacity - length > increment) {
+        if (void* shrunk = std::realloc(block, static_cast<std::size_t>(length) + 1))
+            block = static_cast<char*>(shrunk);
+    }
     text = empty_text();
     length = 0;
     capacity = 0;

@@ -58,8 +58,9 @@ public:
     StrBuffer& append(int v, int width, char fill);
 
     // Hands the text over as a heap string the receiver releases with free(): the block shrunk
-    // to length + 1 bytes (unshrunk when that fails), the buffer back in its created state. An
-    // empty buffer returns null and is left unchanged.
+    // to length + 1 bytes when it holds more than `increment` spare bytes (unshrunk when that
+    // fails), the buffer back in its created state. An empty buffer returns null and is left
+    // unchanged.
     char* detach() noexcept;
 
     int length = 0;            // bytes of text, terminator not counted
