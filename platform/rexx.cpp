@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 
 #if VOSKU_HAVE_REXX
+#include <csignal>
 #include <dlfcn.h>
 #define INCL_REXXSAA
 #include <rexxsaa.h>
@@ -55,6 +56,27 @@ const Regina* regina() {
     }();
     return loaded ? &entries : nullptr;
 }
+
+// Regina installs handlers of its own for these signals when a program starts (Ctrl-C halts the
+// program) and leaves them behind; the shell's are put back when the program ends.
+class SignalKeeper {
+public:
+    SignalKeeper() {
+        for (int i = 0; i < count; ++i)
+            ::sigaction(signals[i], nullptr, &saved[i]);
+    }
+    ~SignalKeeper() {
+        for (int i = 0; i < count; ++i)
+            ::sigaction(signals[i], &saved[i], nullptr);
+    }
+    SignalKeeper(const SignalKeeper&) = delete;
+    SignalKeeper& operator=(const SignalKeeper&) = delete;
+
+private:
+    static constexpr int count = 3;
+    static constexpr int signals[count] = {SIGHUP, SIGINT, SIGTERM};
+    struct sigaction saved[count];
+};
 
 // Gives a handler's result back to the interpreter: in place when it wrote into the offered
 // buffer, copied into it when its own text fits, otherwise into storage the interpreter frees.
@@ -207,6 +229,7 @@ long rexx_start(int count, const RexxString* arguments, const char* program,
     out.strptr = result->pointer;
     out.strlength = result->length;
     SHORT code = 0;
+    const SignalKeeper keeper;
     const auto started =
         static_cast<LONG>(regina()->start(count > 0 ? 1 : 0, &argument, host.c_str(), nullptr,
                                           environment, RXCOMMAND, nullptr, &code, &out));

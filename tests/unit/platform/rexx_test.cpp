@@ -2,6 +2,7 @@
 // arguments, error flags, the one argument string of a command, results the interpreter allocates.
 #include "platform/rexx.h"
 
+#include <csignal>
 #include <cstring>
 #include <string>
 
@@ -155,6 +156,25 @@ TEST_F(Rexx, ReturnCodesAndResults) {
     run("/* */\nexit copies('y', 300)\n");
     EXPECT_FALSE(result_was_own) << "the interpreter's own storage for a long result";
     EXPECT_EQ(last_result, std::string(300, 'y'));
+}
+
+void on_signal(int) {}
+
+// Regina installs its handlers when it first starts in a process; ctest runs every test in a
+// process of its own.
+TEST_F(Rexx, SignalHandlersOfTheCallerSurviveAProgram) {
+    struct sigaction mine = {};
+    mine.sa_handler = on_signal;
+    struct sigaction before[3];
+    const int signals[3] = {SIGHUP, SIGINT, SIGTERM};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(::sigaction(signals[i], &mine, &before[i]), 0);
+    EXPECT_EQ(run("/* */\nexit 0\n"), 0);
+    for (int i = 0; i < 3; ++i) {
+        struct sigaction now = {};
+        ::sigaction(signals[i], &before[i], &now);
+        EXPECT_EQ(now.sa_handler, on_signal) << "signal " << signals[i];
+    }
 }
 
 TEST_F(Rexx, ProgramsThatCannotRun) {
