@@ -129,6 +129,7 @@ APIRET APIENTRY command_entry(PRXSTRING command, PUSHORT flags, PRXSTRING result
     text.length = command->strptr != nullptr ? static_cast<std::uint32_t>(command->strlength) : 0;
     RexxString out = offered_buffer(result);
     unsigned short condition = rexx_command_ok;
+    environment_changed(); // the program may have set variables of the environment itself
     const unsigned long code = environments[Slot].handler(text, &condition, &out);
     *flags = condition;
     hand_back(out, result);
@@ -170,6 +171,7 @@ APIRET APIENTRY function_entry(PCSZ name, ULONG count, PRXSTRING arguments, PCSZ
             arguments[i].strptr != nullptr ? static_cast<std::uint32_t>(arguments[i].strlength) : 0;
     }
     RexxString out = offered_buffer(result);
+    environment_changed();
     const unsigned long code = handler(name, count, list.data(), queue, &out);
     hand_back(out, result);
     return code;
