@@ -1,4 +1,5 @@
-// VoskuLinein at a terminal: a REXX program reads lines with the shell's editor and its recall.
+// source at a terminal: a REXX program reads lines with the shell's editor and its recall, and
+// Ctrl-C while a command of a script runs ends the script.
 #include "tests/term/terminal.h"
 
 namespace vosku_test {
@@ -41,6 +42,22 @@ TEST(TermRexx, VoskuLineinReadsWithTheEditor) {
     EXPECT_TRUE(t.cursor_rows_are({"second]", "name?", "", "last", "done", "vz:"}));
     t.type(up); // the continued line was recorded whole
     EXPECT_TRUE(t.cursor_rows_are({"vz: first^Jsecond"}));
+}
+
+TEST(TermSource, InterruptEndsTheScript) {
+    TermSetup s;
+    s.args = {"-f", "-q"};
+    s.env = {"VOSKUPROMPT=vz: "};
+    s.files = {{"slow.cmd", "echo started & sleep 5\n"
+                            "echo not reached\n"}};
+    Terminal t(s);
+    t.type("source slow\r");
+    ASSERT_TRUE(t.wait_for("started")) << t.screen();
+    t.type("\x03");
+    ASSERT_TRUE(t.wait_for("vz:")) << t.screen();
+    t.type("echo back\r");
+    ASSERT_TRUE(t.wait_for("back")) << t.screen();
+    EXPECT_EQ(t.screen().find("not reached"), std::string::npos) << t.screen();
 }
 
 } // namespace
