@@ -40,16 +40,13 @@ constexpr int error_limit = 7;
 constexpr int line_size = 1024;
 constexpr int result_size = 256;
 
-// Opens `path` for reading unless it is a directory; `opened` gets the path on success.
+// Opens `path` for reading unless it is a directory; the path is appended to the empty `opened`
+// on success.
 std::FILE* open_script(const char* path, StrBuffer& opened) {
     FileStatus status;
     if (sys_stat(path, status) == 0 && status.is_directory) return nullptr;
     std::FILE* file = sys_fopen(path, "r");
-    if (file != nullptr) {
-        opened.length = 0;
-        opened.text[0] = '\0';
-        opened.append(path);
-    }
+    if (file != nullptr) opened.append(path);
     return file;
 }
 
