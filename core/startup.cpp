@@ -18,6 +18,7 @@
 #include "editor/keysets.h"
 #include "editor/source.h"
 #include "exec/executor.h"
+#include "platform/clipboard.h"
 #include "platform/console.h"
 #include "platform/environment.h"
 #include "platform/files.h"
@@ -208,6 +209,7 @@ void vio_init() {
 void connect_presentation_manager() {
     PIB* process = nullptr;
     if (DosGetInfoBlocks(nullptr, &process) == 0 && process != nullptr) process->pib_ultype = 3;
+    WinCreateMsgQueue(WinInitialize(0), 0);
 }
 
 } // namespace
