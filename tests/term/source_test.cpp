@@ -15,7 +15,8 @@ TEST(TermRexx, VoskuLineinReadsWithTheEditor) {
                            "do forever\n"
                            "  line = VoskuLinein('name? ')\n"
                            "  if line == '' then leave\n"
-                           "  say 'got [' || line || ']'\n"
+                           "  if length(line) > 60 then say 'long' length(line)\n"
+                           "  else say 'got [' || line || ']'\n"
                            "end\n"
                            "say 'last' VoskuLinein()\n"
                            "say 'done'\n"}};
@@ -37,10 +38,12 @@ TEST(TermRexx, VoskuLineinReadsWithTheEditor) {
     EXPECT_TRUE(t.cursor_rows_are({"name? first^", "and.."}));
     t.type("second\r");
     EXPECT_TRUE(t.cursor_rows_are({"got [first", "second]", "name?"}));
+    t.type(std::string(300, 'y') + "\r"); // cut to the interpreter's 256-byte result buffer
+    EXPECT_TRUE(t.cursor_rows_are({"long 256", "name?"}));
     t.type("\r");   // a blank line gives the empty string
     t.type("\x03"); // an aborted line too, after the empty prompt
-    EXPECT_TRUE(t.cursor_rows_are({"second]", "name?", "", "last", "done", "vz:"}));
-    t.type(up); // the continued line was recorded whole
+    EXPECT_TRUE(t.cursor_rows_are({"long 256", "name?", "", "last", "done", "vz:"}));
+    t.type(up + up); // the continued line was recorded whole, before the long one
     EXPECT_TRUE(t.cursor_rows_are({"vz: first^Jsecond"}));
 }
 
