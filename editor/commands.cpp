@@ -2,6 +2,7 @@
 #include "editor/functions.h"
 
 #include "base/options.h"
+#include "editor/clipboard.h"
 #include "editor/keys.h"
 #include "editor/shell.h"
 #include "platform/video.h"
@@ -174,7 +175,7 @@ int keyname(Shell& e) {
 
 int kill_line(Shell& e) {
     if (e.pos() >= e.len()) return 0;
-    // The clipboard copy of the killed text comes with the clipboard commands.
+    copy_to_clipboard(e, e.pos(), e.len() - e.pos());
     e.truncate_at_cursor();
     e.modified = true;
     return 0;
