@@ -1,5 +1,5 @@
 // source at a terminal: a REXX program reads lines with the shell's editor and its recall, and
-// Ctrl-C while a command of a script runs ends the script.
+// Ctrl-C while a command of a script runs ends the script, and halts any REXX program.
 #include "tests/term/terminal.h"
 
 namespace vosku_test {
@@ -61,6 +61,26 @@ TEST(TermSource, InterruptEndsTheScript) {
     t.type("echo back\r");
     ASSERT_TRUE(t.wait_for("back")) << t.screen();
     EXPECT_EQ(t.screen().find("not reached"), std::string::npos) << t.screen();
+}
+
+TEST(TermSource, InterruptHaltsEveryRexxProgram) {
+    TermSetup s;
+    s.args = {"-f", "-q"};
+    s.env = {"VOSKUPROMPT=vz: "};
+    s.files = {{"spin.cmd", "/* spin */\n"
+                            "say 'spinning' arg(1)\n"
+                            "do forever\n"
+                            "end\n"}};
+    Terminal t(s);
+    for (const char* round : {"one", "two"}) {
+        t.type(std::string("source spin ") + round + "\r");
+        ASSERT_TRUE(t.wait_for(std::string("spinning ") + round)) << t.screen();
+        t.type("\x03");
+        t.type(std::string("echo after ") + round + "\r");
+        ASSERT_TRUE(t.wait_for(std::string("after ") + round)) << t.screen();
+    }
+    t.type("exit\r");
+    EXPECT_EQ(t.wait_exit(), 0) << t.screen();
 }
 
 } // namespace
