@@ -32,8 +32,14 @@ bool entry_exists(const std::string& host) {
 // only where the exact name is missing. Components below a missing one are kept as typed.
 void lookup_case(ResolvedPath& out) {
     if (out.at_root || entry_exists(out.host)) return;
-    std::string result = out.host.substr(0, out.root_length);
+    // Most misses are of the last component alone: when the parent exists as typed, so does
+    // every component before it, and the walk starts at the last one.
     std::size_t i = out.root_length;
+    std::size_t last = out.host.rfind('/');
+    if (last != std::string::npos && last > out.root_length &&
+        entry_exists(out.host.substr(0, last)))
+        i = last;
+    std::string result = out.host.substr(0, i);
     bool missing = false;
     while (i < out.host.size()) {
         std::size_t start = i + 1; // after the "/"
@@ -41,8 +47,9 @@ void lookup_case(ResolvedPath& out) {
         if (end == std::string::npos) end = out.host.size();
         std::string name = out.host.substr(start, end - start);
         if (!missing) {
-            std::string exact = result + '/' + name;
-            if (!entry_exists(exact) && !fold_lookup(result, name)) missing = true;
+            // The whole path is known to be missing as typed.
+            bool exact = end < out.host.size() && entry_exists(result + '/' + name);
+            if (!exact && !fold_lookup(result, name)) missing = true;
         }
         result += '/';
         result += name;

@@ -96,6 +96,7 @@ TEST_F(Paths, FromHost) {
 
 TEST_F(Paths, CaseInsensitiveLookup) {
     make_dir("OS2/Apps");
+    make_file("OS2/Apps/Readme.txt");
     make_dir("both/a");
     make_dir("both/A");
     make_file("both/Xy");
@@ -110,9 +111,12 @@ TEST_F(Paths, CaseInsensitiveLookup) {
     const Case cases[] = {
         {"os2\\apps", path("OS2/Apps")},
         {"D:\\OS2\\APPS\\", path("OS2/Apps")},
-        {"os2\\apps\\NewFile.TXT", path("OS2/Apps/NewFile.TXT")}, // new names as typed
-        {"missing\\apps", path("missing/apps")},                  // nothing below a miss
-        {"both\\a", path("both/a")},                              // exact wins
+        {"os2\\apps\\NewFile.TXT", path("OS2/Apps/NewFile.TXT")},    // new names as typed
+        {"missing\\apps", path("missing/apps")},                     // nothing below a miss
+        {"OS2\\Apps\\README.TXT", path("OS2/Apps/Readme.txt")},      // only the last one folds
+        {"os2\\apps\\readme.TXT", path("OS2/Apps/Readme.txt")},      // every one folds
+        {"OS2\\Apps\\Readme.txt\\x", path("OS2/Apps/Readme.txt/x")}, // below a file
+        {"both\\a", path("both/a")},                                 // exact wins
         {"both\\A", path("both/A")},
         {"both\\xy", path("both/XY")}, // several fold-equal names: byte-wise first
         {"both\\Xy", path("both/Xy")},
