@@ -297,6 +297,14 @@ APIRET sys_access(const char* path, int mode) {
     return failure(error, resolved.host);
 }
 
+bool sys_is_file(const char* path) {
+    if (path == nullptr || has_wildcard(path)) return false;
+    ResolvedPath resolved;
+    if (resolve(path, resolved) != NO_ERROR) return false;
+    struct stat info;
+    return ::stat(resolved.host.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
 APIRET search_program(const char* name, std::string& os2) {
     if (name == nullptr || *name == '\0') return ERROR_FILE_NOT_FOUND;
     std::string program(name);

@@ -73,6 +73,11 @@ inline constexpr int access_read = 4;
 // but does not; ERROR_FILE_NOT_FOUND / ERROR_PATH_NOT_FOUND when it does not exist.
 APIRET sys_access(const char* path, int mode);
 
+// True when `path` (without wildcards) names an existing entry, symbolic links followed, that
+// is not a directory: what sys_access(path, access_exists) and sys_stat together tell, found with
+// one lookup and one status call.
+bool sys_is_file(const char* path);
+
 // Finds a program as the C library's program start does: a name with a drive or directory part
 // is taken as it is, any other is searched in each directory of PATH (OS/2 form, ";"-separated).
 // In each place "name.exe" is tried first (unless the name ends in ".exe"), then the bare name

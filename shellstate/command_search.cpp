@@ -108,9 +108,7 @@ int search_command(const char* name, const char* list_variable, char* buffer, st
 }
 
 bool file_exists(const char* path) {
-    FileStatus status;
-    return sys_access(path, access_exists) == NO_ERROR && sys_stat(path, status) == NO_ERROR &&
-           !status.is_directory;
+    return sys_is_file(path);
 }
 
 bool is_builtin(TextSpan word) {

@@ -161,6 +161,26 @@ TEST_F(Files, ChangeDirectoryWithAndWithoutTheDrive) {
     EXPECT_EQ(sys_getdcwd('D', small, sizeof small), ERROR_BUFFER_OVERFLOW);
 }
 
+// sys_is_file answers as the existence test and the status together did, for each kind of entry.
+TEST_F(Files, IsFileAgreesWithAccessAndStatus) {
+    make_file("Plain.txt");
+    make_file("star*");
+    make_dir("dir");
+    ASSERT_EQ(::symlink("Plain.txt", path("link").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", path("dangling").c_str()), 0);
+    ASSERT_EQ(::symlink("dir", path("dirlink").c_str()), 0);
+    map_d();
+    for (const char* name : {"Plain.txt", "PLAIN.TXT", "D:\\plain.txt", "star*", "star?", "dir",
+                             "link", "dangling", "dirlink", "missing", "missing\\x", "Q:\\x"}) {
+        FileStatus status;
+        bool both = sys_access(name, access_exists) == NO_ERROR &&
+                    sys_stat(name, status) == NO_ERROR && !status.is_directory;
+        EXPECT_EQ(sys_is_file(name), both) << name;
+    }
+    EXPECT_TRUE(sys_is_file("plain.TXT"));
+    EXPECT_FALSE(sys_is_file(nullptr));
+}
+
 TEST_F(Files, StatusAndAccess) {
     make_file("file", "12345");
     make_dir("dir");
