@@ -70,8 +70,12 @@ std::FILE* open_along_path(const char* name, StrBuffer& opened) {
     return nullptr;
 }
 
+// A "/", "\\" or ":" outside double-byte characters.
 bool has_directory_part(const char* name) {
-    return std::strpbrk(name, "/\\:") != nullptr;
+    for (const char* p = name; *p != '\0'; p = next_char(p)) {
+        if (*p == '/' || *p == '\\' || *p == ':') return true;
+    }
+    return false;
 }
 
 // The name itself, the name with ".cmd", then both along PATH (a name with a directory or drive
@@ -190,13 +194,12 @@ int run_rexx(const char* script, int count, const char* const* arguments) {
     // The program's name with "\" separators.
     StrBuffer name;
     for (const char* p = script; *p != '\0';) {
-        if (is_lead_byte(static_cast<unsigned char>(*p)) && p[1] != '\0') {
-            name.append(p, 2);
-            p += 2;
-            continue;
-        }
-        name.append(*p == '/' ? '\\' : *p);
-        ++p;
+        const char* next = next_char(p);
+        if (next - p == 1 && *p == '/')
+            name.append('\\');
+        else
+            name.append(p, static_cast<int>(next - p));
+        p = next;
     }
 
     std::vector<RexxString> list(static_cast<std::size_t>(count > 0 ? count : 0));
