@@ -106,14 +106,12 @@ void run_script_lines(std::FILE* script, char* line) {
     } while (fetch_line(line, line_size, script));
 }
 
-// The script or program named by word 1, with the words after it as a REXX program's arguments.
-int source_file(ArgList& args) {
-    StrBuffer name;
-    copy_argument(args, 1, name, copy_plain);
+// The script or program `name` (word 1), with the words after it as a REXX program's arguments.
+int source_file(const char* name, ArgList& args) {
     StrBuffer opened;
-    std::FILE* script = find_script(name.text, opened);
+    std::FILE* script = find_script(name, opened);
     if (script == nullptr) {
-        report(msg_no_such_file, name.text);
+        report(msg_no_such_file, name);
         return 1;
     }
     std::vector<char> line(line_size, '\0');
@@ -136,11 +134,9 @@ int source_file(ArgList& args) {
     return 0;
 }
 
-// source -h FILE, source -e FILE.
-int source_option(ArgList& args) {
-    StrBuffer option;
-    copy_argument(args, 1, option, copy_plain);
-    const char letter = option.text[1];
+// source -h FILE, source -e FILE; `option` is word 1.
+int source_option(const char* option, ArgList& args) {
+    const char letter = option[1];
     if (letter != 'h' && letter != 'e') {
         report(msg_unknown_option, "source");
         return 1;
@@ -174,9 +170,10 @@ int cmd_source(std::FILE*, ArgList& args) {
         return 0;
     }
     NestingGuard guard;
-    const TextSpan first = args.word(1);
-    if (first.length > 0 && first.text[0] == '-') return source_option(args);
-    return source_file(args);
+    StrBuffer first;
+    copy_argument(args, 1, first, copy_plain);
+    if (first.text[0] == '-') return source_option(first.text, args);
+    return source_file(first.text, args);
 }
 
 int run_rexx(const char* script, int count, const char* const* arguments) {
