@@ -69,6 +69,8 @@ template <class Sink> void copy_word(const char* p, const char* end, Sink& out, 
         if (c == '^' && !quoted) {
             ++p;
             if (p >= end || *p == '\0') break;
+            // Quoted mode keeps the caret as it keeps quotes: its text is parsed again.
+            if (keep_quotes && !out.put('^')) return;
             c = static_cast<unsigned char>(*p);
         } else if (convert && c == '/' && !quoted) {
             if (!out.put('\\')) return;
@@ -114,6 +116,7 @@ template <class Sink> void copy_text(const char* p, const char* end, Sink& out, 
         if (c == '^' && !quoted) {
             ++p;
             if (p >= end || *p == '\0') break;
+            if (keep_quotes && !out.put('^')) return;
             c = static_cast<unsigned char>(*p);
             if (is_lead_byte(c) && p + 1 < end) {
                 if (!out.put(p[0]) || !out.put(p[1])) return;

@@ -38,6 +38,7 @@ TEST(CopyArgument, Modes) {
         {"echo \"\"\"\"", 1, copy_plain, "\"\""},
         {"echo \"\"\"\"", 1, copy_quoted, "\"\"\"\""},
         {"x^&y", 0, copy_plain, "x&y"},
+        {"a x^&y^\"", 1, copy_quoted, "x^&y^\""},
         {"a x^", 1, copy_plain, "x"},
         {"a \"^\"\"", 1, copy_plain, "^\""},
         {"a -s/q", 1, copy_converted, "/s\\q"},
@@ -64,6 +65,7 @@ TEST(CopyRest, ToTheSeparatorWithConversions) {
         {"a -b c/ d\\ e/f &&", 1, copy_converted, "/b c\\. d\\. e\\f "},
         {"a b -c \"-d/\"", 1, copy_converted, "b /c -d/"},
         {"a b^|c", 1, copy_plain, "b|c"},
+        {"a b^|c \"^\" d^", 1, copy_quoted, "b^|c \"^\" d"},
         {"a", 1, copy_plain, ""},
     };
     for (const Case& c : cases)
