@@ -50,6 +50,7 @@ private:
 
 void Parser::read_word(Word& word, std::string* text) {
     bool quoted = false;
+    bool literal_wildcard = false;
     word.quoted = peek() == '"';
     while (!at_end()) {
         char c = line_[pos_];
@@ -66,6 +67,7 @@ void Parser::read_word(Word& word, std::string* text) {
                 ++pos_;
                 continue;
             }
+            if (c == '*' || c == '?') literal_wildcard = true;
         } else if (ends_word(c)) {
             break;
         } else if (c == '"') {
@@ -77,6 +79,7 @@ void Parser::read_word(Word& word, std::string* text) {
             ++pos_;
             if (at_end()) break; // a caret at the end is dropped
             std::size_t n = lead_at(pos_) ? 2 : 1;
+            if (n == 1 && (line_[pos_] == '*' || line_[pos_] == '?')) literal_wildcard = true;
             word.text.append(line_.substr(pos_, n));
             if (text) {
                 text->append(line_.substr(pos_, n));
@@ -86,10 +89,12 @@ void Parser::read_word(Word& word, std::string* text) {
             continue;
         }
         std::size_t n = lead_at(pos_) ? 2 : 1;
+        if (!quoted && n == 1 && (c == '*' || c == '?')) word.wildcard = true;
         word.text.append(line_.substr(pos_, n));
         if (text) text->append(line_.substr(pos_, n));
         pos_ += n;
     }
+    if (literal_wildcard) word.wildcard = false;
     if (text) protected_end_ = text->size();
 }
 

@@ -40,6 +40,9 @@ struct Redirection {
 struct Word {
     std::string text;
     bool quoted = false; // the word began with a double quote (a START title)
+    // An unquoted, unescaped "*" or "?" occurs in it, and no quoted or escaped one: a Linux
+    // program gets the matching names in its place.
+    bool wildcard = false;
 };
 
 // One command of a pipeline.

@@ -2,10 +2,13 @@
 // the argument vector of a host program.
 #include "cmdproc/output.h"
 #include "cmdproc/processor.h"
+#include "cmdproc/wildcard_args.h"
 
 #include "platform/environment.h"
 #include "platform/paths.h"
 #include "platform/pipeline.h"
+
+#include <cstring>
 
 namespace vosku::cmdproc {
 
@@ -132,10 +135,19 @@ std::vector<std::string> Processor::host_arguments(const Program& program,
     args.reserve(words.size());
     const std::string& typed = words[0].text;
     args.push_back(has_directory_part(typed) ? program.host_path : base_name(program.host_path));
+    const char* off = sys_getenv("CMD_NOARGCONV");
+    bool convert = off == nullptr || std::strcmp(off, "1") != 0;
+    std::vector<std::string> matches;
     for (std::size_t i = 1; i < words.size(); ++i) {
-        std::string converted;
-        host_argument(words[i].text.c_str(), converted);
-        args.push_back(to_host_text(std::move(converted)));
+        matches.clear();
+        if (!convert || !words[i].wildcard ||
+            !expand_wildcard_word(words[i].text, lead_bytes(), matches))
+            matches.push_back(words[i].text);
+        for (const std::string& word : matches) {
+            std::string converted;
+            host_argument(word.c_str(), converted);
+            args.push_back(to_host_text(std::move(converted)));
+        }
     }
     return args;
 }

@@ -223,6 +223,23 @@ TEST(CmdExe, ArgumentConversion) {
     });
 }
 
+TEST(CmdExe, WildcardWordsBecomeTheNamesTheyMatchForPrograms) {
+    const std::vector<File> tree = {{"b.c", ""},     {"A.C", ""},     {"x.txt", ""}, {".hid.c", ""},
+                                    {"src/m.c", ""}, {"src/n.h", ""}, {"noext", ""}};
+    run_table({
+        {"args *.c", "[A.C][b.c]\n", "", 0, tree},
+        {"args ?.txt *.zz", "[x.txt][*.zz]\n", "", 0, tree},
+        {"args src\\*.c src/*.h", "[src/m.c][src/n.h]\n", "", 0, tree},
+        {"args .*.c", "[.hid.c]\n", "", 0, tree},
+        {"args *.*", "[A.C][b.c][x.txt]\n", "", 0, tree},
+        // Quoted or escaped wildcards, and wildcards in a directory part, stay as typed.
+        {"args \"*.c\" a\"*\".c ^*.c *\\m.c", "[*.c][a*.c][*.c][*\\m.c]\n", "", 0, tree},
+        {"args *.c", "[*.c]\n", "", 0, tree, "CMD_NOARGCONV=1"},
+        // Internal commands and batch files see the word itself.
+        {"echo *.c & b *.c", "*.c\n[*.c]\n", "", 0, {{"b.cmd", "@args %1\n"}}},
+    });
+}
+
 TEST(CmdExe, BatchFiles) {
     run_table({
         {"b one \"two three\" four",
