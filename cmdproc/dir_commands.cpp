@@ -100,6 +100,10 @@ int list_pattern(std::string pattern, const DirOptions& options) {
         say("The system cannot find the path specified.\n");
         return 1;
     }
+    if (rc == ERROR_ACCESS_DENIED) {
+        say("SYS0005: Access is denied.\n");
+        return 1;
+    }
     while (rc == 0 && count > 0) {
         entries.push_back(Entry{found.achName, found});
         rc = DosFindNext(handle, &found, sizeof found, &count);

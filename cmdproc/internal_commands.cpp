@@ -140,7 +140,9 @@ int cmd_type(Processor&, const Command& command) {
         std::FILE* file = sys_fopen(command.words[i].text.c_str(), "rb");
         if (!file) {
             std::fflush(stdout);
-            put_text("SYS0002: The system cannot find the file specified: " +
+            put_text((sys_last_error() == ERROR_ACCESS_DENIED
+                          ? "SYS0005: Access is denied: "
+                          : "SYS0002: The system cannot find the file specified: ") +
                          command.words[i].text + "\n",
                      stderr);
             status = 1;

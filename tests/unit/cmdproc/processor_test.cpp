@@ -65,14 +65,16 @@ public:
         if (f.executable) fs::permissions(p, fs::perms::owner_all, fs::perm_options::add);
     }
 
-    // Runs cmd.exe /C line in the directory; `env` is prepended as NAME=value words.
-    Result run(const std::string& line, const std::string& env = "") const {
+    // Runs cmd.exe /C line in the directory; `env` is prepended as NAME=value words, `runner`
+    // (a command that runs its arguments) before cmd.exe.
+    Result run(const std::string& line, const std::string& env = "",
+               const std::string& runner = "") const {
         std::string command = "cd " + sh_quote(root_.string()) + " && env -u CMD_NOARGCONV " +
                               "-u VOSKU_TERMINAL -u VOSKU_CODEPAGE -u VOSKU_DRIVES LANG=C LC_ALL=C "
                               "VOSKU_CODEPAGES=850,437 " +
                               "PATH=" + sh_quote((root_ / "bin").string() + ":/usr/bin:/bin") +
-                              " " + env + " " + VOSKU_TEST_CMD_EXE + " /C " + sh_quote(line) +
-                              " >.out 2>.err </dev/null";
+                              " " + env + " " + runner + " " + VOSKU_TEST_CMD_EXE + " /C " +
+                              sh_quote(line) + " >.out 2>.err </dev/null";
         int raw = std::system(command.c_str());
         Result r;
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -333,6 +335,40 @@ TEST(CmdExe, DirectoryCommands) {
     EXPECT_EQ(r.out.rfind("\n Directory of C:\\\n\n", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("<DIR>  tmp\n"), std::string::npos);
     EXPECT_EQ(r.out.find("  ..\n"), std::string::npos); // no ".." at a drive root
+}
+
+TEST(CmdExe, UnreadableEntriesAreDeniedNotMissing) {
+    // Root reads everything: the commands then run as the unprivileged user 65534.
+    std::string runner;
+    if (geteuid() == 0) {
+        if (std::system("setpriv --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv";
+        runner = "setpriv --reuid 65534 --regid 65534 --clear-groups";
+    }
+    CmdDir dir;
+    dir.write({"locked/f", "x"});
+    dir.write({"secret", "x"});
+    dir.write({"open/g", "y"});
+    fs::permissions(dir.root(), fs::perms::all);
+    fs::permissions(dir.root() / "open", fs::perms::all);
+    fs::permissions(dir.root() / "secret", fs::perms::none);
+    fs::permissions(dir.root() / "locked", fs::perms::none);
+    struct Expect {
+        const char* line;
+        const char* err;
+    };
+    for (const Expect& e : {
+             Expect{"dir locked", "SYS0005: Access is denied.\n"},
+             Expect{"type secret", "SYS0005: Access is denied: secret\n"},
+             Expect{"type open", "SYS0005: Access is denied: open\n"},
+             Expect{"type open\\nosuch", "SYS0002: The system cannot find the file specified: "
+                                         "open\\nosuch\n"},
+             Expect{"cd locked\\deeper", bad_path},
+         }) {
+        Result r = dir.run(e.line, "", runner);
+        EXPECT_EQ(r.err, e.err) << e.line;
+        EXPECT_EQ(r.status, 1) << e.line;
+    }
+    fs::permissions(dir.root() / "locked", fs::perms::owner_all);
 }
 
 TEST(CmdExe, EnvironmentInOs2FormInsideAndHostFormForPrograms) {
