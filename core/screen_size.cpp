@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/console.h"
+#include "platform/environment.h"
 #include "shellstate/variables.h"
 
 namespace vosku {
@@ -14,11 +15,14 @@ int screen_lines = 25;
 namespace {
 
 // A decimal value above 1, else `fallback`.
-int size_value(const char* name, int fallback) {
-    const char* text = get_variable(name);
+int size_from_text(const char* text, int fallback) {
     if (text == nullptr) return fallback;
     long value = std::strtol(text, nullptr, 10);
     return value > 1 && value < 100000 ? static_cast<int>(value) : fallback;
+}
+
+int size_value(const char* name, int fallback) {
+    return size_from_text(get_variable(name), fallback);
 }
 
 } // namespace
@@ -45,18 +49,24 @@ void refresh_screen_size() {
         screen_lines = size.lines;
         return;
     }
-    // COLUMNS and LINES are read again only after some variable has changed; the sizes are set
-    // on every call, as `mode` and the start-up may have set others.
-    static bool known = false;
+    // The environment's COLUMNS and LINES are looked up again only after it has changed (a
+    // search of the whole environment for each); local variables, found in their table, are
+    // looked up on every call, and the sizes set on every call, as `mode` and the start-up may
+    // have set others.
     static unsigned long generation = 0;
-    static ScreenSize size{80, 25};
-    if (!known || generation != variables_generation()) {
-        size = screen_size_from_environment();
-        generation = variables_generation();
+    static bool known = false;
+    static const char* environment_columns = nullptr;
+    static const char* environment_lines = nullptr;
+    if (!known || generation != environment_generation()) {
+        environment_columns = sys_getenv("COLUMNS");
+        environment_lines = sys_getenv("LINES");
+        generation = environment_generation();
         known = true;
     }
-    screen_columns = size.columns;
-    screen_lines = size.lines;
+    const char* columns = get_local_variable("COLUMNS");
+    const char* lines = get_local_variable("LINES");
+    screen_columns = size_from_text(columns != nullptr ? columns : environment_columns, 80);
+    screen_lines = size_from_text(lines != nullptr ? lines : environment_lines, 25);
 }
 
 } // namespace vosku

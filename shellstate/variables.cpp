@@ -21,8 +21,6 @@ namespace vosku {
 
 namespace {
 
-unsigned long local_changes = 0;
-
 Hash<LocalVar>& table() {
     static Hash<LocalVar> variables(256);
     return variables;
@@ -79,13 +77,14 @@ const char* get_variable(const char* name) {
     return sys_getenv(upper.get());
 }
 
-unsigned long variables_generation() {
-    return local_changes + environment_generation();
+const char* get_local_variable(const char* name) {
+    UpperName upper(name);
+    const LocalVar* local = table().find(upper.get());
+    return local != nullptr ? local->value : nullptr;
 }
 
 void set_variable(const char* name, const char* value) {
     UpperName upper(name);
-    ++local_changes;
     if (value == nullptr) {
         table().remove(upper.get(), true);
         return;

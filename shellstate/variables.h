@@ -19,9 +19,9 @@ void release_hash_value(LocalVar* variable);
 // variable NAME, else null. The text stays valid until the variable is changed.
 const char* get_variable(const char* name);
 
-// A count that changes whenever a local variable or the environment changes: what get_variable
-// answers for any name stays the same while it does not.
-unsigned long variables_generation();
+// The local variable NAME (ASCII letters upper-cased), or null when there is none: get_variable
+// without the environment.
+const char* get_local_variable(const char* name);
 
 // Sets the local variable NAME (upper-cased) to a copy of `value`; a null value removes it.
 // May raise MallocError.
