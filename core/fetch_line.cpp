@@ -19,8 +19,9 @@ public:
     TextReader(const TextReader&) = delete;
     TextReader& operator=(const TextReader&) = delete;
 
-    // The next byte as it stands, or EOF.
-    int raw() { return count > 0 ? pending[--count] : std::fgetc(stream); }
+    // The next byte as it stands, or EOF. The shell has one thread: the stream is read without
+    // taking its lock for every byte.
+    int raw() { return count > 0 ? pending[--count] : getc_unlocked(stream); }
     // The next byte with "\r\n" read as "\n".
     int get() {
         int c = raw();
