@@ -1,28 +1,314 @@
-// The completion commands. Completion itself is not built yet: the editor's completion
-// operations beep and leave the line as it is.
+// Completion in the editor: completing the word before the cursor as far as its candidates agree,
+// the candidate menu, the listing below the line, and the absolute-path and URL forms; with the
+// editor commands bound to them.
+//
+// Output: the line redrawn through the editor primitives; the listing is written below the line
+// in rows of "name/ " cells, then the prompt and the line are drawn again.
+#include "base/char_tables.h"
+#include "base/options.h"
+#include "core/screen_size.h"
+#include "editor/bindings.h"
+#include "editor/candidates.h"
 #include "editor/functions.h"
+#include "editor/keys.h"
 #include "editor/shell.h"
+#include "exec/builtin_table.h"
+#include "platform/paths.h"
+#include "shellstate/aliases.h"
+#include "shellstate/variables.h"
 
-namespace vosku::ed {
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace vosku {
+namespace {
+
+// The word before the cursor of an editor.
+struct Word {
+    int start = 0;       // index of the word, its opening quote included
+    int from = 0;        // index of its first byte after an opening quote
+    bool quoted = false; // it began with a double quote
+    std::string text;    // the bytes from `from` to the cursor, double quotes left out
+};
+
+Word find_word(const char* line, const unsigned char* kind, int len, int pos) {
+    Word w;
+    w.start = word_start(line, kind, len, pos, get_variable("NOTPATHCHAR"));
+    w.from = w.start;
+    if (w.from < pos && line[w.from] == '"') {
+        w.quoted = true;
+        ++w.from;
+    }
+    for (int i = w.from; i < pos; ++i)
+        if (line[i] != '"') w.text += line[i];
+    return w;
+}
+
+// True when the line's last prefix_len bytes before the cursor are the prefix itself (no quote
+// among them), so they can be replaced.
+bool prefix_in_line(const char* line, int pos, const CandidateList& list) {
+    for (int i = pos - list.prefix_len; i < pos; ++i)
+        if (i < 0 || line[i] == '"') return false;
+    return true;
+}
+
+bool has_wildcards(const std::string& word) {
+    return word.find_first_of("*?") != std::string::npos;
+}
+
+std::vector<const FileEntry*> in_order(const CandidateList& list) {
+    std::vector<const FileEntry*> entries;
+    entries.reserve(static_cast<std::size_t>(list.count));
+    for (const FileEntry* e = list.head; e != nullptr; e = e->next)
+        entries.push_back(e);
+    return entries;
+}
+
+} // namespace
+
+// Candidates for the word: command names when as_command, file names otherwise, then the
+// editor's extra names; sorted, without duplicates. Returns the count.
+static int gather(Edlin& editor, CandidateList& list, const Word& word, bool as_command) {
+    if (as_command)
+        complete_command(list, word.text.c_str());
+    else
+        complete_file(list, word.text.c_str());
+    if (editor.add_extra_candidates(list) > 0) sort_candidates(list);
+    return list.count;
+}
+
+// Replaces the n bytes at the cursor by text, drawing it; the cursor ends after it.
+static void replace_at_cursor(Edlin& editor, int n, const char* text) {
+    int removed = n;
+    if (editor.pos() + removed > editor.len()) removed = editor.len() - editor.pos();
+    int added = static_cast<int>(std::strlen(text)); // bytes; control bytes take two
+    for (const char* p = text; *p; ++p)
+        if (static_cast<unsigned char>(*p) < 0x20) ++added;
+    if (editor.shift(editor.pos(), -removed) != 0) return;
+    editor.insert_text(text);
+    if (added < removed) editor.redraw_tail(removed - added);
+}
+
+int Edlin::complete_word() {
+    Word word = find_word(line_, kind_, len_, pos_);
+    CandidateList list;
+    int count = gather(*this, list, word, word.start <= 1);
+    if (count <= 0 || !prefix_in_line(line_, pos_, list)) {
+        beep();
+        return 0;
+    }
+    bool quoted = word.quoted;
+    int word_len = pos_ - word.from;
+    left_n(word_len);
+    std::string common = common_continuation(list);
+    if (!quoted && needs_quotes(common.c_str())) {
+        insert_key('"');
+        char_right();
+        quoted = true;
+    }
+    right_n(word_len - list.prefix_len);
+    const FileEntry* shortest = shortest_candidate(list);
+    std::string text(shortest->name(), static_cast<std::size_t>(list.prefix_len));
+    text += common;
+    replace_at_cursor(*this, list.prefix_len, text.c_str());
+    if (count == 1) {
+        auto put = [this](char c) {
+            insert_key(static_cast<unsigned char>(c));
+            char_right();
+        };
+        if (shortest->is_directory()) {
+            put(directory_separator(list));
+        } else {
+            if (quoted) put('"');
+            put(' ');
+        }
+    }
+    return count;
+}
+
+int Edlin::complete_menu() {
+    menu_action(0); // fills the menu-key table on first use
+    Word word = find_word(line_, kind_, len_, pos_);
+    CandidateList list;
+    int count = gather(*this, list, word, word.start <= 1);
+    if (count <= 0 && has_wildcards(word.text)) {
+        add_wildcard_matches(list, word.text.c_str());
+        list.sort(sort_name); // whole names differ: no duplicates to remove
+        count = list.count;
+    }
+    if (count <= 0 || !prefix_in_line(line_, pos_, list)) {
+        beep();
+        return 0;
+    }
+    std::vector<const FileEntry*> entries = in_order(list);
+    left_n(list.prefix_len);
+    std::size_t current = 0;
+    char separator = directory_separator(list);
+    for (;;) {
+        const FileEntry* e = entries[current];
+        if (e->is_directory())
+            show_message("%s%c", e->name(), separator);
+        else
+            show_message("%s", e->name());
+        int key = read_key();
+        int action = key < 0 ? MENU_CANCEL : menu_action(key);
+        if (action == MENU_CANCEL) {
+            clear_message();
+            right_n(list.prefix_len);
+            return 0;
+        }
+        if (action == MENU_PREVIOUS) {
+            current = current == 0 ? entries.size() - 1 : current - 1;
+            continue;
+        }
+        if (action == MENU_NEXT) {
+            current = current + 1 == entries.size() ? 0 : current + 1;
+            continue;
+        }
+        if (action == MENU_DEFAULT) unget_key(key);
+        break;
+    }
+    clear_message();
+    const FileEntry* chosen = entries[current];
+    auto put = [this](char c) {
+        insert_key(static_cast<unsigned char>(c));
+        char_right();
+    };
+    bool quoted = word.quoted;
+    if (!quoted && needs_quotes(chosen->name())) put('"');
+    replace_at_cursor(*this, list.prefix_len, chosen->name());
+    if (chosen->is_directory()) put(separator);
+    if (quoted) put('"');
+    return 1;
+}
+
+int Edlin::complete_path(const char* url_prefix) {
+    int moved = 0;
+    if (pos_ > 0 && line_[pos_ - 1] == ' ') moved = char_left();
+    Word word = find_word(line_, kind_, len_, pos_);
+    std::string path;
+    const char* w = word.text.c_str();
+    const char* home = get_variable("HOME");
+    if (w[0] == '~' && home != nullptr) {
+        path = home;
+        ++w;
+    } else if (w[0] == '.' && w[1] == '.' && w[2] == '.') {
+        path = "..";
+        w += 2;
+        for (; *w == '.'; ++w)
+            path += "\\..";
+    }
+    path += w;
+    char full[260];
+    if (sys_fullpath(full, path.c_str(), sizeof full) != 0) {
+        right_n(moved);
+        return 0;
+    }
+    bool quoted = word.quoted;
+    std::string text;
+    if (!quoted && (needs_quotes(full) || url_prefix != nullptr)) text += '"';
+    if (url_prefix != nullptr) text += url_prefix;
+    text += full;
+    if (url_prefix != nullptr) text += '"';
+    int word_len = pos_ - word.from;
+    left_n(word_len);
+    replace_at_cursor(*this, word_len, text.c_str());
+    right_n(moved);
+    return 1;
+}
+
+int Edlin::add_extra_candidates(CandidateList&) {
+    return 0;
+}
+
+int Shell::add_extra_candidates(CandidateList& list) {
+    static const char* const objects[] = {"<WP_CONFIG>", "<WP_DESKTOP>", "<WP_DRIVE>",
+                                          "<WP_INFO>",   "<WP_NOWHERE>", "<WP_START>",
+                                          "<WP_SYSTEM>", "<WP_TEMPS>"};
+    int added = 0;
+    if (list.kind == CANDIDATES_COMMAND) {
+        for (const Command& c : builtin_commands)
+            added += add_name(list, c.name) == 0;
+        for (HashIterator it(alias_table()); it.node() != nullptr; it.next())
+            added += add_name(list, it.node()->key) == 0;
+    } else if (option_complete_etc) {
+        for (const char* name : objects)
+            added += add_name(list, name) == 0;
+        for (const OptionEntry* o = option_table; o->name != nullptr; ++o)
+            added += add_name(list, o->name) == 0;
+    }
+    return added;
+}
+
+void Shell::list_candidates() {
+    Word word = find_word(line_, kind_, len_, pos_);
+    CandidateList list;
+    int count = gather(*this, list, word, word.start == 0);
+    if (count <= 0 && has_wildcards(word.text)) {
+        add_wildcard_matches(list, word.text.c_str());
+        list.sort(sort_name); // whole names differ: no duplicates to remove
+        count = list.count;
+    }
+    if (count <= 0) return;
+    int keep = pos_;
+    to_end(); // the listing goes below the whole line
+    pos_ = keep;
+    clear_message();
+    put_char('\n');
+    int width = screen_size_of(out).columns;
+    int cell = list.max_len + 2;
+    int per_line = width - 1 < cell ? 1 : (width - 1) / cell;
+    int rows = (count + per_line - 1) / per_line;
+    std::vector<const FileEntry*> entries = in_order(list);
+    char separator = directory_separator(list);
+    for (int r = 0; r < rows; ++r) {
+        for (int k = 0; k < per_line; ++k) {
+            int i = k * rows + r;
+            if (i >= count) break;
+            const FileEntry* e = entries[static_cast<std::size_t>(i)];
+            std::fprintf(out, "%s%c ", e->name(), e->is_directory() ? separator : ' ');
+            if ((k + 1) * rows + r < count && k + 1 < per_line)
+                std::fprintf(out, "%*s", list.max_len - static_cast<int>(e->name_length), "");
+        }
+        std::fputc('\n', out);
+    }
+    std::fputs(prompt, out);
+    locate();
+    for (int i = 0; i < len_; ++i)
+        draw_at(i);
+    cursor_left(len_ - pos_);
+}
+
+namespace ed {
 
 int complete(Shell& e) {
+    if (e.last_key == KEY_TAB && e.last_completion != 1) {
+        if (e.len() > 0) e.list_candidates();
+        return 0;
+    }
     e.last_completion = e.complete_word();
+    e.modified = true;
     return 0;
 }
 
 int complete2(Shell& e) {
     e.last_completion = e.complete_menu();
+    if (e.last_completion != 0) e.modified = true;
     return 0;
 }
 
 int complete_to_fullpath(Shell& e) {
     e.last_completion = e.complete_path(nullptr);
+    if (e.last_completion != 0) e.modified = true;
     return 0;
 }
 
 int complete_to_url(Shell& e) {
     e.last_completion = e.complete_path("file:///");
+    if (e.last_completion != 0) e.modified = true;
     return 0;
 }
 
-} // namespace vosku::ed
+} // namespace ed
+} // namespace vosku

@@ -58,25 +58,6 @@ Edlin::~Edlin() {
     std::free(kind_);
 }
 
-int Edlin::complete_word() {
-    beep();
-    return 0;
-}
-
-int Edlin::complete_menu() {
-    beep();
-    return 0;
-}
-
-int Edlin::complete_path(const char*) {
-    beep();
-    return 0;
-}
-
-int Edlin::add_extra_candidates(CandidateList&) {
-    return 0;
-}
-
 int Edlin::read_key() {
     return get_key();
 }

@@ -33,15 +33,6 @@ void Shell::repaint() {
     cursor_left(len_ - pos_);
 }
 
-// Candidate listing belongs to completion, which is not built yet.
-void Shell::list_candidates() {
-    beep();
-}
-
-int Shell::add_extra_candidates(CandidateList&) {
-    return 0;
-}
-
 int Shell::edit_line(const char* prompt_text) {
     prompt = prompt_text ? prompt_text : "";
     std::fputs(prompt, stdout);

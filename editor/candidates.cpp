@@ -1,0 +1,357 @@
+// Completion candidates: the word before the cursor, its directory and prefix, and the names
+// gathered from directories, the command-name cache and wildcard patterns.
+#include "editor/candidates.h"
+
+#include "base/char_tables.h"
+#include "base/options.h"
+#include "base/str_buffer.h"
+#include "editor/edlin.h"
+#include "platform/files.h"
+#include "shellstate/command_cache.h"
+#include "shellstate/variables.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace vosku {
+namespace {
+
+bool is_white(unsigned char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool is_separator(char c) {
+    return c == '\\' || c == '/';
+}
+
+bool listed(const char* stop, char c) {
+    return stop != nullptr && c != 0 && std::strchr(stop, c) != nullptr;
+}
+
+// True when name begins with prefix (plen bytes), ASCII letters folded and double-byte
+// characters compared exactly.
+bool begins_with(const char* name, int name_len, const char* prefix, int plen) {
+    return name_len >= plen && compare_nocase(name, prefix, plen) == 0;
+}
+
+// Bounded copy into a candidate text; false when it did not fit.
+bool append_text(char* dst, int& at, const char* src, int n) {
+    if (n < 0 || at + n >= candidate_text_size) return false;
+    std::memcpy(dst + at, src, static_cast<std::size_t>(n));
+    at += n;
+    dst[at] = 0;
+    return true;
+}
+
+bool append_text(char* dst, int& at, const char* src) {
+    return append_text(dst, at, src, static_cast<int>(std::strlen(src)));
+}
+
+// The extension of name (after its last dot) is one of the zero-terminated list.
+bool has_extension(const char* name, const char* const* extensions) {
+    const char* dot = std::strrchr(name, '.');
+    if (dot == nullptr) return false;
+    for (; *extensions != nullptr; ++extensions)
+        if (compare_nocase(dot + 1, *extensions) == 0) return true;
+    return false;
+}
+
+// A file the command processor can start: one of the extensions, or (as Linux programs have
+// none) a file the user may execute.
+bool runnable(const char* dir, const char* name, const char* const* extensions) {
+    if (has_extension(name, extensions)) return true;
+    std::string path(dir);
+    path += '\\';
+    path += name;
+    FileStatus status;
+    return sys_stat(path.c_str(), status) == 0 && status.is_executable;
+}
+
+FileEntry* make_name_entry(const char* name, int length) {
+    auto* entry = static_cast<FileEntry*>(
+        std::calloc(1, sizeof(FileEntry) + static_cast<std::size_t>(length) + 1));
+    if (entry == nullptr) return nullptr;
+    entry->name_length = static_cast<std::uint32_t>(length);
+    std::memcpy(entry->name(), name, static_cast<std::size_t>(length));
+    entry->name()[length] = 0;
+    return entry;
+}
+
+void add_entry(CandidateList& list, FileEntry* entry) {
+    list.add(entry);
+    if (static_cast<int>(entry->name_length) > list.max_len)
+        list.max_len = static_cast<int>(entry->name_length);
+}
+
+void start_list(CandidateList& list, int kind) {
+    list.clear();
+    list.kind = kind;
+    list.max_len = 0;
+}
+
+} // namespace
+
+int word_start(const char* line, const unsigned char* kind, int len, int pos, const char* stop) {
+    if (pos > len) pos = len;
+    auto unit = [&](int i) {
+        if (kind != nullptr) return kind[i] == KIND_LEAD && i + 1 < len ? 2 : 1;
+        return is_lead_byte(static_cast<unsigned char>(line[i])) && i + 1 < len ? 2 : 1;
+    };
+    int start = 0;
+    int i = 0;
+    for (;;) {
+        if (i >= pos) return start;
+        while (i < pos && is_white(static_cast<unsigned char>(line[i])))
+            ++i;
+        if (i >= pos) return pos; // white space up to the cursor: an empty word there
+        // Redirection signs before a word are no part of it (">>name" too).
+        if (line[i] == '<' || line[i] == '>') {
+            while (i < pos && (line[i] == '<' || line[i] == '>'))
+                ++i;
+        } else if (listed(stop, line[i])) {
+            ++i;
+        }
+        start = i;
+        while (i < pos && !is_white(static_cast<unsigned char>(line[i]))) {
+            char c = line[i];
+            if (listed(stop, c) && i + 1 < len) {
+                ++i;
+                start = i;
+            } else if (c == '"') {
+                ++i;
+                while (i < len && line[i] != '"')
+                    i += unit(i);
+                if (i < len) ++i;
+            } else {
+                i += unit(i);
+            }
+        }
+    }
+}
+
+char split_word(CandidateList& list, const char* word) {
+    list.overlong = false;
+    list.separator = 0;
+    int last = -1;
+    for (const char* p = word; *p; p = next_char(p))
+        if (*p == '\\' || *p == '/' || *p == ':') last = static_cast<int>(p - word);
+    if (last < 0 && word[0] == '~') last = 0;
+    int at = 0;
+    if (last < 0) {
+        append_text(list.dir, at, ".");
+        int n = 0;
+        list.overlong = !append_text(list.prefix, n, word);
+        list.prefix_len = n;
+        return 0;
+    }
+    const char* rest = word; // what follows the rewritten beginning, up to the separator
+    bool ok = true;
+    if (word[0] == '~' && (is_separator(word[1]) || option_tilda_without_root)) {
+        if (word[1] == ':') {
+            const char* ini = get_variable("SYSTEM_INI");
+            if (ini != nullptr && ini[0] != 0) {
+                ok = append_text(list.dir, at, ini, 1);
+                rest = word + 1;
+            }
+        } else if (const char* home = get_variable("HOME")) {
+            ok = append_text(list.dir, at, home);
+            if (!is_separator(word[1])) ok = ok && append_text(list.dir, at, "\\..\\");
+            rest = word + 1;
+        }
+    } else if (word[0] == '.' && word[1] == '.' && word[2] == '.') {
+        int dots = 0;
+        while (word[dots] == '.')
+            ++dots;
+        if (is_separator(word[dots]) || word[dots] == 0) {
+            ok = append_text(list.dir, at, "..");
+            for (int d = 2; d < dots && ok; ++d)
+                ok = append_text(list.dir, at, "\\..");
+            rest = word + dots;
+        }
+    }
+    ok = ok && append_text(list.dir, at, rest, static_cast<int>(word + last + 1 - rest)) &&
+         append_text(list.dir, at, ".");
+    int n = 0;
+    ok = ok && append_text(list.prefix, n, word + last + 1);
+    list.prefix_len = n;
+    list.overlong = !ok;
+    char found = word[last];
+    list.separator = found == ':' || found == '~' ? 0 : found;
+    return found;
+}
+
+int scan_directory(CandidateList& list, bool executables_only, bool with_directories) {
+    static const char* const extensions[] = {"exe", "cmd", "bat", "com", "class", nullptr};
+    if (list.overlong) return list.count;
+    DirScan scan;
+    scan.names_only = true;
+    scan.query_ea_size = false;
+    for (scan.open_directory(list.dir, all_file_attributes); scan.valid(); scan.next()) {
+        const char* name = scan.name();
+        int length = static_cast<int>(scan.find_data.name_length);
+        if (std::strcmp(name, ".") == 0 || std::strncmp(name, "..", 2) == 0) continue;
+        if (!begins_with(name, length, list.prefix, list.prefix_len)) continue;
+        if ((scan.attributes() & attr_hidden) != 0 && !option_complete_hidden) continue;
+        if (length > 0 && name[length - 1] == '~' && !option_complete_tilda) continue;
+        if (executables_only) {
+            if (scan.is_directory() ? !with_directories : !runnable(list.dir, name, extensions))
+                continue;
+        }
+        if (FileEntry* entry = entry_from_scan(scan)) add_entry(list, entry);
+    }
+    return list.count;
+}
+
+void sort_candidates(CandidateList& list) {
+    list.sort(sort_name);
+    FileEntry* previous = list.head;
+    if (previous == nullptr) return;
+    for (FileEntry* e = previous->next; e != nullptr;) {
+        FileEntry* next = e->next;
+        bool same =
+            e->name_length == previous->name_length &&
+            (static_cast<int>(e->name_length) <= list.prefix_len ||
+             std::memcmp(e->name() + list.prefix_len, previous->name() + list.prefix_len,
+                         e->name_length - static_cast<std::uint32_t>(list.prefix_len)) == 0);
+        if (same) {
+            previous->next = next;
+            if (next != nullptr) next->prev = previous;
+            free_entry(e);
+            --list.count;
+        } else {
+            previous = e;
+        }
+        e = next;
+    }
+}
+
+int complete_file(CandidateList& list, const char* word) {
+    start_list(list, CANDIDATES_FILE);
+    split_word(list, word);
+    scan_directory(list, false, true);
+    sort_candidates(list);
+    return list.count;
+}
+
+int complete_command(CandidateList& list, const char* word) {
+    static const char* const extensions[] = {"exe", "cmd", "com", "class", nullptr};
+    start_list(list, CANDIDATES_COMMAND_PATH);
+    split_word(list, word);
+    for (const char* p = word; *p; p = next_char(p)) {
+        if (*p == ':' || *p == '/' || *p == '\\') {
+            scan_directory(list, true, true);
+            sort_candidates(list);
+            return list.count;
+        }
+    }
+    // A plain name (split_word may have taken a leading "~" for a separator).
+    list.separator = 0;
+    list.dir[0] = 0;
+    int n = 0;
+    list.overlong = !append_text(list.prefix, n, word);
+    list.prefix_len = n;
+    if (list.overlong) return 0;
+    try {
+        if (command_cache_names() == 0) rebuild_command_cache();
+    } catch (const MallocError&) {
+        // completion goes on with the names gathered so far
+    }
+    for (const CommandName* c = command_cache_first(); c != nullptr; c = c->next) {
+        if (!begins_with(c->name, c->length, list.prefix, list.prefix_len)) continue;
+        if (FileEntry* entry = make_name_entry(c->name, c->length)) add_entry(list, entry);
+    }
+    DirScan scan;
+    scan.names_only = true;
+    scan.query_ea_size = false;
+    for (scan.open_directory(".", all_file_attributes); scan.valid(); scan.next()) {
+        const char* name = scan.name();
+        int length = static_cast<int>(scan.find_data.name_length);
+        if (!begins_with(name, length, list.prefix, list.prefix_len)) continue;
+        if ((scan.attributes() & attr_hidden) != 0) continue;
+        if (length > 0 && name[length - 1] == '~') continue;
+        if (!scan.is_directory() && !runnable(".", name, extensions)) continue;
+        if (FileEntry* entry = entry_from_scan(scan)) add_entry(list, entry);
+    }
+    list.kind = CANDIDATES_COMMAND;
+    sort_candidates(list);
+    return list.count;
+}
+
+int add_name(CandidateList& list, const char* name) {
+    int length = static_cast<int>(std::strlen(name));
+    if (!begins_with(name, length, list.prefix, list.prefix_len)) return -1;
+    FileEntry* entry = make_name_entry(name, length);
+    if (entry == nullptr) return -1;
+    add_entry(list, entry);
+    return 0;
+}
+
+int add_wildcard_matches(CandidateList& list, const char* pattern) {
+    int added = 0;
+    DirScan scan;
+    scan.names_only = true;
+    scan.query_ea_size = false;
+    for (scan.open_pattern(pattern, all_file_attributes); scan.valid(); scan.next()) {
+        if (FileEntry* entry = entry_from_scan(scan)) {
+            add_entry(list, entry);
+            ++added;
+        }
+    }
+    return added;
+}
+
+const FileEntry* shortest_candidate(const CandidateList& list) {
+    const FileEntry* best = nullptr;
+    for (const FileEntry* e = list.head; e != nullptr; e = e->next) {
+        if (best == nullptr || e->name_length < best->name_length ||
+            (e->name_length == best->name_length && e->is_directory()))
+            best = e;
+    }
+    return best;
+}
+
+const char* common_continuation(const CandidateList& list) {
+    static char common[264];
+    common[0] = 0;
+    const FileEntry* shortest = shortest_candidate(list);
+    if (shortest == nullptr) return common;
+    int from = list.prefix_len;
+    int length = static_cast<int>(shortest->name_length) - from;
+    if (length < 0) length = 0;
+    if (length > static_cast<int>(sizeof common) - 1) length = sizeof common - 1;
+    std::memcpy(common, shortest->name() + from, static_cast<std::size_t>(length));
+    common[length] = 0;
+    for (const FileEntry* e = list.head; e != nullptr && length > 0; e = e->next) {
+        const auto* a = reinterpret_cast<const unsigned char*>(common);
+        const auto* b = reinterpret_cast<const unsigned char*>(e->name());
+        int limit = static_cast<int>(e->name_length) - from;
+        if (limit < 0) limit = 0;
+        b += from;
+        int i = 0;
+        while (i < length && i < limit) {
+            if (is_lead_byte(a[i]) && i + 1 < length) {
+                if (i + 1 >= limit || a[i] != b[i] || a[i + 1] != b[i + 1]) break;
+                i += 2;
+            } else {
+                if (lower_map[a[i]] != lower_map[b[i]]) break;
+                ++i;
+            }
+        }
+        length = i;
+        common[length] = 0;
+    }
+    return common;
+}
+
+bool needs_quotes(const char* text) {
+    for (const char* p = text; *p; p = next_char(p)) // a trail byte may equal "^" or "!"
+        if (*p == ' ' || *p == '^' || *p == '!') return true;
+    return false;
+}
+
+char directory_separator(const CandidateList& list) {
+    return list.separator != 0 ? list.separator : static_cast<char>(option_complete_tail_slash);
+}
+
+} // namespace vosku

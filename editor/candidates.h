@@ -1,0 +1,78 @@
+// Completion candidates: finding the word before the cursor, splitting it into directory and
+// prefix, and gathering the file, command and other names that may stand there.
+#pragma once
+
+#include "builtins/dirscan.h"
+
+namespace vosku {
+
+constexpr int candidate_text_size = 260;
+
+// Kinds of a candidate list.
+constexpr int CANDIDATES_COMMAND_PATH = 1; // command completion of a word with a path
+constexpr int CANDIDATES_FILE = 2;         // file completion
+constexpr int CANDIDATES_COMMAND = 3;      // command completion of a plain name
+
+// The candidates of one completion, owned by the list (a FileList sorted in byte order).
+class CandidateList : public FileList {
+public:
+    char dir[candidate_text_size] = {};    // directory to scan, built from the word
+    char prefix[candidate_text_size] = {}; // what candidate names must begin with
+    int prefix_len = 0;
+    int max_len = 0;       // length of the longest candidate name
+    char separator = 0;    // "\\" or "/" as the user typed it last, or 0
+    int kind = 0;          // CANDIDATES_*
+    bool overlong = false; // the word did not fit dir or prefix: no candidates
+};
+
+// The start of the word that ends at pos in line (len bytes; kind tells two-column units, may be
+// null). Words end at white space and, when not the last byte of the line, at the characters of
+// `stop` (the NOTPATHCHAR value, may be null); a leading "<" or ">" is not part of a word; text
+// between double quotes does not end a word. Never beyond pos.
+int word_start(const char* line, const unsigned char* kind, int len, int pos, const char* stop);
+
+// Splits word into list.dir and list.prefix (HOME, SYSTEM_INI, "~" and "..." rewritten);
+// returns the separator found: "\\", "/", ":" or "~", or 0 for none. Sets list.separator,
+// list.prefix_len and list.overlong.
+char split_word(CandidateList& list, const char* word);
+
+// Adds the entries of list.dir that begin with list.prefix (ignoring case): with executables
+// only, directories (when with_directories) and runnable files; hidden entries only under
+// complete_hidden and names ending in "~" only under complete_tilda. Returns list.count.
+int scan_directory(CandidateList& list, bool executables_only, bool with_directories);
+
+// File and directory names for word; the list is sorted and free of duplicates. Returns count.
+int complete_file(CandidateList& list, const char* word);
+
+// Command names for word: executables and directories of its directory when it has a path, else
+// the command-name cache and the runnable files and directories of the current directory.
+// Sorted, free of duplicates. Returns count.
+int complete_command(CandidateList& list, const char* word);
+
+// Adds a candidate that is no file when name begins with list.prefix (ignoring case): 0 added,
+// -1 not (or memory short).
+int add_name(CandidateList& list, const char* name);
+
+// Adds every entry matching the wildcard pattern; the number added.
+int add_wildcard_matches(CandidateList& list, const char* pattern);
+
+// Sorts in byte order and removes every entry whose text after prefix_len equals the previous
+// one's.
+void sort_candidates(CandidateList& list);
+
+// The shortest candidate (among equally long ones the last directory, else the first name);
+// null for an empty list.
+const FileEntry* shortest_candidate(const CandidateList& list);
+
+// The longest text every candidate has after its first prefix_len bytes (single-byte characters
+// compared without ASCII case). Static, valid until the next call; empty for an empty list.
+const char* common_continuation(const CandidateList& list);
+
+// True when text holds a blank, "^" or "!", which need quoting on a command line.
+bool needs_quotes(const char* text);
+
+// The character put after a completed directory: the separator typed, else the one of the option
+// complete_tail_slash.
+char directory_separator(const CandidateList& list);
+
+} // namespace vosku

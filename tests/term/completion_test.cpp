@@ -1,0 +1,305 @@
+// Completion at a terminal: Tab, the listing on a second Tab and Ctrl-D, the candidate menu, and
+// the absolute-path and URL forms.
+#include "tests/term/terminal.h"
+
+#include <filesystem>
+
+namespace vosku_test {
+namespace {
+
+const std::string tab = "\t", alt_enter = "\x1b\r", down = "\x1b[B", up = "\x1b[A";
+const std::string f1 = "\x1bOP", f2 = "\x1bOQ";
+
+TermSetup in_dir(std::vector<std::pair<std::string, std::string>> files,
+                 std::vector<std::string> env = {}) {
+    TermSetup s;
+    s.args = {"-f", "-q"};
+    s.env = {"VOSKUPROMPT=vz: "};
+    s.env.insert(s.env.end(), env.begin(), env.end());
+    s.files = std::move(files);
+    return s;
+}
+
+// The line holding the cursor is `text` with the cursor at its end (trailing blanks included).
+::testing::AssertionResult line_is(Terminal& t, const std::string& text) {
+    auto rows = t.cursor_rows_are({text.substr(0, text.find_last_not_of(' ') + 1)});
+    if (!rows) return rows;
+    return t.cursor_is(static_cast<int>(text.size()));
+}
+
+void make_executable(const Terminal& t, const std::string& name) {
+    std::filesystem::permissions(std::filesystem::path(t.dir()) / name,
+                                 std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+}
+
+const std::vector<std::pair<std::string, std::string>> make_and_main = {{"Makefile", "all:\n"},
+                                                                        {"main.c", "int x;\n"}};
+
+struct TabCase {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::string> env;
+    std::string before; // command lines run first
+    std::string typed;
+    std::string expected;
+    bool bell;
+};
+
+TEST(TermCompletion, TabCompletesAsFarAsTheCandidatesAgree) {
+    const std::vector<TabCase> cases = {
+        {"unique file takes the candidate's case",
+         make_and_main,
+         {},
+         "",
+         "ls mak",
+         "vz: ls Makefile ",
+         false},
+        {"two candidates leave the word", make_and_main, {}, "", "ls ma", "vz: ls ma", false},
+        {"common prefix is added",
+         {{"report1.txt", ""}, {"report2.txt", ""}},
+         {},
+         "",
+         "ls re",
+         "vz: ls report",
+         false},
+        {"nothing matches", make_and_main, {}, "", "ls zz", "vz: ls zz", true},
+        {"directory gets a backslash",
+         {{"subdir/x", ""}},
+         {},
+         "",
+         "cd sub",
+         "vz: cd subdir\\",
+         false},
+        {"directory with tail slash on",
+         {{"subdir/x", ""}},
+         {},
+         "option +complete_tail_slash\r",
+         "cd sub",
+         "vz: cd subdir/",
+         false},
+        {"typed slash is kept",
+         {{"a/subdir/x", ""}},
+         {},
+         "",
+         "cd a/sub",
+         "vz: cd a/subdir/",
+         false},
+        {"file in a subdirectory",
+         {{"a/notes.txt", ""}},
+         {},
+         "",
+         "ls a\\no",
+         "vz: ls a\\notes.txt ",
+         false},
+        {"directory with a blank stays open",
+         {{"program files/x", ""}},
+         {},
+         "",
+         "cd progr",
+         "vz: cd \"program files\\",
+         false},
+        {"file with a blank is closed",
+         {{"my notes.txt", ""}},
+         {},
+         "",
+         "ls my",
+         "vz: ls \"my notes.txt\" ",
+         false},
+        {"quoted word",
+         {{"my notes.txt", ""}},
+         {},
+         "",
+         "ls \"my n",
+         "vz: ls \"my notes.txt\" ",
+         false},
+        {"hidden file needs its option", {{".secret", ""}}, {}, "", "ls .se", "vz: ls .se", true},
+        {"hidden file with the option",
+         {{".secret", ""}},
+         {},
+         "option +complete_hidden\r",
+         "ls .se",
+         "vz: ls .secret ",
+         false},
+        {"backup file needs its option",
+         {{"old.txt", ""}, {"old.txt~", ""}},
+         {},
+         "",
+         "ls ol",
+         "vz: ls old.txt ",
+         false},
+        {"backup file with the option",
+         {{"old.txt", ""}, {"old.txt~", ""}},
+         {},
+         "option +complete_tilda\r",
+         "ls ol",
+         "vz: ls old.txt",
+         false},
+        {"home directory",
+         make_and_main,
+         {},
+         "mkdir deeper\rcd deeper\r",
+         "ls ~/mak",
+         "vz: ls ~/Makefile ",
+         false},
+        {"NOTPATHCHAR ends a word",
+         make_and_main,
+         {"NOTPATHCHAR=="},
+         "",
+         "set x=mak",
+         "vz: set x=Makefile ",
+         false},
+        {"redirection sign is no part of the word",
+         make_and_main,
+         {},
+         "",
+         "echo >mak",
+         "vz: echo >Makefile ",
+         false},
+        {"alias in command position", {}, {}, "alias zqfoo echo hi\r", "zqf", "vz: zqfoo ", false},
+        {"built-in command in command position", {}, {}, "", "unali", "vz: unalias ", false},
+        {"argument position offers no commands", {}, {}, "", "echo unali", "vz: echo unali", true},
+        {"directory in command position", {{"zqdir/x", ""}}, {}, "", "zqd", "vz: zqdir\\", false},
+        {"plain file is no command", {{"zqfile", ""}}, {}, "", "zqf", "vz: zqf", true},
+    };
+    for (const TabCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Terminal t(in_dir(c.files, c.env));
+        if (!c.before.empty()) t.type(c.before);
+        t.type(c.typed + tab);
+        EXPECT_TRUE(line_is(t, c.expected)) << t.screen();
+        EXPECT_EQ(t.bells() > 0, c.bell) << t.screen();
+    }
+}
+
+TEST(TermCompletion, ProgramsOnPathAndInTheCurrentDirectory) {
+    Terminal t(in_dir({{"zqtool", "#!/bin/sh\n"},
+                       {"bin/zqtool", "#!/bin/sh\n"},
+                       {"bin/zqother", "#!/bin/sh\n"},
+                       {"zqtool.txt", ""}}));
+    make_executable(t, "zqtool");
+    make_executable(t, "bin/zqtool");
+    make_executable(t, "bin/zqother");
+    t.type("set PATH=bin\r");
+    // Found twice, offered once: a unique completion with its blank.
+    t.type("zqt" + tab);
+    EXPECT_TRUE(line_is(t, "vz: zqtool ")) << t.screen();
+    t.type("\x15zqo" + tab);
+    EXPECT_TRUE(line_is(t, "vz: zqother ")) << t.screen();
+    // A word with a path offers the executables of that directory.
+    t.type("\x15./zq" + tab);
+    EXPECT_TRUE(line_is(t, "vz: ./zqtool ")) << t.screen();
+    EXPECT_EQ(t.bells(), 0);
+}
+
+TEST(TermCompletion, SecondTabAndCtrlDList) {
+    Terminal t(
+        in_dir({{"Makefile", ""}, {"main.c", ""}, {"mdir/x", ""}, {"zqa1", ""}, {"zqa2", ""}}));
+    t.type("ls m" + tab);
+    EXPECT_TRUE(line_is(t, "vz: ls m"));
+    t.type(tab);
+    // Byte order, upper case first; a directory marked; the line drawn again below.
+    EXPECT_TRUE(t.cursor_rows_are({"vz: ls m", "Makefile  main.c    mdir\\", "vz: ls m"}))
+        << t.screen();
+    EXPECT_TRUE(t.cursor_is(8));
+    t.type("\x15 zq" + tab);
+    // After one blank the first word is a command name for Tab, a file name for Ctrl-D.
+    EXPECT_TRUE(line_is(t, "vz:  zq")) << t.screen();
+    EXPECT_GT(t.bells(), 0);
+    t.type("\x04");
+    EXPECT_TRUE(t.cursor_rows_are({"zqa1  zqa2", "vz:  zq"})) << t.screen();
+}
+
+TEST(TermCompletion, ListingFillsColumnsTopToBottom) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int i = 0; i < 30; ++i)
+        files.push_back({"item" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".dat", ""});
+    Terminal t(in_dir(files));
+    t.type("ls it\x04");
+    // 10-byte names in 12-column cells: 6 to a row of 80, 5 rows; column k starts at 5k.
+    EXPECT_TRUE(t.cursor_rows_are({
+        "item00.dat  item05.dat  item10.dat  item15.dat  item20.dat  item25.dat",
+        "item01.dat  item06.dat  item11.dat  item16.dat  item21.dat  item26.dat",
+        "item02.dat  item07.dat  item12.dat  item17.dat  item22.dat  item27.dat",
+        "item03.dat  item08.dat  item13.dat  item18.dat  item23.dat  item28.dat",
+        "item04.dat  item09.dat  item14.dat  item19.dat  item24.dat  item29.dat",
+        "vz: ls it",
+    })) << t.screen();
+}
+
+TEST(TermCompletion, ListingShowsObjectAndOptionNamesUnderCompleteEtc) {
+    Terminal t(in_dir({{"readme", ""}}));
+    t.type("option +complete_etc\r");
+    t.type("open \x04");
+    EXPECT_TRUE(t.wait_for("<WP_DESKTOP>")) << t.screen();
+    EXPECT_TRUE(t.wait_for("complete_etc")) << t.screen();
+    EXPECT_TRUE(t.wait_for("readme")) << t.screen();
+    // The leading "<" is no part of the word, so nothing begins with "WP_D".
+    t.type("\x15open <WP_D" + tab);
+    EXPECT_TRUE(line_is(t, "vz: open <WP_D")) << t.screen();
+    EXPECT_GT(t.bells(), 0);
+}
+
+TEST(TermCompletion, MenuCyclesAndAcceptsOrCancels) {
+    Terminal t(in_dir({{"beta", ""}, {"bravo/x", ""}, {"bz", ""}}));
+    t.type("ls b" + alt_enter);
+    EXPECT_TRUE(t.cursor_rows_are({"vz: ls beta"})) << t.screen();
+    t.type(down);
+    EXPECT_TRUE(t.cursor_rows_are({"vz: ls bravo\\"})) << t.screen();
+    t.type(down + down);
+    EXPECT_TRUE(t.cursor_rows_are({"vz: ls beta"})) << t.screen(); // wrapped
+    t.type(up);
+    EXPECT_TRUE(t.cursor_rows_are({"vz: ls bz"})) << t.screen();
+    t.type("\x07"); // cancel: the line as it was
+    EXPECT_TRUE(line_is(t, "vz: ls b")) << t.screen();
+    t.type(alt_enter + down + "\r"); // fix
+    EXPECT_TRUE(line_is(t, "vz: ls bravo\\")) << t.screen();
+    t.type("\x15ls b" + alt_enter + "x"); // a letter accepts, then is typed
+    EXPECT_TRUE(line_is(t, "vz: ls betax")) << t.screen();
+    t.type("\x15ls q" + alt_enter);
+    EXPECT_TRUE(line_is(t, "vz: ls q"));
+    EXPECT_GT(t.bells(), 0);
+}
+
+TEST(TermCompletion, MenuFallsBackToWildcardMatches) {
+    Terminal t(in_dir({{"one.log", ""}, {"two.log", ""}}));
+    t.type("ls *.log" + alt_enter);
+    EXPECT_TRUE(t.cursor_rows_are({"vz: ls one.log"})) << t.screen();
+    t.type(down + "\r");
+    EXPECT_TRUE(line_is(t, "vz: ls two.log")) << t.screen();
+}
+
+TEST(TermCompletion, FullPathAndUrl) {
+    Terminal t(in_dir({{"a/b/x", ""}, {"readme.txt", ""}}));
+    std::string drive_path = "C:" + t.dir();
+    t.type("cd a\\b\r");
+    t.type("ls ..\\x" + f1);
+    EXPECT_TRUE(line_is(t, "vz: ls " + drive_path + "/a/x")) << t.screen();
+    t.type("\x15"
+           "cd ..\\..\r");
+    t.type("ls readme.txt" + f2);
+    EXPECT_TRUE(line_is(t, "vz: ls \"file:///" + drive_path + "/readme.txt\"")) << t.screen();
+    // After a blank, the word before it is converted and the cursor returns after the blank.
+    t.type("\x15ls readme.txt " + f1);
+    EXPECT_TRUE(line_is(t, "vz: ls " + drive_path + "/readme.txt ")) << t.screen();
+}
+
+TEST(TermCompletion, DoubleByteNames) {
+    // Shift-JIS 0xE0 0x61 starts both names; this terminal draws 0xE0 as "`".
+    TermSetup s = in_dir({{"\xe0\x61x1.txt", ""}, {"\xe0\x61x2.txt", ""}, {"\xe0\x61y.txt", ""}});
+    s.code_pages = "932,437";
+    Terminal t(s);
+    t.type("ls \xe0\x61" + tab);
+    EXPECT_TRUE(line_is(t, "vz: ls `a")) << t.screen();
+    t.type("\x15ls \xe0\x61x" + tab);
+    EXPECT_TRUE(line_is(t, "vz: ls `ax")) << t.screen();
+    t.type("\x15ls \xe0\x61Y" + tab);
+    EXPECT_TRUE(line_is(t, "vz: ls `ay.txt ")) << t.screen();
+    // The trail byte of a double-byte character is compared exactly, never without case.
+    t.type("\x15ls \xe0\x41" + tab);
+    EXPECT_TRUE(line_is(t, "vz: ls `A")) << t.screen();
+    EXPECT_GT(t.bells(), 0);
+}
+
+} // namespace
+} // namespace vosku_test
