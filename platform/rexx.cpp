@@ -180,7 +180,7 @@ APIRET APIENTRY function_entry(PCSZ name, ULONG count, PRXSTRING arguments, PCSZ
 } // namespace
 
 bool rexx_available() {
-    return true;
+    return regina() != nullptr;
 }
 
 unsigned long rexx_register_environment(const char* name, RexxCommandHandler handler) {
