@@ -177,13 +177,18 @@ int Processor::run_statement(const Statement& statement, bool may_replace) {
 }
 
 int Processor::run_single(const Command& command, bool may_replace) {
+    InternalHandler internal = find_internal(command);
+    // The redirections of START and DETACH are the started program's: it opens them itself,
+    // and the process number goes to this processor's own output.
+    if (internal == cmd_start || internal == cmd_detach) return internal(*this, command);
+
     OpenedRedirections opened;
     if (!open_redirections(command, opened)) return 1;
     if (command.words.empty()) return 0; // ">x" alone only creates x
 
-    if (InternalHandler handler = find_internal(command)) {
+    if (internal) {
         LocalRedirections local(opened.moves);
-        return handler(*this, command);
+        return internal(*this, command);
     }
 
     Program program = resolve(command.words[0].text);

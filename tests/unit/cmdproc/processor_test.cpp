@@ -412,6 +412,13 @@ TEST(CmdExe, StartAndDetach) {
     EXPECT_EQ(read_file(dir.root() / "term.log"),
               "[-e][" + fs::canonical(VOSKU_TEST_CMD_EXE).string() + "][/C][echo \"a b\"]");
 
+    // A redirection of DETACH is the program's; the process number still reaches the user.
+    r = dir.run("detach sh -c \"echo from-program\" > prog.out");
+    EXPECT_EQ(r.out.rfind(said, 0), 0u) << r.out;
+    for (int i = 0; i < 200 && read_file(dir.root() / "prog.out").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_EQ(read_file(dir.root() / "prog.out"), "from-program\n");
+
     r = dir.run("detach nosuch");
     EXPECT_EQ(r.err, not_found_args);
     EXPECT_EQ(r.status, 1);
