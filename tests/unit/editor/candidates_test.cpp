@@ -1,0 +1,201 @@
+// Completion candidates: finding the word, splitting it, the shortest candidate, the common
+// continuation and the removal of duplicates.
+#include "editor/candidates.h"
+
+#include "base/char_tables.h"
+#include "base/options.h"
+#include "shellstate/variables.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace vosku {
+namespace {
+
+// Letter case folding comes from the character tables.
+class Candidates : public ::testing::Test {
+protected:
+    void SetUp() override { build_char_tables(); }
+};
+
+TEST_F(Candidates, WordStartFindsTheWordEndingAtTheCursor) {
+    struct Case {
+        const char* line;
+        int pos; // -1: the end of the line
+        const char* stop;
+        int expected;
+    };
+    const Case cases[] = {
+        {"", -1, nullptr, 0},         {"ls", -1, nullptr, 0},
+        {"ls foo", -1, nullptr, 3},   {"ls foo", 4, nullptr, 3}, // cursor inside the word
+        {"ls foo ", -1, nullptr, 7},                             // an empty word after a blank
+        {"  ls", -1, nullptr, 2},     {"ls \"a b\"c", -1, nullptr, 3}, // blanks inside quotes
+        {"ls \"a b", -1, nullptr, 3},                                  // an unclosed quote
+        {"cat <in", -1, nullptr, 5},  {"cat >>out", -1, nullptr, 6},
+        {"cat <", -1, nullptr, 5},                            // never beyond the cursor
+        {"set x=c:\\os", -1, "=", 6}, {"set x=", -1, "=", 4}, // a listed last byte ends no word
+        {"set =a", -1, "=", 5},                               // a listed first byte is skipped
+        {"a;b;c", -1, ";", 4},
+    };
+    for (const Case& c : cases) {
+        int len = static_cast<int>(std::strlen(c.line));
+        int pos = c.pos < 0 ? len : c.pos;
+        EXPECT_EQ(word_start(c.line, nullptr, len, pos, c.stop), c.expected)
+            << "\"" << c.line << "\" at " << pos;
+    }
+}
+
+class SplitWord : public ::testing::Test {
+protected:
+    void SetUp() override {
+        build_char_tables();
+        set_variable("HOME", "C:\\h");
+        set_variable("SYSTEM_INI", "D:\\os2\\system.ini");
+    }
+    void TearDown() override {
+        set_variable("HOME", nullptr);
+        set_variable("SYSTEM_INI", nullptr);
+        option_tilda_without_root = 0;
+    }
+};
+
+TEST_F(SplitWord, BuildsDirectoryAndPrefix) {
+    struct Case {
+        const char* word;
+        bool without_root;
+        const char* dir;
+        const char* prefix;
+        char result;
+        char separator;
+    };
+    const Case cases[] = {
+        {"foo", false, ".", "foo", 0, 0},
+        {"", false, ".", "", 0, 0},
+        {"a\\b\\fo", false, "a\\b\\.", "fo", '\\', '\\'},
+        {"a/b/", false, "a/b/.", "", '/', '/'},
+        {"c:fo", false, "c:.", "fo", ':', 0},
+        {"~/fo", false, "C:\\h/.", "fo", '/', '/'},
+        {"~\\", false, "C:\\h\\.", "", '\\', '\\'},
+        {"~x/fo", false, "~x/.", "fo", '/', '/'},
+        {"~fo", false, "~.", "fo", '~', 0},
+        {"~fo", true, "C:\\h\\..\\.", "fo", '~', 0},
+        {"~x/fo", true, "C:\\h\\..\\x/.", "fo", '/', '/'},
+        {"~:fo", true, "D:.", "fo", ':', 0},
+        {".../fo", false, "..\\../.", "fo", '/', '/'},
+        {"....\\fo", false, "..\\..\\..\\.", "fo", '\\', '\\'},
+        {"../fo", false, "../.", "fo", '/', '/'},
+    };
+    for (const Case& c : cases) {
+        option_tilda_without_root = c.without_root;
+        CandidateList list;
+        EXPECT_EQ(split_word(list, c.word), c.result) << c.word;
+        EXPECT_STREQ(list.dir, c.dir) << c.word;
+        EXPECT_STREQ(list.prefix, c.prefix) << c.word;
+        EXPECT_EQ(list.prefix_len, static_cast<int>(std::strlen(c.prefix))) << c.word;
+        EXPECT_EQ(list.separator, c.separator) << c.word;
+        EXPECT_FALSE(list.overlong) << c.word;
+    }
+}
+
+TEST_F(SplitWord, AWordTooLongForTheTextsGivesNoCandidates) {
+    CandidateList list;
+    std::string dir_word = std::string(300, 'd') + "\\x";
+    split_word(list, dir_word.c_str());
+    EXPECT_TRUE(list.overlong);
+    std::string name_word = "a\\" + std::string(300, 'n');
+    split_word(list, name_word.c_str());
+    EXPECT_TRUE(list.overlong);
+    EXPECT_LT(static_cast<int>(std::strlen(list.dir)), candidate_text_size);
+    EXPECT_LT(list.prefix_len, candidate_text_size);
+    EXPECT_EQ(scan_directory(list, false, true), 0);
+}
+
+// A list with prefix `prefix` holding `names`; a name ending in "/" is a directory.
+void fill(CandidateList& list, const char* prefix, const std::vector<const char*>& names) {
+    std::strcpy(list.prefix, prefix);
+    list.prefix_len = static_cast<int>(std::strlen(prefix));
+    for (const char* name : names) {
+        std::string n = name;
+        bool dir = !n.empty() && n.back() == '/';
+        if (dir) n.pop_back();
+        ASSERT_EQ(add_name(list, n.c_str()), 0) << name;
+        if (dir) list.head->attributes = attr_directory;
+    }
+}
+
+TEST_F(Candidates, AddNameTakesOnlyNamesWithThePrefix) {
+    CandidateList list;
+    fill(list, "ma", {"Makefile", "main.c"});
+    EXPECT_EQ(add_name(list, "m"), -1);
+    EXPECT_EQ(add_name(list, "xmake"), -1);
+    EXPECT_EQ(list.count, 2);
+    EXPECT_EQ(list.max_len, 8);
+}
+
+TEST_F(Candidates, CommonContinuationAndShortest) {
+    struct Case {
+        const char* prefix;
+        std::vector<const char*> names;
+        const char* common;
+        const char* shortest;
+    };
+    const Case cases[] = {
+        {"ma", {"Makefile", "main.c"}, "", "main.c"},
+        {"re", {"report1", "Report2"}, "port", "report1"},
+        {"m", {"MAKEfile", "makeFILE2"}, "AKEfile", "MAKEfile"}, // letters compared without case
+        {"", {"abc", "abd/", "abe"}, "ab", "abd"},               // the directory wins a tie
+        {"", {"abc", "abd/", "abe/"}, "ab", "abe"},              // the last directory
+        {"", {"xyz", "abc"}, "", "xyz"},                         // no directory: the first
+        {"p", {"prog"}, "rog", "prog"},
+    };
+    for (const Case& c : cases) {
+        CandidateList list;
+        fill(list, c.prefix, c.names);
+        list.sort(sort_unsorted); // back to the order added
+        EXPECT_STREQ(common_continuation(list), c.common) << c.shortest;
+        EXPECT_STREQ(shortest_candidate(list)->name(), c.shortest);
+    }
+    CandidateList empty;
+    EXPECT_STREQ(common_continuation(empty), "");
+    EXPECT_EQ(shortest_candidate(empty), nullptr);
+}
+
+TEST_F(Candidates, SortingRemovesNamesEqualAfterThePrefix) {
+    CandidateList list;
+    fill(list, "l", {"ls", "lx", "ls", "LS", "ls"});
+    sort_candidates(list);
+    std::string names;
+    for (const FileEntry* e = list.head; e != nullptr; e = e->next) {
+        names += e->name();
+        names += ' ';
+        if (e->next != nullptr) {
+            EXPECT_EQ(e->next->prev, e);
+        }
+    }
+    EXPECT_EQ(names, "LS ls lx ");
+    EXPECT_EQ(list.count, 3);
+    EXPECT_EQ(list.last()->next, nullptr);
+}
+
+TEST_F(Candidates, QuotingAndTheDirectorySeparator) {
+    EXPECT_TRUE(needs_quotes("program files"));
+    EXPECT_TRUE(needs_quotes("a^b"));
+    EXPECT_TRUE(needs_quotes("wow!"));
+    EXPECT_FALSE(needs_quotes("plain.txt"));
+    CandidateList list;
+    list.separator = '/';
+    EXPECT_EQ(directory_separator(list), '/');
+    list.separator = 0;
+    int saved = option_complete_tail_slash;
+    option_complete_tail_slash = '\\';
+    EXPECT_EQ(directory_separator(list), '\\');
+    option_complete_tail_slash = '/';
+    EXPECT_EQ(directory_separator(list), '/');
+    option_complete_tail_slash = saved;
+}
+
+} // namespace
+} // namespace vosku
