@@ -6,7 +6,9 @@
 #include "builtins/dirscan.h"
 #include "core/prompt.h"
 #include "platform/drives.h"
+#include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/transcode.h"
 #include "shellstate/variables.h"
 
 namespace vosku {
@@ -65,6 +67,13 @@ bool equal_folded(const char* a, const char* b, std::size_t length) {
 // wildcards that select other names).
 bool on_disk_name(const char* path_so_far, const char* component, std::size_t length, char* found,
                   std::size_t found_size) {
+    // An entry spelled exactly so is what the search would report: found with one status call
+    // (names converted between code pages are left to the search).
+    if (length < found_size && !transcoding_active() && sys_exists_as_typed(path_so_far)) {
+        std::memcpy(found, component, length);
+        found[length] = '\0';
+        return true;
+    }
     DirScan scan;
     scan.query_ea_size = false;
     scan.names_only = true;

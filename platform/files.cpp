@@ -305,6 +305,13 @@ bool sys_is_file(const char* path) {
     return ::stat(resolved.host.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
+bool sys_exists_as_typed(const char* path) {
+    ResolvedPath resolved;
+    if (path == nullptr || resolve_path(path, false, resolved) != NO_ERROR) return false;
+    struct stat info;
+    return ::lstat(resolved.host.c_str(), &info) == 0;
+}
+
 APIRET search_program(const char* name, std::string& os2) {
     if (name == nullptr || *name == '\0') return ERROR_FILE_NOT_FOUND;
     std::string program(name);

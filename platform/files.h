@@ -78,6 +78,10 @@ APIRET sys_access(const char* path, int mode);
 // one lookup and one status call.
 bool sys_is_file(const char* path);
 
+// True when an entry of exactly this name exists (no letter-case lookup; a symbolic link counts
+// whether or not its target does).
+bool sys_exists_as_typed(const char* path);
+
 // Finds a program as the C library's program start does: a name with a drive or directory part
 // is taken as it is, any other is searched in each directory of PATH (OS/2 form, ";"-separated).
 // In each place "name.exe" is tried first (unless the name ends in ".exe"), then the bare name
