@@ -109,6 +109,22 @@ TEST_F(TermIsearch, LongSearchTextIsCutAndTheShellCarriesOn) {
     EXPECT_TRUE(t->wait_for("\nstill here\n")) << t->screen();
 }
 
+TEST(TermIsearchDoubleByte, ACharacterOfTwoBytesIsSearchedWhole) {
+    TermSetup s;
+    s.args = {"-f", "-q"};
+    s.env = {"VOSKUPROMPT=vz: "};
+    s.code_pages = "932,437";
+    Terminal t(s);
+    // Shift-JIS 0xE0 0x41 and 0xE9 0xA1, drawn by this 8-bit terminal as "`A" and "i!".
+    t.type("rem \xe0\x41y\r"
+           "rem \xe9\xa1z\r");
+    t.type(ctrl_r + "\xe0\x41");
+    EXPECT_TRUE(t.cursor_rows_are({"vz: (reverse-i-search)``A':rem `Ay"}));
+    t.type("\r");
+    EXPECT_TRUE(t.cursor_rows_are({"vz: rem `Ay"}));
+    EXPECT_TRUE(t.cursor_is(10));
+}
+
 TEST(TermIsearchEmpty, RecallListEmptyDoesNothing) {
     TermSetup s;
     s.args = {"-f", "-q"};
