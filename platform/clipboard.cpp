@@ -159,6 +159,7 @@ bool run_tool(const std::string& path, const Tool& tool, const std::string* inpu
     ::close(input ? pipe_ends[0] : pipe_ends[1]);
     ::fcntl(ours, F_SETFL, O_NONBLOCK);
     bool complete = true;
+    bool full = false; // the output reached its limit: the tool may die writing the rest
     // A tool that stops reading must not end the shell with SIGPIPE.
     struct sigaction ignore = {}, saved = {};
     ignore.sa_handler = SIG_IGN;
@@ -194,13 +195,16 @@ bool run_tool(const std::string& path, const Tool& tool, const std::string* inpu
             std::size_t room = desktop_text_limit - output->size();
             std::size_t got = static_cast<std::size_t>(n);
             output->append(chunk, got < room ? got : room);
-            if (output->size() >= desktop_text_limit) break;
+            if (output->size() >= desktop_text_limit) {
+                full = true;
+                break;
+            }
         }
     }
     ::sigaction(SIGPIPE, &saved, nullptr);
     ::close(ours);
     bool succeeded = reap(child, complete ? deadline : 0);
-    return complete && succeeded;
+    return complete && (succeeded || full);
 }
 
 // "\e]52;c;<base64>\a" on standard output.

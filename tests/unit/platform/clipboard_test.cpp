@@ -226,8 +226,10 @@ TEST_F(ClipboardFixture, PasteReadsTheDesktopElseTheKeptText) {
     EXPECT_EQ(read_file(host + "/xclip.args"), "-selection|clipboard|-o|");
     std::ofstream(host + "/xclip.out", std::ios::binary) << std::string("cut\0here", 8);
     EXPECT_EQ(paste(), "cut"); // the text ends at a zero byte
+    std::ofstream(host + "/xclip.out") << std::string(3 << 20, 'x');
+    EXPECT_EQ(paste(), std::string(1 << 20, 'x')); // the first MiB of a larger text
     std::filesystem::remove(host + "/xclip.out");
-    EXPECT_EQ(paste(), "cut"); // the desktop has nothing: the text last kept
+    EXPECT_EQ(paste(), std::string(1 << 20, 'x')); // the desktop has nothing: the text last kept
     install_wayland();
     sys_setenv("WAYLAND_DISPLAY", "wayland-1");
     std::ofstream(host + "/wl-copy.out") << "from wayland";
