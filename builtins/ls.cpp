@@ -18,6 +18,7 @@
 #include "exec/builtin_handlers.h"
 #include "exec/executor.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/find.h"
 #include "platform/pipeline.h"
 #include "platform/process.h"
@@ -49,6 +50,9 @@ struct Ls {
     Stamp reference; // the local date and time when this ls started
     int page_lines = 0;
     int line_chars = 0;
+    // Device and inode of each directory a recursive listing is inside, outermost first, so that
+    // a link back to one of them is not followed round again.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> open_directories;
 };
 
 enum Kind {
@@ -329,6 +333,18 @@ bool names_suffice(const Ls& ls) {
     return !ls.long_format && !ls.color && by_name;
 }
 
+// Whether listing `dir` would list again a directory the recursion is already inside (a link to
+// "." or to a parent); when not, and when recursive, `dir` is taken as entered.
+bool enters_loop(Ls& ls, const char* dir) {
+    if (!ls.recursive) return false;
+    FileStatus status;
+    if (sys_stat(dir, status) != 0 || !status.is_directory) return false;
+    for (const auto& id : ls.open_directories)
+        if (id.first == status.device && id.second == status.inode) return true;
+    ls.open_directories.emplace_back(status.device, status.inode);
+    return false;
+}
+
 void list_directory(Ls& ls, const char* dir) {
     FileList entries;
     FileList subdirectories;
@@ -357,6 +373,8 @@ void list_directory(Ls& ls, const char* dir) {
     print_list(ls, sorted, ls.show_all, true);
     entries.clear();
     if (!ls.recursive) return;
+    if (ls.open_directories.empty()) enters_loop(ls, dir); // the top of this walk
+    std::size_t depth = ls.open_directories.size();
     subdirectories.sort(ls.sort_mode);
     for (const FileEntry* e = subdirectories.head; e != nullptr && !interrupt_flag; e = e->next) {
         StrBuffer path;
@@ -370,6 +388,7 @@ void list_directory(Ls& ls, const char* dir) {
             if (last != '/' && last != '\\' && last != ':') path.append('/'); // no "d//sub"
             path.append(e->name());
         }
+        if (enters_loop(ls, path.text)) continue;
         if (ls.color) {
             std::fprintf(ls.out, "\n%s%s:\n", ls_color(color_ec), path.text);
         } else {
@@ -379,7 +398,9 @@ void list_directory(Ls& ls, const char* dir) {
             end_line(ls);
         }
         list_directory(ls, path.text);
+        ls.open_directories.resize(depth);
     }
+    if (depth <= 1) ls.open_directories.clear(); // the next name starts a walk of its own
 }
 
 // Long options, in byte order of their names for the bisection.

@@ -272,6 +272,8 @@ APIRET sys_stat(const char* path, FileStatus& status) {
     status.modified = info.st_mtime;
     status.accessed = info.st_atime;
     status.changed = info.st_ctime;
+    status.device = static_cast<std::uint64_t>(info.st_dev);
+    status.inode = static_cast<std::uint64_t>(info.st_ino);
     unsigned attributes = status.is_directory ? FILE_DIRECTORY
                           : status.is_regular ? FILE_ARCHIVED
                                               : FILE_SYSTEM;

@@ -57,6 +57,10 @@ struct FileStatus {
     std::time_t modified = 0;
     std::time_t accessed = 0;
     std::time_t changed = 0;
+    // The file's identity: two paths with the same device and inode name the same file (both 0
+    // for a dangling link).
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
 };
 
 // Status of one path. ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_INVALID_DRIVE,
