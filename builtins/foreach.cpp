@@ -1,5 +1,6 @@
 // The foreach built-in: collects a body up to its "end" line, then runs it once for each value of
 // its word list with "$" references to the loop variable substituted.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "base/char_tables.h"
+#include "base/options.h"
 #include "base/str_buffer.h"
 #include "builtins/wildcards.h"
 #include "core/fetch_line.h"
@@ -81,6 +83,20 @@ bool is_end_line(const char* line, bool skip_blanks, const char** start) {
     if (after != '\0' && !is_blank(after) && after != '>' && after != '|') return false;
     *start = p;
     return true;
+}
+
+// True when the first word of `line` is foreach (letter case ignored while ignore_cases is on).
+bool is_foreach_line(const char* line) {
+    const char* p = line;
+    while (is_blank(*p))
+        ++p;
+    static const char word[] = "foreach";
+    for (const char* w = word; *w != '\0'; ++w, ++p) {
+        char c = *p;
+        if (option_ignore_cases && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        if (c != *w) return false;
+    }
+    return *p == '\0' || is_blank(*p);
 }
 
 bool is_all_blank(const char* line) {
@@ -191,7 +207,37 @@ struct Loop {
     bool terminal;
     std::string var;
     std::vector<HeapString> body;
+    // For a body line that starts a nested foreach, the index of the line that ends it; -1 for
+    // every other line.
+    std::vector<long> nested_end;
 };
+
+// The body of a loop nested in a running body, handed to the foreach that the outer loop's line
+// runs, so that it takes its lines from the outer body instead of reading its command source.
+struct NestedBody {
+    std::vector<const char*> lines;
+    const char* end_line;
+};
+const NestedBody* pending_nested = nullptr;
+
+// Pairs each nested foreach line of the body with the end line that closes it. The body holds
+// only the end lines of nested loops: the first end line at depth 0 ended the collection. A loop
+// left open by the end of input takes the rest of the body (its end is the body's size).
+void match_nested(Loop& loop) {
+    loop.nested_end.assign(loop.body.size(), -1);
+    std::vector<std::size_t> open;
+    for (std::size_t i = 0; i < loop.body.size(); ++i) {
+        const char* start;
+        if (is_foreach_line(loop.body[i].get())) {
+            open.push_back(i);
+        } else if (!open.empty() && is_end_line(loop.body[i].get(), true, &start)) {
+            loop.nested_end[open.back()] = static_cast<long>(i);
+            open.pop_back();
+        }
+    }
+    for (std::size_t i : open)
+        loop.nested_end[i] = static_cast<long>(loop.body.size());
+}
 
 // One pass over the body with the loop variable at `value`. False when the loop must stop;
 // `status` is then set when the stop was an `exit`.
@@ -202,7 +248,9 @@ bool run_iteration(Loop& loop, const char* value, int& status) {
     set_variable(loop.var.c_str(), value);
     bool go_on = true;
     try {
-        for (const HeapString& line : loop.body) {
+        for (std::size_t i = 0; i < loop.body.size(); ++i) {
+            const HeapString& line = loop.body[i];
+            const long nested_end = loop.nested_end[i];
             StrBuffer text;
             if (substitute(line.get(), loop.var, value, text) != Substitution::ok) {
                 go_on = false;
@@ -220,6 +268,13 @@ bool run_iteration(Loop& loop, const char* value, int& status) {
             if (foreach_flags & flag_print_only) {
                 printed_lines->append(command);
                 printed_lines->append('\n');
+                // A nested loop's lines are its own to substitute: shown as they stand.
+                const long last = std::min(nested_end, static_cast<long>(loop.body.size()) - 1);
+                for (long k = static_cast<long>(i) + 1; nested_end >= 0 && k <= last; ++k) {
+                    printed_lines->append(loop.body[static_cast<std::size_t>(k)].get());
+                    printed_lines->append('\n');
+                }
+                if (nested_end >= 0) i = static_cast<std::size_t>(nested_end);
                 if (printed_lines->length >= printed_block) flush_printed();
                 continue;
             }
@@ -229,7 +284,19 @@ bool run_iteration(Loop& loop, const char* value, int& status) {
                 if (loop.terminal) std::fputc('\n', stderr);
             }
             std::fflush(stdout);
+            NestedBody nested;
+            if (nested_end >= 0) {
+                for (long k = static_cast<long>(i) + 1; k < nested_end; ++k)
+                    nested.lines.push_back(loop.body[static_cast<std::size_t>(k)].get());
+                nested.end_line = "";
+                if (nested_end < static_cast<long>(loop.body.size()))
+                    is_end_line(loop.body[static_cast<std::size_t>(nested_end)].get(), true,
+                                &nested.end_line);
+                pending_nested = &nested;
+                i = static_cast<std::size_t>(nested_end);
+            }
             int result = run_line(loop.source, command);
+            pending_nested = nullptr;
             if (result == status_exit) {
                 status = status_exit;
                 go_on = false;
@@ -244,6 +311,7 @@ bool run_iteration(Loop& loop, const char* value, int& status) {
             }
         }
     } catch (...) {
+        pending_nested = nullptr;
         set_variable(loop.var.c_str(), had_value ? remembered.c_str() : nullptr);
         throw;
     }
@@ -254,13 +322,20 @@ bool run_iteration(Loop& loop, const char* value, int& status) {
 // Reads the body from a stream; the "end" line's text goes to `end_line` (empty at end of input).
 void read_body_from_stream(Loop& loop, std::string& end_line) {
     char buffer[body_line_size];
+    int depth = 0; // foreach lines of the body not yet closed by their end line
     while (fetch_line(buffer, sizeof buffer, loop.source)) {
         const char* start;
         if (is_end_line(buffer, true, &start)) {
-            end_line = start;
-            return;
+            if (depth == 0) {
+                end_line = start;
+                return;
+            }
+            --depth;
+        } else if (is_all_blank(buffer)) {
+            continue;
+        } else if (is_foreach_line(buffer)) {
+            ++depth;
         }
-        if (is_all_blank(buffer)) continue;
         char* copy = strdup(buffer);
         if (copy == nullptr) throw MallocError();
         loop.body.emplace_back(copy);
@@ -276,6 +351,7 @@ int read_body_from_terminal(Loop& loop, std::string& end_line) {
         report(error_internal, "foreach");
         return 1;
     }
+    int depth = 0; // foreach lines of the body not yet closed by their end line
     for (;;) {
         PromptResult prompt;
         expand_prompt(prompt, template_text);
@@ -294,8 +370,13 @@ int read_body_from_terminal(Loop& loop, std::string& end_line) {
         if (!line || line.get()[0] == '\0') continue;
         const char* start;
         if (is_end_line(line.get(), false, &start)) {
-            end_line = start;
-            return 0;
+            if (depth == 0) {
+                end_line = start;
+                return 0;
+            }
+            --depth;
+        } else if (is_foreach_line(line.get())) {
+            ++depth;
         }
         loop.body.push_back(std::move(line));
     }
@@ -350,12 +431,23 @@ int cmd_foreach(std::FILE* source, ArgList& args) {
     loop.var = words[first];
 
     std::string end_line;
-    if (loop.terminal) {
+    if (pending_nested != nullptr) {
+        // A loop inside a running body: its lines come from that body.
+        const NestedBody* nested = pending_nested;
+        pending_nested = nullptr;
+        for (const char* line : nested->lines) {
+            char* copy = strdup(line);
+            if (copy == nullptr) throw MallocError();
+            loop.body.emplace_back(copy);
+        }
+        end_line = nested->end_line;
+    } else if (loop.terminal) {
         int status = read_body_from_terminal(loop, end_line);
         if (status != 0) return status;
     } else {
         read_body_from_stream(loop, end_line);
     }
+    match_nested(loop);
 
     // "end > file" sends the output of the whole loop to that file.
     std::string end_text = end_line.empty() ? std::string("end") : end_line;
