@@ -13,6 +13,20 @@ ULONG prepared[max_prepared] = {850, 437};
 int prepared_count = 2;
 ULONG process_page = 850;
 
+bool lead_table[256];
+
+// Fills lead_table from the lead-byte ranges of the process code page.
+void load_lead_table() {
+    std::memset(lead_table, 0, sizeof lead_table);
+    char ranges[16] = {};
+    COUNTRYCODE country{0, 0};
+    if (DosQueryDBCSEnv(sizeof ranges, &country, ranges) != NO_ERROR) return;
+    for (int i = 0; i + 1 < 16 && (ranges[i] != 0 || ranges[i + 1] != 0); i += 2)
+        for (int c = static_cast<unsigned char>(ranges[i]);
+             c <= static_cast<unsigned char>(ranges[i + 1]); ++c)
+            lead_table[c] = true;
+}
+
 bool is_prepared(ULONG page) {
     for (int i = 0; i < prepared_count; ++i)
         if (prepared[i] == page) return true;
@@ -78,6 +92,11 @@ void codepage_init() {
         if (end != inherited && *end == '\0' && value > 0 && is_prepared(ULONG(value)))
             process_page = static_cast<ULONG>(value);
     }
+    load_lead_table();
+}
+
+bool is_process_lead_byte(unsigned char c) {
+    return lead_table[c];
 }
 
 APIRET DosQueryCp(ULONG cb, ULONG* code_pages, ULONG* written) {
@@ -96,7 +115,10 @@ APIRET DosQueryCp(ULONG cb, ULONG* code_pages, ULONG* written) {
 
 APIRET DosSetProcessCp(ULONG code_page) {
     if (!is_prepared(code_page)) return ERROR_INVALID_CODE_PAGE;
-    process_page = code_page;
+    if (process_page != code_page) {
+        process_page = code_page;
+        load_lead_table();
+    }
     return NO_ERROR;
 }
 

@@ -21,6 +21,11 @@ APIRET DosQueryCp(ULONG cb, ULONG* code_pages, ULONG* written);
 // ERROR_INVALID_CODE_PAGE and changes nothing.
 APIRET DosSetProcessCp(ULONG code_page);
 
+// True when `c` leads a double-byte character in the process code page (its ranges as
+// DosQueryDBCSEnv gives them). Paths and arguments in OS/2 form step over such characters as
+// units, so a second byte with the value of "\\" is no separator.
+bool is_process_lead_byte(unsigned char c);
+
 struct COUNTRYCODE {
     ULONG country;  // 0: the process's country
     ULONG codepage; // 0: the process code page

@@ -10,6 +10,7 @@
 
 #include "platform/drive_state.h"
 #include "platform/host_errors.h"
+#include "platform/path_resolve.h"
 
 namespace vosku {
 namespace {
@@ -62,8 +63,7 @@ std::string read_host_cwd() {
 std::string host_of(const Drive& drive) {
     if (drive.cwd.size() <= 1) return drive.root;
     std::string host = drive.root == "/" ? std::string() : drive.root;
-    for (char c : drive.cwd)
-        host += c == '\\' ? '/' : c;
+    append_host_separators(host, drive.cwd);
     return host;
 }
 
@@ -233,8 +233,12 @@ APIRET query_current_dir(char letter, char* buffer, std::size_t size, char separ
     if (drive == nullptr) return ERROR_INVALID_DRIVE;
     if (!drive->known) return ERROR_PATH_NOT_FOUND;
     if (buffer == nullptr || drive->cwd.size() + 1 > size) return ERROR_BUFFER_OVERFLOW;
-    for (std::size_t i = 0; i < drive->cwd.size(); ++i)
-        buffer[i] = drive->cwd[i] == '\\' ? separator : drive->cwd[i];
+    for (std::size_t i = 0; i < drive->cwd.size();) {
+        std::size_t n = os2_char_length(drive->cwd.c_str() + i);
+        buffer[i] = n == 1 && drive->cwd[i] == '\\' ? separator : drive->cwd[i];
+        if (n == 2) buffer[i + 1] = drive->cwd[i + 1];
+        i += n;
+    }
     buffer[drive->cwd.size()] = '\0';
     return NO_ERROR;
 }

@@ -329,7 +329,7 @@ void split_pattern(const char* pattern, std::string& dir, std::string& name) {
     std::size_t length = std::strlen(pattern);
     std::size_t start = (length >= 2 && pattern[1] == ':') ? 2 : 0;
     std::size_t last = std::string::npos;
-    for (std::size_t i = start; i < length; ++i)
+    for (std::size_t i = start; i < length; i += os2_char_length(pattern + i))
         if (is_separator(pattern[i])) last = i;
     if (last == std::string::npos) {
         dir.assign(pattern, start);

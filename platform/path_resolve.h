@@ -15,6 +15,15 @@ struct ResolvedPath {
     bool at_root = false;        // the path is the drive root itself
 };
 
+// The bytes of the OS/2 character at `p`: 2 for a double-byte character of the process code
+// page (a lead byte not before the end), else 1. Text converted to the host encoding is stepped
+// byte by byte.
+std::size_t os2_char_length(const char* p);
+
+// Appends `os2` (a directory or path without drive) to `host` with every "\\" that is a
+// character of its own turned into "/".
+void append_host_separators(std::string& host, const std::string& os2);
+
 // Resolves as to_host does; `lookup` chooses the letter-case lookup of each component.
 APIRET resolve_path(const char* os2_path, bool lookup, ResolvedPath& out);
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "platform/codepage.h"
 #include "platform/drive_state.h"
 #include "platform/drives.h"
 #include "platform/environment.h"
@@ -60,6 +61,24 @@ void lookup_case(ResolvedPath& out) {
 
 } // namespace
 
+std::size_t os2_char_length(const char* p) {
+    return !transcoding_active() && is_process_lead_byte(static_cast<unsigned char>(p[0])) &&
+                   p[1] != '\0'
+               ? 2
+               : 1;
+}
+
+void append_host_separators(std::string& host, const std::string& os2) {
+    for (std::size_t i = 0; i < os2.size();) {
+        std::size_t n = os2_char_length(os2.c_str() + i);
+        if (n == 1 && os2[i] == '\\')
+            host += '/';
+        else
+            host.append(os2, i, n);
+        i += n;
+    }
+}
+
 APIRET resolve_path(const char* os2_path, bool lookup, ResolvedPath& out) {
     if (os2_path == nullptr || *os2_path == '\0') return ERROR_PATH_NOT_FOUND;
     std::string converted;
@@ -82,8 +101,7 @@ APIRET resolve_path(const char* os2_path, bool lookup, ResolvedPath& out) {
     if (!is_separator(*rest)) {
         const std::string* cwd = drive_directory(drive);
         if (cwd == nullptr) return ERROR_PATH_NOT_FOUND;
-        for (char c : *cwd)
-            out.host += c == '\\' ? '/' : c;
+        append_host_separators(out.host, *cwd);
         if (out.host.size() > out.root_length && out.host.back() == '/') out.host.pop_back();
     }
     while (*rest != '\0') {
@@ -91,7 +109,7 @@ APIRET resolve_path(const char* os2_path, bool lookup, ResolvedPath& out) {
             ++rest;
         const char* start = rest;
         while (*rest != '\0' && !is_separator(*rest))
-            ++rest;
+            rest += os2_char_length(rest);
         std::size_t length = static_cast<std::size_t>(rest - start);
         if (length == 0 || (length == 1 && start[0] == '.')) continue;
         if (length == 2 && start[0] == '.' && start[1] == '.') {
@@ -195,9 +213,9 @@ void host_argument(const char* word, std::string& out) {
         return;
     }
     if (std::strchr(word, '\\') == nullptr || std::strchr(word, '/') != nullptr) return;
-    std::string slashed(word);
-    for (char& c : slashed)
-        if (c == '\\') c = '/';
+    std::string slashed;
+    append_host_separators(slashed, out);
+    if (slashed == out) return; // no "\\" of its own
     if (entry_exists(slashed)) {
         out = std::move(slashed);
         return;

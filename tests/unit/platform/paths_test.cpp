@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/find.h"
 #include "tests/unit/platform/temp_tree.h"
@@ -131,6 +132,40 @@ TEST_F(Paths, CaseInsensitiveLookup) {
     std::string lexical;
     ASSERT_EQ(to_host_lexical("os2\\apps", lexical), NO_ERROR);
     EXPECT_EQ(lexical, path("os2/apps"));
+}
+
+TEST_F(Paths, DoubleByteCharactersKeepATrailByteWithTheValueOfBackslash) {
+    const std::string hyo = "\x95\x5c"; // one character of code page 932
+    make_dir(hyo);
+    make_file(hyo + "/f.txt", "data");
+    map_d();
+    set_env("VOSKU_CODEPAGE", nullptr);
+    set_env("VOSKU_CODEPAGES", "932,850");
+    codepage_init();
+    std::string host;
+    EXPECT_EQ(to_host((hyo + "\\f.txt").c_str(), host), NO_ERROR);
+    EXPECT_EQ(host, path(hyo + "/f.txt"));
+    host_argument((hyo + "\\f.txt").c_str(), host);
+    EXPECT_EQ(host, hyo + "/f.txt");
+    ASSERT_EQ(sys_chdir(hyo.c_str()), NO_ERROR);
+    char cwd[256];
+    ASSERT_EQ(query_current_dir(0, cwd, sizeof cwd, '/'), NO_ERROR);
+    EXPECT_EQ(std::string(cwd), "/" + hyo);
+    EXPECT_EQ(std::string(::getcwd(cwd, sizeof cwd)), path(hyo)); // the host follows
+    HDIR handle = HDIR_CREATE;
+    FILEFINDBUF4 entry;
+    ULONG count = 1;
+    ASSERT_EQ(DosFindFirst(("D:\\" + hyo + "\\f*").c_str(), &handle, 0x37, &entry, sizeof entry,
+                           &count, FIL_STANDARD),
+              NO_ERROR);
+    EXPECT_STREQ(entry.achName, "f.txt");
+    DosFindClose(handle);
+    // In a single-byte page the same byte is a separator.
+    ASSERT_EQ(DosSetProcessCp(850), NO_ERROR);
+    EXPECT_EQ(to_host("D:\\\x95\x5c\\f.txt", host), NO_ERROR);
+    EXPECT_EQ(host, path("\x95/f.txt"));
+    set_env("VOSKU_CODEPAGES", "850,437");
+    codepage_init();
 }
 
 TEST_F(Paths, AbsolutePaths) {

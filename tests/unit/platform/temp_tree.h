@@ -26,6 +26,7 @@ protected:
         saved_cwd = old ? old : "/";
         std::free(old);
         ASSERT_EQ(::chdir(root.c_str()), 0);
+        drives_init(); // the drives' directories start where the test is
     }
 
     void TearDown() override {
