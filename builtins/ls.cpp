@@ -124,6 +124,24 @@ void put_text(Ls& ls, const char* text) {
     put_text(ls, text, std::strlen(text));
 }
 
+// A file name. On a terminal its control characters are shown as "?", one column each as the
+// layout counts them, so that a name cannot send the terminal sequences of its own.
+void put_name(Ls& ls, const char* name, std::size_t length) {
+    if (!ls.terminal) {
+        put_text(ls, name, length);
+        return;
+    }
+    for (std::size_t i = 0; i < length; ++i) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        fputc_unlocked(c < 0x20 || c == 0x7f ? '?' : c, ls.out);
+    }
+    ls.line_chars += static_cast<int>(length);
+}
+
+void put_name(Ls& ls, const char* name) {
+    put_name(ls, name, std::strlen(name));
+}
+
 // Colour sequences do not count as characters on the line.
 void put_color(Ls& ls, LsColor code) {
     std::fputs(ls_color(code), ls.out);
@@ -183,7 +201,7 @@ void print_short(Ls& ls, const FileEntry* e, int fill) {
         put_color(ls, color_ec);
         put_colored(ls, kind_colors[kind]);
     }
-    put_text(ls, e->name(), e->name_length);
+    put_name(ls, e->name(), e->name_length);
     if (ls.color) put_color(ls, color_ec);
     int used = static_cast<int>(e->name_length);
     if (show_indicator) {
@@ -274,7 +292,7 @@ void print_long(Ls& ls, const FileEntry* e) {
     }
     put_text(ls, line, static_cast<std::size_t>(p - line));
     if (ls.color) put_colored(ls, kind_colors[kind]);
-    put_text(ls, e->name(), e->name_length);
+    put_name(ls, e->name(), e->name_length);
     if (ls.color) put_color(ls, color_ec);
     const char* indicator = indicator_of(kind);
     put_text(ls, *indicator != '\0' ? indicator : " ");
@@ -390,10 +408,14 @@ void list_directory(Ls& ls, const char* dir) {
         }
         if (enters_loop(ls, path.text)) continue;
         if (ls.color) {
-            std::fprintf(ls.out, "\n%s%s:\n", ls_color(color_ec), path.text);
+            int chars = ls.line_chars; // this heading is not counted by the pager
+            std::fprintf(ls.out, "\n%s", ls_color(color_ec));
+            put_name(ls, path.text);
+            std::fputs(":\n", ls.out);
+            ls.line_chars = chars;
         } else {
             end_line(ls);
-            put_text(ls, path.text);
+            put_name(ls, path.text);
             put_text(ls, ":");
             end_line(ls);
         }
@@ -691,10 +713,12 @@ int ls_main(int argc, char** argv, std::FILE* out) {
             if (several) {
                 if (ls.color) {
                     std::fputs(ls_color(color_ec), ls.out);
-                    std::fputs(d->name(), ls.out);
+                    int chars = ls.line_chars; // this heading is not counted by the pager
+                    put_name(ls, d->name());
                     std::fputs(" : \n", ls.out);
+                    ls.line_chars = chars;
                 } else {
-                    put_text(ls, d->name());
+                    put_name(ls, d->name());
                     put_text(ls, " : ");
                     end_line(ls);
                 }
