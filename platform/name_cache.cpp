@@ -1,16 +1,19 @@
 // The letter-case lookup of a name in a directory. A miss of the exact name reads the directory
-// once; its folded names are kept for small directories whose modification time is safely in
-// the past, and used again while the directory's identity, modification and status-change times
-// stay the same
-// (so a PATH search that misses in /usr/bin many times reads it once).
+// once (or, in a large one, tests each spelling of the name); its folded names are kept for small
+// directories whose modification time is safely in the past, and used again while the directory's
+// identity, modification and status-change times stay the same (so a PATH search that misses in
+// /usr/bin many times reads it once).
 #include "platform/name_cache.h"
 
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
+#include <fcntl.h>
 #include <list>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
+#include <vector>
 
 namespace vosku {
 namespace {
@@ -18,6 +21,7 @@ namespace {
 constexpr std::size_t cached_directories = 16;
 constexpr std::size_t largest_cached = 20000; // entries; larger directories are read each time
 constexpr std::time_t settle_seconds = 2;     // a directory changed more recently is not kept
+constexpr off_t largest_read_for_keeping = 64 * 1024; // bytes of directory, about 2000 entries
 
 struct Directory {
     std::string path;
@@ -43,6 +47,47 @@ std::string folded(const char* name, std::size_t length) {
 
 bool same_time(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// A name with k ASCII letters has 2^k spellings that fold alike. In a large directory, testing
+// each of them costs less than reading every entry; the directory's size in bytes tells how
+// large it is closely enough, since either way gives the same answer.
+constexpr int most_probed_letters = 12;
+constexpr off_t probe_bytes_per_spelling = 512;
+
+bool worth_probing(const std::string& key, const struct stat& info) {
+    int letters = 0;
+    for (char c : key)
+        if (c >= 'a' && c <= 'z') ++letters;
+    return letters <= most_probed_letters &&
+           (off_t{1} << letters) * probe_bytes_per_spelling < info.st_size;
+}
+
+// The first byte-wise of the spellings of `key` (folded) that exist in `path`.
+bool probe_spellings(const std::string& path, const std::string& key, std::string& name) {
+    int dir_fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0) return false;
+    std::vector<std::size_t> letters;
+    for (std::size_t i = 0; i < key.size(); ++i)
+        if (key[i] >= 'a' && key[i] <= 'z') letters.push_back(i);
+    bool found = false;
+    std::string best;
+    std::string spelling = key;
+    struct stat info;
+    for (unsigned long mask = 0; mask < (1ul << letters.size()); ++mask) {
+        for (std::size_t bit = 0; bit < letters.size(); ++bit) {
+            char c = key[letters[bit]];
+            spelling[letters[bit]] = (mask >> bit) & 1 ? static_cast<char>(c - 'a' + 'A') : c;
+        }
+        if (::fstatat(dir_fd, spelling.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!found || spelling < best) {
+            best = spelling;
+            found = true;
+        }
+    }
+    ::close(dir_fd);
+    if (found) name = std::move(best);
+    return found;
 }
 
 bool same_state(const Directory& d, const struct stat& info) {
@@ -71,9 +116,14 @@ bool fold_lookup(const std::string& dir, std::string& name) {
         return true;
     }
 
+    bool keep = info.st_mtim.tv_sec + settle_seconds < std::time(nullptr);
+    // A settled directory of moderate size is read once and kept; a larger one, or one that
+    // changes, is probed when that is cheaper than reading it.
+    if (!(keep && info.st_size <= largest_read_for_keeping) && worth_probing(key, info))
+        return probe_spellings(path, key, name);
+
     DIR* stream = ::opendir(path.c_str());
     if (stream == nullptr) return false;
-    bool keep = info.st_mtim.tv_sec + settle_seconds < std::time(nullptr);
     Directory entry;
     bool found = false;
     std::string best;

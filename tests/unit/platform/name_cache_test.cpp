@@ -86,5 +86,32 @@ TEST_F(NameCache, ManyDirectoriesAndLargeDirectoriesAgreeWithAFreshRead) {
     EXPECT_EQ(lookup("big", "n5"), "N5");
 }
 
+// In a directory too large to read for one name, the spellings of the name are tested instead:
+// the answer is still the first byte-wise of the names that fold alike, and follows changes.
+TEST_F(NameCache, LargeDirectoriesAnswerAsAFullRead) {
+    make_dir("wide");
+    for (int i = 0; i < 5000; ++i)
+        make_file("wide/entry" + std::to_string(i));
+    for (const char* name : {"cmd.EXE", "Cmd.exe", "cMD.exe", "a1b", "A1B"})
+        make_file(std::string("wide/") + name);
+    for (bool settled : {false, true}) {
+        SCOPED_TRACE(settled ? "settled" : "fresh");
+        if (settled) settle("wide");
+        EXPECT_EQ(lookup("wide", "CMD.EXE"), "Cmd.exe");
+        EXPECT_EQ(lookup("wide", "cmd.exe"), "Cmd.exe");
+        EXPECT_EQ(lookup("wide", "a1B"), "A1B");
+        EXPECT_EQ(lookup("wide", "ENTRY4999"), "entry4999");
+        EXPECT_EQ(lookup("wide", "entry5000"), "<none>");
+        EXPECT_EQ(lookup("wide", "abcdefghijklmnopq"), "<none>"); // too many spellings: read
+    }
+    ASSERT_EQ(::unlink(path("wide/Cmd.exe").c_str()), 0);
+    EXPECT_EQ(lookup("wide", "CMD.EXE"), "cMD.exe");
+    make_file("wide/CMD.exe");
+    EXPECT_EQ(lookup("wide", "cmd.exe"), "CMD.exe");
+    ASSERT_EQ(::rename(path("wide/A1B").c_str(), path("wide/B1A").c_str()), 0);
+    EXPECT_EQ(lookup("wide", "A1b"), "a1b");
+    EXPECT_EQ(lookup("wide", "b1A"), "B1A");
+}
+
 } // namespace
 } // namespace vosku
