@@ -27,7 +27,8 @@ char upper(char c) {
 bool is_switch_word(const char* p, const char* end, const char* word) {
     for (; *word != '\0'; ++p, ++word)
         if (p >= end || upper(*p) != *word) return false;
-    while (p < end && is_blank(*p)) ++p;
+    while (p < end && is_blank(*p))
+        ++p;
     if (p >= end || *p == '>' || *p == '<') return true;
     return (*p == '1' || *p == '2') && p + 1 < end && p[1] == '>';
 }
