@@ -311,36 +311,53 @@ const FileEntry* shortest_candidate(const CandidateList& list) {
     return best;
 }
 
-const char* common_continuation(const CandidateList& list) {
+const char* common_continuation(const CandidateList& list, const FileEntry** shortest_out) {
     static char common[264];
     common[0] = 0;
-    const FileEntry* shortest = shortest_candidate(list);
-    if (shortest == nullptr) return common;
+    if (shortest_out != nullptr) *shortest_out = nullptr;
+    const FileEntry* first = list.head;
+    if (first == nullptr) return common;
+    // One walk: the shortest candidate, and how far every text after the prefix agrees with the
+    // first one's. Agreement is an equivalence (letters without case, double-byte characters
+    // exactly), so measuring against the first gives what measuring against the shortest would.
     int from = list.prefix_len;
-    int length = static_cast<int>(shortest->name_length) - from;
+    const auto* a = reinterpret_cast<const unsigned char*>(first->name()) + from;
+    int length = static_cast<int>(first->name_length) - from;
     if (length < 0) length = 0;
-    if (length > static_cast<int>(sizeof common) - 1) length = sizeof common - 1;
-    std::memcpy(common, shortest->name() + from, static_cast<std::size_t>(length));
-    common[length] = 0;
-    for (const FileEntry* e = list.head; e != nullptr && length > 0; e = e->next) {
-        const auto* a = reinterpret_cast<const unsigned char*>(common);
-        const auto* b = reinterpret_cast<const unsigned char*>(e->name());
+    const FileEntry* shortest = first;
+    for (const FileEntry* e = first->next; e != nullptr; e = e->next) {
+        if (e->name_length < shortest->name_length ||
+            (e->name_length == shortest->name_length && e->is_directory()))
+            shortest = e;
         int limit = static_cast<int>(e->name_length) - from;
-        if (limit < 0) limit = 0;
-        b += from;
-        int i = 0;
-        while (i < length && i < limit) {
-            if (is_lead_byte(a[i]) && i + 1 < length) {
-                if (i + 1 >= limit || a[i] != b[i] || a[i + 1] != b[i + 1]) break;
-                i += 2;
+        if (limit < length) length = limit < 0 ? 0 : limit;
+        const auto* b = reinterpret_cast<const unsigned char*>(e->name()) + from;
+        int k = 0;
+        while (k < length) {
+            if (is_lead_byte(a[k]) && k + 1 < static_cast<int>(first->name_length) - from) {
+                if (k + 1 >= length || a[k] != b[k] || a[k + 1] != b[k + 1]) break;
+                k += 2;
             } else {
-                if (lower_map[a[i]] != lower_map[b[i]]) break;
-                ++i;
+                if (lower_map[a[k]] != lower_map[b[k]]) break;
+                ++k;
             }
         }
-        length = i;
-        common[length] = 0;
+        length = k;
     }
+    if (shortest_out != nullptr) *shortest_out = shortest;
+    const auto* s = reinterpret_cast<const unsigned char*>(shortest->name()) + from;
+    if (length > static_cast<int>(sizeof common) - 1) {
+        // Cut, without leaving half a double-byte character at the end.
+        int k = 0;
+        while (k < static_cast<int>(sizeof common) - 1) {
+            int step = is_lead_byte(s[k]) ? 2 : 1;
+            if (k + step > static_cast<int>(sizeof common) - 1) break;
+            k += step;
+        }
+        length = k;
+    }
+    std::memcpy(common, s, static_cast<std::size_t>(length));
+    common[length] = 0;
     return common;
 }
 

@@ -65,8 +65,9 @@ void sort_candidates(CandidateList& list);
 const FileEntry* shortest_candidate(const CandidateList& list);
 
 // The longest text every candidate has after its first prefix_len bytes (single-byte characters
-// compared without ASCII case). Static, valid until the next call; empty for an empty list.
-const char* common_continuation(const CandidateList& list);
+// compared without ASCII case), in the letter case of the shortest candidate, which is stored in
+// *shortest when given. Static, valid until the next call; empty for an empty list.
+const char* common_continuation(const CandidateList& list, const FileEntry** shortest = nullptr);
 
 // True when text holds a blank, "^" or "!", which need quoting on a command line.
 bool needs_quotes(const char* text);

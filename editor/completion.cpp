@@ -101,14 +101,14 @@ int Edlin::complete_word() {
     bool quoted = word.quoted;
     int word_len = pos_ - word.from;
     left_n(word_len);
-    std::string common = common_continuation(list);
+    const FileEntry* shortest = nullptr;
+    std::string common = common_continuation(list, &shortest);
     if (!quoted && needs_quotes(common.c_str())) {
         insert_key('"');
         char_right();
         quoted = true;
     }
     right_n(word_len - list.prefix_len);
-    const FileEntry* shortest = shortest_candidate(list);
     std::string text(shortest->name(), static_cast<std::size_t>(list.prefix_len));
     text += common;
     replace_at_cursor(*this, list.prefix_len, text.c_str());

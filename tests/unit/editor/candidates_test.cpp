@@ -145,10 +145,14 @@ TEST_F(Candidates, CommonContinuationAndShortest) {
     const Case cases[] = {
         {"ma", {"Makefile", "main.c"}, "", "main.c"},
         {"re", {"report1", "Report2"}, "port", "report1"},
-        {"m", {"MAKEfile", "makeFILE2"}, "AKEfile", "MAKEfile"}, // letters compared without case
-        {"", {"abc", "abd/", "abe"}, "ab", "abd"},               // the directory wins a tie
-        {"", {"abc", "abd/", "abe/"}, "ab", "abe"},              // the last directory
-        {"", {"xyz", "abc"}, "", "xyz"},                         // no directory: the first
+        {"m", {"MAKEfile", "makeFILE2"}, "AKEfile", "MAKEfile"},
+        {"m",
+         {"makeFILE2", "MAKEfile"},
+         "AKEfile",
+         "MAKEfile"}, // in the shortest's case // letters compared without case
+        {"", {"abc", "abd/", "abe"}, "ab", "abd"},  // the directory wins a tie
+        {"", {"abc", "abd/", "abe/"}, "ab", "abe"}, // the last directory
+        {"", {"xyz", "abc"}, "", "xyz"},            // no directory: the first
         {"p", {"prog"}, "rog", "prog"},
     };
     for (const Case& c : cases) {
@@ -157,6 +161,9 @@ TEST_F(Candidates, CommonContinuationAndShortest) {
         list.sort(sort_unsorted); // back to the order added
         EXPECT_STREQ(common_continuation(list), c.common) << c.shortest;
         EXPECT_STREQ(shortest_candidate(list)->name(), c.shortest);
+        const FileEntry* shortest = nullptr;
+        common_continuation(list, &shortest);
+        EXPECT_EQ(shortest, shortest_candidate(list));
     }
     CandidateList empty;
     EXPECT_STREQ(common_continuation(empty), "");
