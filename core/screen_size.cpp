@@ -49,24 +49,31 @@ void refresh_screen_size() {
         screen_lines = size.lines;
         return;
     }
-    // The environment's COLUMNS and LINES are looked up again only after it has changed (a
-    // search of the whole environment for each); local variables, found in their table, are
-    // looked up on every call, and the sizes set on every call, as `mode` and the start-up may
-    // have set others.
-    static unsigned long generation = 0;
+    // The environment's COLUMNS and LINES are searched for (a scan of all of it for each) only
+    // after it has changed, the local ones looked up only after a local variable has changed;
+    // the sizes are set on every call, as `mode` and the start-up may have set others.
     static bool known = false;
+    static unsigned long environment_seen = 0;
+    static unsigned long locals_seen = 0;
     static const char* environment_columns = nullptr;
     static const char* environment_lines = nullptr;
-    if (!known || generation != environment_generation()) {
+    static ScreenSize size{80, 25};
+    bool environment_new = !known || environment_seen != environment_generation();
+    if (environment_new) {
         environment_columns = sys_getenv("COLUMNS");
         environment_lines = sys_getenv("LINES");
-        generation = environment_generation();
+        environment_seen = environment_generation();
+    }
+    if (environment_new || locals_seen != local_variables_generation()) {
+        const char* columns = get_local_variable("COLUMNS");
+        const char* lines = get_local_variable("LINES");
+        size.columns = size_from_text(columns != nullptr ? columns : environment_columns, 80);
+        size.lines = size_from_text(lines != nullptr ? lines : environment_lines, 25);
+        locals_seen = local_variables_generation();
         known = true;
     }
-    const char* columns = get_local_variable("COLUMNS");
-    const char* lines = get_local_variable("LINES");
-    screen_columns = size_from_text(columns != nullptr ? columns : environment_columns, 80);
-    screen_lines = size_from_text(lines != nullptr ? lines : environment_lines, 25);
+    screen_columns = size.columns;
+    screen_lines = size.lines;
 }
 
 } // namespace vosku

@@ -77,6 +77,14 @@ const char* get_variable(const char* name) {
     return sys_getenv(upper.get());
 }
 
+namespace {
+unsigned long local_changes = 0;
+} // namespace
+
+unsigned long local_variables_generation() {
+    return local_changes;
+}
+
 const char* get_local_variable(const char* name) {
     UpperName upper(name);
     const LocalVar* local = table().find(upper.get());
@@ -85,6 +93,7 @@ const char* get_local_variable(const char* name) {
 
 void set_variable(const char* name, const char* value) {
     UpperName upper(name);
+    ++local_changes;
     if (value == nullptr) {
         table().remove(upper.get(), true);
         return;
