@@ -138,10 +138,14 @@ void rewrite_statement(StrBuffer& out, const char* word, const char* end, const 
                        bool close) {
     const char* rest = end;
     const int rest_length = static_cast<int>(rest_end - rest);
-    StrBuffer name;
-    unquoted(word, end, name);
+    // The word without its quotes, made only for the questions that need it.
+    auto is_window_program = [word, end]() {
+        StrBuffer name;
+        unquoted(word, end, name);
+        return application_type(name.text) == 2;
+    };
     if (!option_script) {
-        if (close && application_type(name.text) == 2) out.append(start_options);
+        if (close && is_window_program()) out.append(start_options);
         out.append(word, static_cast<int>(end - word));
         out.append(rest, rest_length);
         return;
@@ -210,7 +214,7 @@ void rewrite_statement(StrBuffer& out, const char* word, const char* end, const 
             return;
         }
     }
-    if (close && (kind == kind_cmd || application_type(name.text) == 2)) out.append(start_options);
+    if (close && (kind == kind_cmd || is_window_program())) out.append(start_options);
     append_backslashed(out, word, end);
     out.append(rest, rest_length);
 }
