@@ -3,7 +3,8 @@
 // editor commands bound to them.
 //
 // Output: the line redrawn through the editor primitives; the listing is written below the line
-// in rows of "name/ " cells, then the prompt and the line are drawn again.
+// in rows of "name\ " or "name  " cells (control bytes of names as "?"), then the prompt and
+// the line are drawn again.
 #include "base/char_tables.h"
 #include "base/options.h"
 #include "core/screen_size.h"
@@ -267,7 +268,13 @@ void Shell::list_candidates() {
             int i = k * rows + r;
             if (i >= count) break;
             const FileEntry* e = entries[static_cast<std::size_t>(i)];
-            std::fprintf(out, "%s%c ", e->name(), e->is_directory() ? separator : ' ');
+            // A control byte in a name is shown as "?": it must not act on the terminal.
+            for (const char* c = e->name(); *c; ++c) {
+                auto b = static_cast<unsigned char>(*c);
+                std::fputc(b < 0x20 || b == 0x7f ? '?' : b, out);
+            }
+            std::fputc(e->is_directory() ? separator : ' ', out);
+            std::fputc(' ', out);
             if ((k + 1) * rows + r < count && k + 1 < per_line)
                 std::fprintf(out, "%*s", list.max_len - static_cast<int>(e->name_length), "");
         }

@@ -227,6 +227,12 @@ TEST(TermCompletion, ListingFillsColumnsTopToBottom) {
     })) << t.screen();
 }
 
+TEST(TermCompletion, ListingShowsControlBytesOfNamesAsQuestionMarks) {
+    Terminal t(in_dir({{"zz\x1b[2Jx", ""}, {"zz2", ""}}));
+    t.type("ls zz\x04");
+    EXPECT_TRUE(t.cursor_rows_are({"vz: ls zz", "zz?[2Jx  zz2", "vz: ls zz"})) << t.screen();
+}
+
 TEST(TermCompletion, ListingShowsObjectAndOptionNamesUnderCompleteEtc) {
     Terminal t(in_dir({{"readme", ""}}));
     t.type("option +complete_etc\r");
