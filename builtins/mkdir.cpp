@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/char_tables.h"
+#include "base/str_buffer.h"
 #include "builtins/misc_words.h"
 #include "core/messages.h"
 #include "exec/arglist.h"
@@ -14,15 +15,23 @@ namespace vosku {
 
 namespace {
 
-constexpr std::size_t path_room = 260; // an argument is cut at 259 bytes
+constexpr std::size_t path_room = 260; // a path has at most 259 bytes
 
-// Runs `operation` on each word from 1 on; at the first failure calls `fail` and returns 1.
+// Runs `operation` on each word from 1 on; at the first failure calls `fail` and returns 1. A
+// path longer than 259 bytes (after its trailing separator is dropped) fails as it stands:
+// cutting it would create or remove a directory of another name.
 template <typename Operation, typename Failure>
 int for_each_directory(ArgList& args, Operation operation, Failure fail) {
     for (int i = 1; i < args.count; ++i) {
-        char path[path_room];
+        char path[path_room + 2]; // room to see that a word is too long
         copy_word(args, i, path, sizeof path, copy_plain);
         strip_trailing_separator(path);
+        if (std::strlen(path) >= path_room) {
+            StrBuffer whole; // the message names the path as given
+            copy_argument(args, i, whole, copy_plain);
+            fail(whole.text);
+            return 1;
+        }
         if (operation(path) != NO_ERROR) {
             fail(path);
             return 1;
