@@ -27,22 +27,26 @@ namespace {
 
 // The word before the cursor of an editor.
 struct Word {
-    int start = 0;       // index of the word, its opening quote included
-    int from = 0;        // index of its first byte after an opening quote
-    bool quoted = false; // it began with a double quote
-    std::string text;    // the bytes from `from` to the cursor, double quotes left out
+    int start = 0;          // index of the word, an opening quote included
+    int from = 0;           // where completion rewrites it: after a quote still open, else start
+    bool quoted = false;    // a double quote is open at the cursor
+    bool has_quote = false; // the word holds double quotes
+    std::string text;       // the bytes from start to the cursor, double quotes left out
 };
 
 Word find_word(const char* line, const unsigned char* kind, int len, int pos) {
     Word w;
     w.start = word_start(line, kind, len, pos, get_variable("NOTPATHCHAR"));
-    w.from = w.start;
-    if (w.from < pos && line[w.from] == '"') {
-        w.quoted = true;
-        ++w.from;
+    int quotes = 0;
+    for (int i = w.start; i < pos; ++i) {
+        if (line[i] == '"')
+            ++quotes;
+        else
+            w.text += line[i];
     }
-    for (int i = w.from; i < pos; ++i)
-        if (line[i] != '"') w.text += line[i];
+    w.has_quote = quotes > 0;
+    w.quoted = quotes % 2 == 1;
+    w.from = w.quoted && line[w.start] == '"' ? w.start + 1 : w.start;
     return w;
 }
 
@@ -104,12 +108,17 @@ int Edlin::complete_word() {
     left_n(word_len);
     const FileEntry* shortest = nullptr;
     std::string common = common_continuation(list, &shortest);
+    // A quote goes before the word, or before the name when the word already holds quotes
+    // ("my dir"\"my file").
     if (!quoted && needs_quotes(common.c_str())) {
+        if (word.has_quote) right_n(word_len - list.prefix_len);
         insert_key('"');
         char_right();
+        if (!word.has_quote) right_n(word_len - list.prefix_len);
         quoted = true;
+    } else {
+        right_n(word_len - list.prefix_len);
     }
-    right_n(word_len - list.prefix_len);
     std::string text(shortest->name(), static_cast<std::size_t>(list.prefix_len));
     text += common;
     replace_at_cursor(*this, list.prefix_len, text.c_str());
