@@ -2,7 +2,6 @@
 // the argument vector of a host program.
 #include "cmdproc/output.h"
 #include "cmdproc/processor.h"
-#include "cmdproc/wildcard_args.h"
 
 #include "platform/environment.h"
 #include "platform/paths.h"
@@ -140,8 +139,7 @@ std::vector<std::string> Processor::host_arguments(const Program& program,
     std::vector<std::string> matches;
     for (std::size_t i = 1; i < words.size(); ++i) {
         matches.clear();
-        if (!convert || !words[i].wildcard ||
-            !expand_wildcard_word(words[i].text, lead_bytes(), matches))
+        if (!convert || !words[i].wildcard || !expand_wildcard_word(words[i].text.c_str(), matches))
             matches.push_back(words[i].text);
         for (const std::string& word : matches) {
             std::string converted;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "platform/os2_types.h"
 
@@ -42,5 +43,17 @@ APIRET sys_fullpath(char* buffer, const char* path, std::size_t size);
 // begin with "\" unless that path exists; anything else is unchanged. CMD_NOARGCONV=1 in the
 // environment turns the conversion off.
 void host_argument(const char* word, std::string& out);
+
+// What an OS/2 program's runtime made of a wildcard argument: when the last component of `word`
+// holds "*" or "?", appends to `out` the directory part as written followed by each name of that
+// directory that matches it ("*" any sequence, "?" one character, ASCII letter case ignored),
+// sorted byte-wise; names beginning with "." only for a pattern beginning with ".", never "." or
+// "..". False, with `out` untouched, when the word has no such wildcard, names an existing entry
+// as it stands, or matches nothing: the word is then passed as it is.
+bool expand_wildcard_word(const char* word, std::vector<std::string>& out);
+
+// host_argument for each word after wildcard expansion, appended to `out`; CMD_NOARGCONV=1 turns
+// both off.
+void host_arguments_of(const char* word, std::vector<std::string>& out);
 
 } // namespace vosku

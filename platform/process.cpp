@@ -36,17 +36,18 @@ APIRET program_host_path(const char* program, std::string& host) {
 std::vector<std::string> host_arguments(const char* const* argv, bool convert) {
     std::vector<std::string> out;
     for (std::size_t i = 0; argv != nullptr && argv[i] != nullptr; ++i) {
-        std::string text;
+        std::size_t first = out.size();
         if (convert && i > 0)
-            host_argument(argv[i], text);
+            host_arguments_of(argv[i], out);
         else
-            text = argv[i];
+            out.emplace_back(argv[i]);
         if (transcoding_active()) {
-            std::string converted;
-            text_to_host(text.data(), text.size(), converted);
-            text = std::move(converted);
+            for (std::size_t k = first; k < out.size(); ++k) {
+                std::string converted;
+                text_to_host(out[k].data(), out[k].size(), converted);
+                out[k] = std::move(converted);
+            }
         }
-        out.push_back(std::move(text));
     }
     return out;
 }

@@ -19,8 +19,8 @@ namespace vosku {
 // in sys_last_error()).
 int sys_spawn(const char* program, const char* const* argv);
 
-// The same for a host program (exec, the ls fallback, xdg-open): arguments from argv[1] on are
-// converted with host_argument (paths.h) first.
+// The same for a host program (exec, the ls fallback): arguments from argv[1] on are expanded and
+// converted with host_arguments_of (paths.h) first.
 int spawn_host_program(const char* program, const char* const* argv);
 
 // Runs `command` through the command processor (COMSPEC, else cmd.exe found on PATH) with "/C"

@@ -77,6 +77,21 @@ TEST_F(Process, HostProgramsGetHostPaths) {
     EXPECT_EQ(read_file(path("out")), path("sub/x") + " a\\.b");
     EXPECT_EQ(sys_spawn("sh", argv), 0); // unchanged for our own programs
     EXPECT_EQ(read_file(path("out")), "D:\\sub\\x a\\.b");
+
+    // Wildcard words become the names they match, as the program's runtime made them on OS/2.
+    make_file("sub/b.c");
+    make_file("sub/A.C");
+    make_file("sub/.h.c");
+    make_file("sub/lit*ral");
+    make_file("sub/literal");
+    const char* globs[] = {"sh",      "-c",           "printf '[%s]' \"$@\" > out",
+                           "sh",      "sub\\*.c",     "sub/?.zz",
+                           "sub\\.*", "sub\\lit*ral", nullptr};
+    EXPECT_EQ(spawn_host_program("sh", globs), 0);
+    EXPECT_EQ(read_file(path("out")), "[sub/A.C][sub/b.c][sub/?.zz][sub/.h.c][sub/lit*ral]");
+    set_env("CMD_NOARGCONV", "1");
+    EXPECT_EQ(spawn_host_program("sh", globs), 0);
+    EXPECT_EQ(read_file(path("out")), "[sub\\*.c][sub/?.zz][sub\\.*][sub\\lit*ral]");
 }
 
 TEST_F(Process, PipesBothWays) {
