@@ -108,8 +108,13 @@ void append_backslashed(StrBuffer& out, const char* p, const char* end) {
     append_converted(out, p, end, '/', '\\');
 }
 
+// A found script's path with "/" separators; in double quotes when it holds a blank, so that the
+// interpreter gets it as one argument.
 void append_slashed(StrBuffer& out, const char* p) {
+    const bool blank = std::strpbrk(p, " \t") != nullptr;
+    if (blank) out.append('"');
     append_converted(out, p, p + std::strlen(p), '\\', '/');
+    if (blank) out.append('"');
 }
 
 // The word without its double quotes, for the questions asked about the file it names.
