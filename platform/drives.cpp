@@ -76,7 +76,12 @@ std::string os2_rest(std::string_view host, std::size_t root_length) {
     return rest;
 }
 
+// Reads VOSKU_DRIVES. When it holds bad entries, each is reported once and the variable keeps
+// only the good ones, so that the programs started from here (cmd.exe for every line) take the
+// same map without repeating the warnings.
 void add_mappings(const char* text) {
+    std::string good;
+    bool bad = false;
     while (text != nullptr && *text != '\0') {
         const char* end = std::strchr(text, ';');
         std::string entry = end ? std::string(text, end) : std::string(text);
@@ -85,8 +90,11 @@ void add_mappings(const char* text) {
         int i = entry.size() >= 3 && entry[1] == '=' ? index_of(entry[0]) : -1;
         if (i < 0 || entry[2] != '/') {
             std::fprintf(stderr, "VOSKU_DRIVES: bad entry \"%s\" ignored\n", entry.c_str());
+            bad = true;
             continue;
         }
+        if (!good.empty()) good += ';';
+        good += entry;
         drives[i].mapped = true;
         drives[i].known = true;
         drives[i].root = normalize_host_path(std::string_view(entry).substr(2));
@@ -97,6 +105,11 @@ void add_mappings(const char* text) {
         }
         drives[i].cwd = "\\";
     }
+    if (!bad) return;
+    if (good.empty())
+        ::unsetenv("VOSKU_DRIVES");
+    else
+        ::setenv("VOSKU_DRIVES", good.c_str(), 1);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The drive map, VOSKU_DRIVES and the Z: rule, the start-up drive, per-drive current directories.
 #include "platform/drives.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -71,6 +72,17 @@ TEST_F(Drives, MappingsBadEntriesAndTheZRule) {
         else
             EXPECT_EQ(drive_root('Z'), nullptr);
     }
+    EXPECT_STREQ(drive_root('D'), "/mnt/data");
+
+    // Children get the good entries only, so a second start warns no more.
+    set_env("VOSKU_DRIVES", "D=/mnt/data;Q;E=relative");
+    ::testing::internal::CaptureStderr();
+    drives_init();
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_STREQ(std::getenv("VOSKU_DRIVES"), "D=/mnt/data");
+    ::testing::internal::CaptureStderr();
+    drives_init();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_STREQ(drive_root('D'), "/mnt/data");
 }
 
