@@ -13,6 +13,9 @@ namespace vosku::cmdproc {
 namespace {
 
 constexpr int max_batch_depth = 32;
+// A line that grows past this by substitution (a file that calls itself with its arguments
+// doubled) ends the batch file instead of eating the memory.
+constexpr std::size_t max_batch_line = std::size_t(1) << 20;
 
 } // namespace
 
@@ -55,6 +58,12 @@ int Processor::run_batch(const Program& program, const std::vector<std::string>&
             line.remove_prefix(1);
         if (!line.empty() && line[0] == '@') line.remove_prefix(1);
         std::string text = substitute_batch_line(line, quoted, lookup);
+        if (text.size() > max_batch_line) {
+            std::fflush(stdout);
+            std::fputs("The command line is too long.\n", stderr);
+            status = 1;
+            break;
+        }
         std::string_view trimmed = text;
         while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t'))
             trimmed.remove_suffix(1);

@@ -256,6 +256,8 @@ TEST(CmdExe, BatchFiles) {
         {"b", "kept\n", "", 0, {{"b.cmd", "rem a comment > x\nREM\necho kept\n"}}},
         {"b x", "inner x\n", "", 0, {{"b.cmd", "c %1\n"}, {"c.cmd", "echo inner %1\n"}}},
         {"b", "", "Batch files are nested too deeply.\n", 1, {{"b.cmd", "@b\n"}}},
+        // Arguments doubled on every call: the line outgrows its limit before the nesting does.
+        {"b ab", "", "The command line is too long.\n", 1, {{"b.cmd", "@b %1%1\n"}}},
         {"r a",
          "rexx says a\n",
          "",
