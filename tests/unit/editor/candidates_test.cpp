@@ -4,12 +4,16 @@
 
 #include "base/char_tables.h"
 #include "base/options.h"
+#include "platform/paths.h"
 #include "shellstate/variables.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace vosku {
@@ -126,6 +130,58 @@ void fill(CandidateList& list, const char* prefix, const std::vector<const char*
     }
 }
 
+// The names of a list in order, each followed by a blank.
+std::string names_of(const CandidateList& list) {
+    std::string names;
+    for (const FileEntry* e = list.head; e != nullptr; e = e->next) {
+        names += e->name();
+        names += ' ';
+    }
+    return names;
+}
+
+TEST_F(Candidates, ScanDirectoryTakesTheEntriesItsRulesAllow) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("vosku_candidates_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "sub");
+    for (const char* name :
+         {"a.exe", "b.CMD", "c.Bat", "d.com", "e.class", "f.txt", "g", "h", "..x", ".hid", "bak~"})
+        std::ofstream(dir / name) << "x";
+    fs::permissions(dir / "g", fs::perms::owner_exec, fs::perm_options::add);
+    std::string os2_dir;
+    ASSERT_EQ(from_host(dir.c_str(), os2_dir), 0u);
+    os2_dir += "\\.";
+    struct Case {
+        const char* prefix;
+        bool executables_only, with_directories, hidden, tilda;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", false, true, false, false, "a.exe b.CMD c.Bat d.com e.class f.txt g h sub "},
+        {"", true, true, false, false, "a.exe b.CMD c.Bat d.com e.class g sub "},
+        {"", true, false, false, false, "a.exe b.CMD c.Bat d.com e.class g "},
+        {"", false, true, true, true, ".hid a.exe b.CMD bak~ c.Bat d.com e.class f.txt g h sub "},
+        {"B", false, true, false, true, "b.CMD bak~ "},
+        {".", false, true, true, false, ".hid "}, // "." and names starting ".." never
+    };
+    int saved_hidden = option_complete_hidden, saved_tilda = option_complete_tilda;
+    for (const Case& c : cases) {
+        option_complete_hidden = c.hidden;
+        option_complete_tilda = c.tilda;
+        CandidateList list;
+        std::strcpy(list.dir, os2_dir.c_str());
+        std::strcpy(list.prefix, c.prefix);
+        list.prefix_len = static_cast<int>(std::strlen(c.prefix));
+        scan_directory(list, c.executables_only, c.with_directories);
+        sort_candidates(list);
+        EXPECT_EQ(names_of(list), c.expected) << c.prefix << c.executables_only << c.hidden;
+    }
+    option_complete_hidden = saved_hidden;
+    option_complete_tilda = saved_tilda;
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
 TEST_F(Candidates, AddNameTakesOnlyNamesWithThePrefix) {
     CandidateList list;
     fill(list, "ma", {"Makefile", "main.c"});
@@ -174,15 +230,9 @@ TEST_F(Candidates, SortingRemovesNamesEqualAfterThePrefix) {
     CandidateList list;
     fill(list, "l", {"ls", "lx", "ls", "LS", "ls"});
     sort_candidates(list);
-    std::string names;
-    for (const FileEntry* e = list.head; e != nullptr; e = e->next) {
-        names += e->name();
-        names += ' ';
-        if (e->next != nullptr) {
-            EXPECT_EQ(e->next->prev, e);
-        }
-    }
-    EXPECT_EQ(names, "LS ls lx ");
+    for (const FileEntry* e = list.head; e->next != nullptr; e = e->next)
+        EXPECT_EQ(e->next->prev, e);
+    EXPECT_EQ(names_of(list), "LS ls lx ");
     EXPECT_EQ(list.count, 3);
     EXPECT_EQ(list.last()->next, nullptr);
 }
