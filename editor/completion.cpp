@@ -18,6 +18,7 @@
 #include "shellstate/aliases.h"
 #include "shellstate/variables.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -119,7 +120,8 @@ int Edlin::complete_word() {
     } else {
         right_n(word_len - list.prefix_len);
     }
-    std::string text(shortest->name(), static_cast<std::size_t>(list.prefix_len));
+    int typed = std::min(list.prefix_len, static_cast<int>(shortest->name_length));
+    std::string text(shortest->name(), static_cast<std::size_t>(typed));
     text += common;
     replace_at_cursor(*this, list.prefix_len, text.c_str());
     if (count == 1) {
