@@ -265,11 +265,17 @@ void print_long(Ls& ls, const FileEntry* e) {
     if (kind == kind_label) p[6] = 'L';
     if (e->ea_size > 4) p[7] = 'e';
     p += 8;
+    char* size_start = p;
     if (ls.thousands) {
         p += format_thousands(p, e->size);
     } else {
         p = put_number(p, e->size, 9, ' ');
         *p++ = ' ';
+    }
+    if (*size_start != ' ') { // a size wider than its column is kept apart from the attributes
+        std::memmove(size_start + 1, size_start, static_cast<std::size_t>(p - size_start));
+        *size_start = ' ';
+        ++p;
     }
     const Stamp& stamp = (ls.sort_mode & 0xff) == sort_accessed  ? e->accessed
                          : (ls.sort_mode & 0xff) == sort_created ? e->created
