@@ -3,6 +3,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
+#include <utility>
 
 #include "base/char_tables.h"
 #include "core/messages.h"
@@ -21,17 +24,6 @@ constexpr int longest_name = 254; // reaching this many bytes is error 10
 
 bool is_white(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool equal_ignoring_ascii_case(const char* a, const char* b, int length) {
-    for (int i = 0; i < length; ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-        if (x != y) return false;
-    }
-    return true;
 }
 
 // Removes the first environment entry NAME (exact case). Returns 0, or -1 when there is none.
@@ -108,13 +100,16 @@ PathList::~PathList() {
 }
 
 int add_unique(PathList& list, const char* text, int length) {
-    PathItem** tail = &list.first;
-    for (PathItem* item = list.first; item != nullptr; item = item->next) {
-        if (item->length == length && equal_ignoring_ascii_case(item->text, text, length)) {
-            return 1;
-        }
-        tail = &item->next;
+    // The same test as comparing with every item ignoring ASCII case, in one lookup.
+    std::string key;
+    try {
+        key.assign(text, static_cast<std::size_t>(length));
+    } catch (const std::bad_alloc&) {
+        return -1;
     }
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (list.folded.count(key) != 0) return 1;
     void* block = std::malloc(sizeof(PathItem) + static_cast<std::size_t>(length));
     if (block == nullptr) return -1;
     PathItem* item = static_cast<PathItem*>(block);
@@ -122,7 +117,14 @@ int add_unique(PathList& list, const char* text, int length) {
     item->length = length;
     std::memcpy(item->text, text, static_cast<std::size_t>(length));
     item->text[length] = '\0';
-    *tail = item;
+    try {
+        list.folded.insert(std::move(key));
+    } catch (const std::bad_alloc&) {
+        std::free(block);
+        return -1;
+    }
+    *list.tail = item;
+    list.tail = &item->next;
     list.total += length + 1;
     return 0;
 }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_set>
 
 #include "base/str_buffer.h"
 
@@ -17,7 +19,9 @@ struct PathItem {
 // The list that "set NAME+=value" merges; it owns its items.
 struct PathList {
     PathItem* first = nullptr;
-    std::int32_t total = 0; // sum of length + 1 over the items: the room the joined text needs
+    std::int32_t total = 0;   // sum of length + 1 over the items: the room the joined text needs
+    PathItem** tail = &first; // where the next item is linked
+    std::unordered_set<std::string> folded; // the items with ASCII letters in lower case
 
     PathList() = default;
     ~PathList();
