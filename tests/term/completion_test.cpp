@@ -3,6 +3,7 @@
 #include "tests/term/terminal.h"
 
 #include <filesystem>
+#include <fstream>
 
 namespace vosku_test {
 namespace {
@@ -211,6 +212,15 @@ TEST(TermCompletion, ProgramsOnPathAndInTheCurrentDirectory) {
     t.type("\x15./zq" + tab);
     EXPECT_TRUE(line_is(t, "vz: ./zqtool ")) << t.screen();
     EXPECT_EQ(t.bells(), 0);
+    // Programs on PATH come from the command-name cache, which only rehash refreshes.
+    { std::ofstream(std::filesystem::path(t.dir()) / "bin/zqnew") << "#!/bin/sh\n"; }
+    make_executable(t, "bin/zqnew");
+    t.type("\x15zqn" + tab);
+    EXPECT_TRUE(line_is(t, "vz: zqn")) << t.screen();
+    EXPECT_GT(t.bells(), 0);
+    t.type("\x15rehash >nul\r");
+    t.type("zqn" + tab);
+    EXPECT_TRUE(line_is(t, "vz: zqnew ")) << t.screen();
 }
 
 TEST(TermCompletion, SecondTabAndCtrlDList) {
