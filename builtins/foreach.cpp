@@ -221,7 +221,8 @@ struct NestedBody {
 const NestedBody* pending_nested = nullptr;
 
 // Pairs each nested foreach line of the body with the end line that closes it. The body holds
-// only the end lines of nested loops: the first end line at depth 0 ended the collection. A loop
+// only the end lines of nested loops: the first end line at depth 0 ended the collection (end
+// lines are told as the collection told them: from a stream, leading blanks allowed). A loop
 // left open by the end of input takes the rest of the body (its end is the body's size).
 void match_nested(Loop& loop) {
     loop.nested_end.assign(loop.body.size(), -1);
@@ -230,7 +231,7 @@ void match_nested(Loop& loop) {
         const char* start;
         if (is_foreach_line(loop.body[i].get())) {
             open.push_back(i);
-        } else if (!open.empty() && is_end_line(loop.body[i].get(), true, &start)) {
+        } else if (!open.empty() && is_end_line(loop.body[i].get(), !loop.terminal, &start)) {
             loop.nested_end[open.back()] = static_cast<long>(i);
             open.pop_back();
         }
