@@ -142,6 +142,12 @@ void put_name(Ls& ls, const char* name) {
     put_name(ls, name, std::strlen(name));
 }
 
+// Whether the listing stops: an interrupt, or output that can no longer be written (a pipe
+// whose reader has gone), so that nothing more is read and written for nobody.
+bool stopped(const Ls& ls) {
+    return interrupt_flag || std::ferror(ls.out);
+}
+
 // Colour sequences do not count as characters on the line.
 void put_color(Ls& ls, LsColor code) {
     std::fputs(ls_color(code), ls.out);
@@ -322,7 +328,7 @@ void print_list(Ls& ls, const std::vector<FileEntry*>& sorted, bool show_all, bo
     }
     if (ls.long_format) {
         for (std::size_t i = 0; i < shown.size(); ++i) {
-            if (interrupt_flag) return;
+            if (stopped(ls)) return;
             if (i + 8 < shown.size()) __builtin_prefetch(shown[i + 8]);
             print_long(ls, shown[i]);
         }
@@ -334,7 +340,7 @@ void print_list(Ls& ls, const std::vector<FileEntry*>& sorted, bool show_all, bo
     int total = static_cast<int>(shown.size());
     int rows = (total + columns - 1) / columns;
     for (int row = 0; row < rows; ++row) {
-        if (interrupt_flag) return;
+        if (stopped(ls)) return;
         for (int column = 0; column < columns; ++column) {
             int index = column * rows + row;
             if (columns == 1 && index + 8 < total) {
@@ -377,7 +383,7 @@ void list_directory(Ls& ls, const char* dir) {
         scan.query_ea_size = ls.long_format; // only the long format shows it
         scan.names_only = names_suffice(ls);
         scan.open_directory(dir, all_file_attributes);
-        for (; scan.valid() && !interrupt_flag; scan.next()) {
+        for (; scan.valid() && !stopped(ls); scan.next()) {
             FileEntry* e = entry_from_scan(scan);
             if (e == nullptr) throw MallocError();
             if (!visible(ls, e, ls.show_all)) {
@@ -400,7 +406,7 @@ void list_directory(Ls& ls, const char* dir) {
     if (ls.open_directories.empty()) enters_loop(ls, dir); // the top of this walk
     std::size_t depth = ls.open_directories.size();
     subdirectories.sort(ls.sort_mode);
-    for (const FileEntry* e = subdirectories.head; e != nullptr && !interrupt_flag; e = e->next) {
+    for (const FileEntry* e = subdirectories.head; e != nullptr && !stopped(ls); e = e->next) {
         StrBuffer path;
         if (std::strcmp(dir, ".") == 0) {
             path.append(e->name());
