@@ -263,10 +263,10 @@ void Shell::list_candidates() {
         count = list.count;
     }
     if (count <= 0) return;
+    clear_message();
     int keep = pos_;
     to_end(); // the listing goes below the whole line
     pos_ = keep;
-    clear_message();
     put_char('\n');
     int width = screen_size_of(out).columns;
     int cell = list.max_len + 2;
