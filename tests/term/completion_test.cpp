@@ -319,6 +319,9 @@ TEST(TermCompletion, FullPathAndUrl) {
     // After a blank, the word before it is converted and the cursor returns after the blank.
     t.type("\x15ls readme.txt " + f1);
     EXPECT_TRUE(line_is(t, "vz: ls " + drive_path + "/readme.txt ")) << t.screen();
+    // A path that has no absolute form (a drive that does not exist) leaves the line alone.
+    t.type("\x15ls Q:x" + f1);
+    EXPECT_TRUE(line_is(t, "vz: ls Q:x")) << t.screen();
 }
 
 TEST(TermCompletion, DoubleByteNames) {
