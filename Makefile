@@ -38,7 +38,11 @@ test-sanitize:
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# What the benchmarks need besides the build.
+BENCH_DEPS := hyperfine python3
+
 bench: build
+	@$(MAKE) --no-print-directory deps DEPS="$(BENCH_DEPS)"
 	bench/run $(BUILD)
 
 clean:
