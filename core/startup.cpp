@@ -23,6 +23,8 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/init.h"
+#include "platform/paths.h"
+#include "platform/pipeline.h"
 #include "platform/process.h"
 #include "platform/system_info.h"
 #include "platform/video.h"
@@ -185,9 +187,20 @@ void run_startup_script() {
     sys_fclose(script);
 }
 
-// Step 6: CMD.EXE along PATH.
+// Step 6: CMD.EXE along PATH; else the cmd.exe installed next to this program, so that a shell
+// started by its full path from an installation directory that is not on PATH still runs.
 bool find_command_processor(char* buffer, std::size_t size) {
-    return search_command("CMD.EXE", "PATH", buffer, size) != kind_not_found;
+    if (search_command("CMD.EXE", "PATH", buffer, size) != kind_not_found) return true;
+    std::string self = self_path();
+    std::size_t slash = self.rfind('/');
+    if (slash == std::string::npos) return false;
+    std::string os2;
+    std::string beside = self.substr(0, slash + 1) + "cmd.exe";
+    if (host_file_kind(beside.c_str()) != HostFileKind::executable ||
+        from_host(beside.c_str(), os2) != NO_ERROR || os2.size() >= size)
+        return false;
+    std::memcpy(buffer, os2.c_str(), os2.size() + 1);
+    return true;
 }
 
 // Step 11: the console video services learn the screen size and the cursor position.
