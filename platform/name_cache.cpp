@@ -5,6 +5,9 @@
 // /usr/bin many times reads it once).
 #include "platform/name_cache.h"
 
+#include "platform/codepage.h"
+#include "platform/path_resolve.h"
+
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -30,6 +33,7 @@ struct Directory {
     struct timespec modified {};
     struct timespec changed {};
     std::unordered_map<std::string, std::string> names; // folded name -> first name byte-wise
+    unsigned long code_page = 0;                        // the page the names were folded in
 };
 
 std::list<Directory> cache; // most recently used first
@@ -38,11 +42,33 @@ char fold(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// ASCII letters folded; both bytes of a double-byte character are kept as they are.
 std::string folded(const char* name, std::size_t length) {
     std::string out(name, length);
-    for (char& c : out)
-        c = fold(c);
+    for (std::size_t i = 0; i < length;) {
+        std::size_t n = os2_char_length(out.c_str() + i);
+        if (n == 1) out[i] = fold(out[i]);
+        i += n;
+    }
     return out;
+}
+
+// The positions of the ASCII letters of a folded name (not the second bytes of double-byte
+// characters).
+std::vector<std::size_t> letter_positions(const std::string& key) {
+    std::vector<std::size_t> letters;
+    for (std::size_t i = 0; i < key.size();) {
+        std::size_t n = os2_char_length(key.c_str() + i);
+        if (n == 1 && key[i] >= 'a' && key[i] <= 'z') letters.push_back(i);
+        i += n;
+    }
+    return letters;
+}
+
+unsigned long process_code_page() {
+    ULONG pages[1];
+    ULONG written = 0;
+    return DosQueryCp(sizeof pages, pages, &written) == NO_ERROR ? pages[0] : 0;
 }
 
 bool same_time(const struct timespec& a, const struct timespec& b) {
@@ -56,9 +82,7 @@ constexpr int most_probed_letters = 12;
 constexpr off_t probe_bytes_per_spelling = 512;
 
 bool worth_probing(const std::string& key, const struct stat& info) {
-    int letters = 0;
-    for (char c : key)
-        if (c >= 'a' && c <= 'z') ++letters;
+    std::size_t letters = letter_positions(key).size();
     return letters <= most_probed_letters &&
            (off_t{1} << letters) * probe_bytes_per_spelling < info.st_size;
 }
@@ -67,9 +91,7 @@ bool worth_probing(const std::string& key, const struct stat& info) {
 bool probe_spellings(const std::string& path, const std::string& key, std::string& name) {
     int dir_fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd < 0) return false;
-    std::vector<std::size_t> letters;
-    for (std::size_t i = 0; i < key.size(); ++i)
-        if (key[i] >= 'a' && key[i] <= 'z') letters.push_back(i);
+    std::vector<std::size_t> letters = letter_positions(key);
     bool found = false;
     std::string best;
     std::string spelling = key;
@@ -102,10 +124,11 @@ bool fold_lookup(const std::string& dir, std::string& name) {
     struct stat info;
     if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
     std::string key = folded(name.data(), name.size());
+    unsigned long page = process_code_page();
 
     for (auto it = cache.begin(); it != cache.end(); ++it) {
         if (it->path != path) continue;
-        if (!same_state(*it, info)) {
+        if (!same_state(*it, info) || it->code_page != page) {
             cache.erase(it);
             break;
         }
@@ -141,8 +164,12 @@ bool fold_lookup(const std::string& dir, std::string& name) {
         }
         if (length != key.size()) continue;
         bool equal = true;
-        for (std::size_t i = 0; equal && i < length; ++i)
-            equal = fold(d->d_name[i]) == key[i];
+        for (std::size_t i = 0; equal && i < length;) {
+            std::size_t n = os2_char_length(d->d_name + i);
+            equal = n == 1 ? fold(d->d_name[i]) == key[i]
+                           : d->d_name[i] == key[i] && d->d_name[i + 1] == key[i + 1];
+            i += n;
+        }
         if (equal && (!found || std::strcmp(d->d_name, best.c_str()) < 0)) {
             best = d->d_name;
             found = true;
@@ -155,6 +182,7 @@ bool fold_lookup(const std::string& dir, std::string& name) {
         entry.inode = info.st_ino;
         entry.modified = info.st_mtim;
         entry.changed = info.st_ctim;
+        entry.code_page = page;
         cache.push_front(std::move(entry));
         if (cache.size() > cached_directories) cache.pop_back();
     }

@@ -160,8 +160,14 @@ TEST_F(Paths, DoubleByteCharactersKeepATrailByteWithTheValueOfBackslash) {
               NO_ERROR);
     EXPECT_STREQ(entry.achName, "f.txt");
     DosFindClose(handle);
-    // In a single-byte page the same byte is a separator.
+    // The second byte of a character is compared exactly, even when it has a letter's value.
+    make_file("\x83\x41"); // a character whose second byte is "A"
+    EXPECT_EQ(to_host("D:\\\x83\x61", host), NO_ERROR);
+    EXPECT_EQ(host, path("\x83\x61")); // another character: no such file
+    // In a single-byte page the same byte is a separator, and a letter that folds.
     ASSERT_EQ(DosSetProcessCp(850), NO_ERROR);
+    EXPECT_EQ(to_host("D:\\\x83\x61", host), NO_ERROR);
+    EXPECT_EQ(host, path("\x83\x41"));
     EXPECT_EQ(to_host("D:\\\x95\x5c\\f.txt", host), NO_ERROR);
     EXPECT_EQ(host, path("\x95/f.txt"));
     set_env("VOSKU_CODEPAGES", "850,437");
