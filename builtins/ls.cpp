@@ -145,7 +145,7 @@ void put_name(Ls& ls, const char* name) {
 // Whether the listing stops: an interrupt, or output that can no longer be written (a pipe
 // whose reader has gone), so that nothing more is read and written for nobody.
 bool stopped(const Ls& ls) {
-    return interrupt_flag || std::ferror(ls.out);
+    return interrupt_flag || ferror_unlocked(ls.out);
 }
 
 // Colour sequences do not count as characters on the line.
