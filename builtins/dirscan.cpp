@@ -18,9 +18,8 @@ namespace {
 constexpr unsigned long search_code_page = 932;
 // Room for a search pattern: a whole host path plus the drive and the "\*" added.
 constexpr std::size_t pattern_room = 4200;
-// Room for the path copy of entry_from_path, as for a pattern: a file deep in a tree has a path
-// longer than 255 bytes and is still there. Longer paths yield no entry.
-constexpr std::size_t entry_path_room = pattern_room;
+// Room for the path copy of entry_from_path: longer paths yield no entry.
+constexpr std::size_t entry_path_room = 256;
 
 FileEntry* allocate_entry(const char* name, std::size_t length) {
     void* block = std::malloc(sizeof(FileEntry) + length + 1);

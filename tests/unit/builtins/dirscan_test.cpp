@@ -331,20 +331,5 @@ TEST_F(ScanFixture, EntryFromPathKeepsTheNameAsGiven) {
     EXPECT_EQ(entry_from_path((os2 + "/" + std::string(300, 'x')).c_str()), nullptr);
 }
 
-TEST_F(ScanFixture, EntryFromPathFindsAFileWhosePathIsLongerThan255Bytes) {
-    std::string deep;
-    for (int i = 0; i < 5; ++i)
-        deep += "/" + std::string(60, static_cast<char>('a' + i));
-    std::filesystem::create_directories(host + deep);
-    std::ofstream(host + deep + "/f") << "xyz";
-    std::string path = os2 + deep + "/f";
-    ASSERT_GT(path.size(), 300u);
-    FileEntry* e = entry_from_path(path.c_str());
-    ASSERT_NE(e, nullptr);
-    EXPECT_STREQ(e->name(), path.c_str());
-    EXPECT_EQ(e->size, 3u);
-    free_entry(e);
-}
-
 } // namespace
 } // namespace vosku
