@@ -8,6 +8,7 @@
 #include "platform/codepage.h"
 #include "platform/path_resolve.h"
 
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -87,11 +88,18 @@ bool worth_probing(const std::string& key, const struct stat& info) {
            (off_t{1} << letters) * probe_bytes_per_spelling < info.st_size;
 }
 
-// The first byte-wise of the spellings of `key` (folded) that exist in `path`.
-bool probe_spellings(const std::string& path, const std::string& key, std::string& name) {
-    int dir_fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dir_fd < 0) return false;
-    std::vector<std::size_t> letters = letter_positions(key);
+enum class Probe { found, none, unanswered };
+
+// The first byte-wise of the spellings of `key` (folded) that exist in `path`. Unanswered when
+// the directory's entries can be listed but not looked up one by one (read permission without
+// search permission): only a full read answers then.
+Probe probe_spellings(const std::string& path, const std::string& key, std::string& name) {
+    // Opened for reading, as a full read would need.
+    int dir_fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0) return Probe::none;
+    std::vector<std::size_t> letters;
+    for (std::size_t i = 0; i < key.size(); ++i)
+        if (key[i] >= 'a' && key[i] <= 'z') letters.push_back(i);
     bool found = false;
     std::string best;
     std::string spelling = key;
@@ -101,15 +109,22 @@ bool probe_spellings(const std::string& path, const std::string& key, std::strin
             char c = key[letters[bit]];
             spelling[letters[bit]] = (mask >> bit) & 1 ? static_cast<char>(c - 'a' + 'A') : c;
         }
-        if (::fstatat(dir_fd, spelling.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (::fstatat(dir_fd, spelling.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == EACCES) {
+                ::close(dir_fd);
+                return Probe::unanswered;
+            }
+            continue;
+        }
         if (!found || spelling < best) {
             best = spelling;
             found = true;
         }
     }
     ::close(dir_fd);
-    if (found) name = std::move(best);
-    return found;
+    if (!found) return Probe::none;
+    name = std::move(best);
+    return Probe::found;
 }
 
 bool same_state(const Directory& d, const struct stat& info) {
@@ -142,8 +157,10 @@ bool fold_lookup(const std::string& dir, std::string& name) {
     bool keep = info.st_mtim.tv_sec + settle_seconds < std::time(nullptr);
     // A settled directory of moderate size is read once and kept; a larger one, or one that
     // changes, is probed when that is cheaper than reading it.
-    if (!(keep && info.st_size <= largest_read_for_keeping) && worth_probing(key, info))
-        return probe_spellings(path, key, name);
+    if (!(keep && info.st_size <= largest_read_for_keeping) && worth_probing(key, info)) {
+        Probe answer = probe_spellings(path, key, name);
+        if (answer != Probe::unanswered) return answer == Probe::found;
+    }
 
     DIR* stream = ::opendir(path.c_str());
     if (stream == nullptr) return false;
