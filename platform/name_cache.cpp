@@ -97,9 +97,7 @@ Probe probe_spellings(const std::string& path, const std::string& key, std::stri
     // Opened for reading, as a full read would need.
     int dir_fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd < 0) return Probe::none;
-    std::vector<std::size_t> letters;
-    for (std::size_t i = 0; i < key.size(); ++i)
-        if (key[i] >= 'a' && key[i] <= 'z') letters.push_back(i);
+    const std::vector<std::size_t> letters = letter_positions(key);
     bool found = false;
     std::string best;
     std::string spelling = key;
