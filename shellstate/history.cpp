@@ -186,7 +186,28 @@ int glued_directory_command(const char* p) {
 
 } // namespace
 
+namespace {
+
+// Records `text` unless it is blank, and makes it the newest recall entry.
+void record(const char* text) {
+    bool blank = true;
+    for (const char* q = text; *q; ++q)
+        if (!is_blank(*q)) {
+            blank = false;
+            break;
+        }
+    if (!blank && history_append(text)) recall_list().replace_newest(text);
+}
+
+} // namespace
+
 HeapString history_substitute(const char* line) {
+    // Without a "!" and a glued cd/dir the pass copies the line byte for byte.
+    if (*line != '\0' && std::strchr(line, '!') == nullptr && glued_directory_command(line) == 0) {
+        HeapString copy = heap_copy(line);
+        record(copy.get());
+        return copy;
+    }
     StrBuffer out;
     const char* p = line;
     bool echo = false;
@@ -230,13 +251,7 @@ HeapString history_substitute(const char* line) {
         print_visible(out.text, stdout);
         std::fputc('\n', stdout);
     }
-    bool blank = true;
-    for (const char* q = out.text; *q; ++q)
-        if (!is_blank(*q)) {
-            blank = false;
-            break;
-        }
-    if (!blank && history_append(out.text)) recall_list().replace_newest(out.text);
+    record(out.text);
     return HeapString(out.detach());
 }
 

@@ -147,7 +147,25 @@ void append_variable(const char* reference, StrBuffer& out) {
     out.append(get_variable(reference));
 }
 
+namespace {
+
+// True when the pass would copy `line` byte for byte: nothing in it starts a reference, a
+// "&;" separator, a dot run or a home directory, and no "@" leads it.
+bool copies_unchanged(const char* line) {
+    if (*line == '\0' || *line == '@') return false;
+    for (const char* p = line; *p != '\0'; ++p) {
+        const char c = *p;
+        if (c == '%' || (c == ';' && option_semicolon) || (c == '~' && option_tilda_home) ||
+            (c == '.' && option_dots && p[1] == '.' && p[2] == '.'))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 HeapString expand_variables(const char* line) {
+    if (copies_unchanged(line)) return heap_copy(line);
     StrBuffer out;
     const char* p = line;
     if (*p == '@') ++p;

@@ -139,6 +139,19 @@ TEST_F(History, SubstitutionRecordsTheResultAndReplacesTheNewestRecallEntry) {
     EXPECT_EQ(history_count(), 2) << "a blank line is not recorded";
 }
 
+TEST_F(History, LinesWithoutReferencesAreRecordedUnchanged) {
+    recall_list().add("echo a >>x", 10);
+    HeapString out = history_substitute("echo a >>x");
+    ASSERT_TRUE(out);
+    EXPECT_STREQ(out.get(), "echo a >>x");
+    EXPECT_EQ(recalled(), std::vector<std::string>{"echo a >>x"});
+    ASSERT_EQ(history_count(), 1);
+    EXPECT_STREQ(history_newest()->text, "echo a >>x");
+    HeapString glued = history_substitute("cd..");
+    ASSERT_TRUE(glued);
+    EXPECT_STREQ(glued.get(), "cd ..") << "the glued directory command still gets its blank";
+}
+
 TEST_F(History, LongSearchTextsAreHandledWhole) {
     const std::string word(1500, 'x'); // longer than the classic 1024-byte search area
     history_append(("echo " + word).c_str());
