@@ -226,7 +226,26 @@ void rewrite_statement(StrBuffer& out, const char* word, const char* end, const 
 
 } // namespace
 
+namespace {
+
+// True when the line is one statement that the pass copies byte for byte: no "&" or "|", and a
+// command word that is a built-in without "/" (or any word when scripts are not searched).
+bool copies_unchanged(const char* line) {
+    if (*line == '\0' || std::strpbrk(line, "&|") != nullptr) return false;
+    const char* word = line;
+    while (is_blank(*word))
+        ++word;
+    const char* end = word_end(word);
+    if (end == word || !option_script) return true;
+    for (const char* q = word; q < end; ++q)
+        if (*q == '/') return false;
+    return is_builtin(TextSpan(word, static_cast<int>(end - word)));
+}
+
+} // namespace
+
 HeapString rewrite_commands(const char* line) {
+    if (copies_unchanged(line)) return heap_copy(line);
     StrBuffer out;
     const char* p = line;
     while (*p) {

@@ -125,6 +125,7 @@ TEST_F(Rewrite, ScriptsClassesAndBuiltinWords) {
         {"Hello.class a b", "java Hello  a b"},
         {"pkg/.class", "pkg\\.class"}, // a name of only an extension is no class
         {"cd /d", "cd /d"},
+        {"  cd a/b  ", "  cd a/b  "}, // leading and trailing blanks kept
         {"CD/x", "CD\\x"},
         {"sub/cmd x/y", "sub\\cmd x/y"},
         {"\"sub/cmd\" x", "\"sub/cmd\" x"},
