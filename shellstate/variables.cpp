@@ -153,7 +153,8 @@ namespace {
 // "&;" separator, a dot run or a home directory, and no "@" leads it.
 bool copies_unchanged(const char* line) {
     if (*line == '\0' || *line == '@') return false;
-    for (const char* p = line; *p != '\0'; ++p) {
+    for (const char* p = std::strpbrk(line, "%;~."); p != nullptr;
+         p = std::strpbrk(p + 1, "%;~.")) {
         const char c = *p;
         if (c == '%' || (c == ';' && option_semicolon) || (c == '~' && option_tilda_home) ||
             (c == '.' && option_dots && p[1] == '.' && p[2] == '.'))
