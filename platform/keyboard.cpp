@@ -34,6 +34,7 @@
 #include <cstring>
 #include <poll.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -65,6 +66,10 @@ ByteQueue typed_ahead; // read by the video layer while it waited for an answer;
 
 struct termios saved_mode;
 volatile std::sig_atomic_t raw_active = 0;
+// Bytes that were typed while a program ran in the terminal's normal mode and are still unread:
+// the terminal already turned their Enter into a line feed, which is given back as Enter.
+int cooked_ahead = 0;
+bool cooked_enter_is_line_feed = false;
 bool handlers_installed = false;
 
 // Reverse wraparound, so a backspace at the first column reaches the end of the row above.
@@ -133,6 +138,10 @@ bool enter_raw() {
     raw.c_cc[VTIME] = 0;
     if (::tcsetattr(0, TCSADRAIN, &raw) != 0) return false;
     raw_active = 1;
+    cooked_enter_is_line_feed =
+        (saved_mode.c_lflag & ICANON) != 0 && (saved_mode.c_iflag & ICRNL) != 0;
+    int pending = 0;
+    cooked_ahead = cooked_enter_is_line_feed && ::ioctl(0, FIONREAD, &pending) == 0 ? pending : 0;
     if (::isatty(1)) write_all(1, reverse_wrap_on, sizeof reverse_wrap_on - 1);
     return true;
 }
@@ -151,7 +160,13 @@ int read_byte(int timeout_ms) {
         }
         unsigned char b;
         ssize_t n = ::read(0, &b, 1);
-        if (n == 1) return b;
+        if (n == 1) {
+            if (cooked_ahead > 0) {
+                --cooked_ahead;
+                if (b == '\n') return '\r';
+            }
+            return b;
+        }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // A program left the terminal non-blocking: wait for the byte instead.

@@ -109,6 +109,10 @@ int vio_get_cur_pos(int* row, int* column) {
         }
     }
     ::tcsetattr(0, TCSANOW, &saved);
+    // In the terminal's normal mode Enter arrives as a line feed; the keyboard expects Enter.
+    if ((saved.c_lflag & ICANON) != 0 && (saved.c_iflag & ICRNL) != 0)
+        for (int i = 0; i < other_count; ++i)
+            if (other[i] == '\n') other[i] = '\r';
     kbd_push_bytes(other, other_count);
     unanswered_in_a_row = result == 0 ? 0 : unanswered_in_a_row + 1;
     return result;

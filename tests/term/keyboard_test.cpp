@@ -62,3 +62,23 @@ TEST(TermKeyboard, SequencesBecomeExtendedKeys) {
 
 } // namespace
 } // namespace vosku_test
+
+namespace vosku_test {
+namespace {
+
+// A line typed while a program runs reaches the terminal in its normal mode, which turns Enter
+// into a line feed; the editor takes that line feed as Enter, so the typed-ahead line runs.
+TEST(TermKeyboard, LineTypedWhileAProgramRunsIsRunAfterIt) {
+    TermSetup s;
+    s.args = {"-f", "-q"};
+    s.env = {"VOSKUPROMPT=$$ "};
+    Terminal t(s);
+    t.type("sleep 2\r");
+    t.type("echo typed ahead\r");
+    EXPECT_TRUE(t.wait_for("\ntyped ahead\n")) << t.screen();
+    t.settle();
+    EXPECT_EQ(t.row(t.cursor_row()), "$") << t.screen();
+}
+
+} // namespace
+} // namespace vosku_test
