@@ -40,9 +40,44 @@ void fill_builtin_table() {
         builtin_hash.insert(command.name, const_cast<Command*>(&command));
 }
 
+namespace {
+
+// The last short ASCII word looked up and its answer: a statement's command word is asked about
+// by the rewriting pass and again by the statement loop. The table never changes once filled.
+struct LastLookup {
+    char word[16];
+    int length = -1;
+    bool ignore_case = false;
+    const Command* command = nullptr;
+};
+LastLookup last_lookup;
+
+bool is_short_ascii(TextSpan word) {
+    if (word.length <= 0 || word.length >= static_cast<int>(sizeof last_lookup.word)) return false;
+    for (int i = 0; i < word.length; ++i)
+        if (static_cast<unsigned char>(word.text[i]) >= 0x80) return false;
+    return true;
+}
+
+} // namespace
+
 const Command* find_builtin(TextSpan word, bool ignore_case) {
     fill_builtin_table();
-    return ignore_case ? builtin_hash.find_nocase(word) : builtin_hash.find(word);
+    // Only short ASCII words are stored, so equal bytes are such a word too.
+    if (word.length == last_lookup.length && ignore_case == last_lookup.ignore_case) {
+        int i = 0;
+        while (i < word.length && word.text[i] == last_lookup.word[i])
+            ++i;
+        if (i == word.length) return last_lookup.command;
+    }
+    const Command* command = ignore_case ? builtin_hash.find_nocase(word) : builtin_hash.find(word);
+    if (is_short_ascii(word)) {
+        std::memcpy(last_lookup.word, word.text, static_cast<std::size_t>(word.length));
+        last_lookup.length = word.length;
+        last_lookup.ignore_case = ignore_case;
+        last_lookup.command = command;
+    }
+    return command;
 }
 
 const Command* lookup_builtin(TextSpan word) {

@@ -53,5 +53,36 @@ TEST(BuiltinTable, LookupBySpanAndCase) {
     option_ignore_cases = saved;
 }
 
+TEST(BuiltinTable, RepeatedLookupsAnswerEachWordAndCaseOnItsOwn) {
+    // Consecutive lookups of equal, same-length and longer words, with the case rule changing.
+    const struct {
+        const char* word;
+        bool ignore_case;
+        const char* found; // null: not a built-in
+    } cases[] = {
+        {"echo", false, "echo"},
+        {"echo", false, "echo"},
+        {"ECHO", false, nullptr},
+        {"ECHO", true, "echo"},
+        {"ECHO", false, nullptr},
+        {"echx", true, nullptr},
+        {"echo", true, "echo"},
+        {"echoes", true, nullptr},
+        {"a-very-long-command-word", true, nullptr},
+        {"cd", true, "cd"},
+        {"cd", false, "cd"},
+    };
+    for (const auto& c : cases) {
+        const Command* command =
+            find_builtin(TextSpan(c.word, static_cast<int>(std::strlen(c.word))), c.ignore_case);
+        if (c.found == nullptr) {
+            EXPECT_EQ(command, nullptr) << c.word << " " << c.ignore_case;
+        } else {
+            ASSERT_NE(command, nullptr) << c.word << " " << c.ignore_case;
+            EXPECT_STREQ(command->name, c.found);
+        }
+    }
+}
+
 } // namespace
 } // namespace vosku
