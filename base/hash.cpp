@@ -114,6 +114,21 @@ void* HashB::find(TextSpan key) const {
     return node != nullptr ? node->value : nullptr;
 }
 
+void* HashB::find_to_front(const char* key) noexcept {
+    HashNode* node = find_node(key);
+    if (node == nullptr) return nullptr;
+    HashNode** head = &buckets[bucket_index(key, key_hash_limit)];
+    if (*head != node) {
+        HashNode** link = head;
+        while (*link != node)
+            link = &(*link)->next;
+        *link = node->next;
+        node->next = *head;
+        *head = node;
+    }
+    return node->value;
+}
+
 void* HashB::find_nocase(const char* key) const {
     if (buckets == nullptr || key == nullptr) return nullptr;
     char first = static_cast<char>(fold(static_cast<unsigned char>(key[0])));

@@ -34,6 +34,9 @@ public:
     // Lookups ignoring the case of ASCII letters; only for tables whose keys are lower case.
     void* find_nocase(const char* key) const;
     void* find_nocase(TextSpan key) const;
+    // find, and the node found moves to the head of its chain, where a remove and an insert of
+    // its key would put a new one.
+    void* find_to_front(const char* key) noexcept;
     // Removes the first node whose key equals `key` exactly, releasing its value when asked.
     // 0 when a node was removed, 1 when there was none.
     int remove(const char* key, bool release_value);
@@ -78,6 +81,9 @@ public:
     T* find(TextSpan key) const { return static_cast<T*>(HashB::find(key)); }
     T* find_nocase(const char* key) const { return static_cast<T*>(HashB::find_nocase(key)); }
     T* find_nocase(TextSpan key) const { return static_cast<T*>(HashB::find_nocase(key)); }
+    T* find_to_front(const char* key) noexcept {
+        return static_cast<T*>(HashB::find_to_front(key));
+    }
 };
 
 // Walks a table in ascending bucket index, each chain from its head. Must not outlive a change

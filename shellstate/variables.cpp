@@ -98,18 +98,27 @@ void set_variable(const char* name, const char* value) {
         table().remove(upper.get(), true);
         return;
     }
+    // A variable already set keeps its record and takes the new value, in the place a new
+    // record would take.
+    char* copy = duplicate(value);
+    if (LocalVar* local = table().find_to_front(upper.get())) {
+        std::free(local->value);
+        local->value = copy;
+        return;
+    }
     auto* record = static_cast<LocalVar*>(std::malloc(sizeof(LocalVar)));
-    if (record == nullptr) throw MallocError();
+    if (record == nullptr) {
+        std::free(copy);
+        throw MallocError();
+    }
     record->name = nullptr;
-    record->value = nullptr;
+    record->value = copy;
     try {
         record->name = duplicate(upper.get());
-        record->value = duplicate(value);
     } catch (...) {
         release_hash_value(record);
         throw;
     }
-    table().remove(upper.get(), true);
     if (table().insert(record->name, record) != 0) {
         release_hash_value(record);
         throw MallocError();

@@ -150,6 +150,33 @@ TEST(Hash, IterationFollowsBucketIndexThenChain) {
     EXPECT_EQ(seen, (std::vector<std::string>{"e", "a", "b", "c"}));
 }
 
+TEST(Hash, FindToFrontOrdersTheChainAsRemoveAndInsertWould) {
+    // One bucket: every key shares the chain.
+    for (const char* key : {"c", "b", "a", "zz"}) {
+        Scoped<HashB> moved(1), reinserted(1);
+        int values[3] = {};
+        const char* keys[] = {"a", "b", "c"};
+        for (int i = 0; i < 3; ++i) {
+            moved.insert(keys[i], &values[i]);
+            reinserted.insert(keys[i], &values[i]);
+        }
+        void* found = moved.find(key);
+        EXPECT_EQ(moved.find_to_front(key), found) << key;
+        if (found != nullptr) {
+            reinserted.remove(key, false);
+            reinserted.insert(key, found);
+        }
+        std::vector<std::string> a, b;
+        for (HashIterator it(moved); it.node() != nullptr; it.next())
+            a.push_back(it.node()->key);
+        for (HashIterator it(reinserted); it.node() != nullptr; it.next())
+            b.push_back(it.node()->key);
+        EXPECT_EQ(a, b) << key;
+    }
+    Scoped<HashB> empty(4);
+    EXPECT_EQ(empty.find_to_front("x"), nullptr);
+}
+
 TEST(Hash, KeysLongerThanThousandBytesHashOnTheirFirstThousand) {
     Scoped<HashB> table(1024);
     std::string key(1500, 'k');

@@ -78,6 +78,16 @@ TEST_F(Variables, LocalFirstThenEnvironmentNamesUpperCased) {
     EXPECT_STREQ(get_variable("A"), "two");
 }
 
+TEST_F(Variables, ResettingFromTheVariablesOwnValueKeepsIt) {
+    set_variable("SELF", "a value");
+    set_variable("self", get_variable("SELF"));
+    EXPECT_STREQ(get_variable("SELF"), "a value");
+    set_variable("SELF", "a longer value than before");
+    EXPECT_STREQ(get_variable("self"), "a longer value than before");
+    set_variable("SELF", nullptr);
+    EXPECT_EQ(get_variable("SELF"), nullptr);
+}
+
 TEST_F(Variables, PercentReferencesAndModifiers) {
     check({{"echo %dir%", "echo C:\\src"},
            {"echo %DIR%", "echo C:\\src"},
