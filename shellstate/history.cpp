@@ -256,13 +256,12 @@ HeapString history_substitute(const char* line) {
 }
 
 bool history_append(const char* text) {
-    auto* node = static_cast<HistoryNode*>(std::malloc(sizeof(HistoryNode)));
+    // One block: the node, then its text.
+    const std::size_t size = std::strlen(text) + 1;
+    auto* node = static_cast<HistoryNode*>(std::malloc(sizeof(HistoryNode) + size));
     if (node == nullptr) return false;
-    node->text = strdup(text);
-    if (node->text == nullptr) {
-        std::free(node);
-        return false;
-    }
+    node->text = reinterpret_cast<char*>(node + 1);
+    std::memcpy(node->text, text, size);
     node->older = newest;
     node->newer = nullptr;
     newest->newer = node;
@@ -275,7 +274,6 @@ void history_clear() {
     HistoryNode* node = newest;
     while (node != &end_marker) {
         HistoryNode* older = node->older;
-        std::free(node->text);
         std::free(node);
         node = older;
     }

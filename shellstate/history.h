@@ -12,7 +12,7 @@ namespace vosku {
 // One entry of the history list. The end marker is a node whose text is null and whose `newer`
 // points at the oldest entry (null when the list is empty).
 struct HistoryNode {
-    char* text;         // owned, zero-terminated
+    char* text;         // zero-terminated, in the node's own block
     HistoryNode* older; // the previous entry, or the end marker
     HistoryNode* newer; // the next entry, or null for the newest
 };
