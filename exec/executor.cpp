@@ -33,6 +33,16 @@ HeapString run_pass(Pass pass, const HeapString& text, char label) {
     return result;
 }
 
+// Runs the pass only when `unchanged` says it could change the text; the trace is the same.
+bool run_pass_unless(bool (*unchanged)(const char*), Pass pass, HeapString& text, char label) {
+    if (unchanged(text.get())) {
+        if (option_debug) std::printf("PASS-%c:{%s}\n", label, text.get());
+        return true;
+    }
+    text = run_pass(pass, text, label);
+    return static_cast<bool>(text);
+}
+
 // The statement loop over the final text of a line.
 int run_statements(std::FILE* source, const char* line) {
     const char* position = line;
@@ -129,13 +139,13 @@ int run_line(std::FILE* source, const char* line) {
         HeapString text = history_substitute(line);
         if (!text) return 0;
         if (option_debug) std::printf("PASS-1:{%s}\n", text.get());
-        if (!(text = run_pass(expand_variables, text, '2'))) return 0;
+        if (!run_pass_unless(variables_leave_unchanged, expand_variables, text, '2')) return 0;
         if (!(text = run_pass(expand_aliases, text, '3'))) return 0;
         if (option_backquote && needs_backquote_pass(text.get()) &&
             !(text = expand_backquotes(text.get())))
             return 0;
         if (option_debug) std::printf("PASS-4:{%s}\n", text.get());
-        if (!(text = run_pass(rewrite_commands, text, '5'))) return 0;
+        if (!run_pass_unless(rewrite_leaves_unchanged, rewrite_commands, text, '5')) return 0;
         return run_statements(source, text.get());
     } catch (const Noclobber&) {
         report(37, nullptr);

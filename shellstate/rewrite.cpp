@@ -226,11 +226,9 @@ void rewrite_statement(StrBuffer& out, const char* word, const char* end, const 
 
 } // namespace
 
-namespace {
-
 // True when the line is one statement that the pass copies byte for byte: no "&" or "|", and a
 // command word that is a built-in without "/" (or any word when scripts are not searched).
-bool copies_unchanged(const char* line) {
+bool rewrite_leaves_unchanged(const char* line) {
     if (*line == '\0' || std::strpbrk(line, "&|") != nullptr) return false;
     const char* word = line;
     while (is_blank(*word))
@@ -242,10 +240,8 @@ bool copies_unchanged(const char* line) {
     return is_builtin(TextSpan(word, static_cast<int>(end - word)));
 }
 
-} // namespace
-
 HeapString rewrite_commands(const char* line) {
-    if (copies_unchanged(line)) return heap_copy(line);
+    if (rewrite_leaves_unchanged(line)) return heap_copy(line);
     StrBuffer out;
     const char* p = line;
     while (*p) {

@@ -9,5 +9,7 @@ namespace vosku {
 
 // Returns the rewritten line; the caller keeps `line`. May raise MallocError.
 HeapString rewrite_commands(const char* line);
+// True when the pass would return `line` byte for byte, so that it can be skipped.
+bool rewrite_leaves_unchanged(const char* line);
 
 } // namespace vosku

@@ -156,11 +156,9 @@ void append_variable(const char* reference, StrBuffer& out) {
     out.append(get_variable(reference));
 }
 
-namespace {
-
 // True when the pass would copy `line` byte for byte: nothing in it starts a reference, a
 // "&;" separator, a dot run or a home directory, and no "@" leads it.
-bool copies_unchanged(const char* line) {
+bool variables_leave_unchanged(const char* line) {
     if (*line == '\0' || *line == '@') return false;
     for (const char* p = std::strpbrk(line, "%;~."); p != nullptr;
          p = std::strpbrk(p + 1, "%;~.")) {
@@ -172,10 +170,8 @@ bool copies_unchanged(const char* line) {
     return true;
 }
 
-} // namespace
-
 HeapString expand_variables(const char* line) {
-    if (copies_unchanged(line)) return heap_copy(line);
+    if (variables_leave_unchanged(line)) return heap_copy(line);
     StrBuffer out;
     const char* p = line;
     if (*p == '@') ++p;

@@ -39,6 +39,8 @@ void append_variable(const char* reference, StrBuffer& out);
 // and a word-leading ";" (as "&;"). Returns the new line (null when it is empty); the caller keeps
 // ownership of `line`. May raise StrBuffer::MallocError.
 HeapString expand_variables(const char* line);
+// True when pass 2 would return `line` byte for byte, so that it can be skipped.
+bool variables_leave_unchanged(const char* line);
 
 // Calls `visit` with every local variable in table order (the listing order of `let`).
 void for_each_local_variable(void (*visit)(const LocalVar& variable, void* context), void* context);
