@@ -28,13 +28,13 @@ bool is_start_option(const std::string& word) {
 int start_in_terminal(Processor& processor, const Command& command, std::size_t first,
                       const char* terminal) {
     Command launch;
-    std::string_view spec = terminal;
-    while (!spec.empty()) {
-        std::size_t blank = spec.find(' ');
-        std::string_view part = spec.substr(0, blank);
+    std::string_view rest = terminal;
+    while (!rest.empty()) {
+        std::size_t blank = rest.find(' ');
+        std::string_view part = rest.substr(0, blank);
         if (!part.empty()) launch.words.push_back(Word{std::string(part), false});
         if (blank == std::string_view::npos) break;
-        spec.remove_prefix(blank + 1);
+        rest.remove_prefix(blank + 1);
     }
     if (launch.words.empty()) return 1;
     std::string line;

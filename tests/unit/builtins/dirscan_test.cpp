@@ -31,7 +31,7 @@ Stamp stamp(int year, int month, int day, int hours = 0, int minutes = 0, int se
     return s;
 }
 
-struct Spec {
+struct EntryFields {
     const char* name;
     std::uint64_t size = 0;
     Stamp written = {};
@@ -39,22 +39,22 @@ struct Spec {
     Stamp accessed = {};
 };
 
-FileEntry* make_entry(const Spec& spec) {
-    std::size_t length = std::strlen(spec.name);
+FileEntry* make_entry(const EntryFields& fields) {
+    std::size_t length = std::strlen(fields.name);
     auto* e = ::new (std::malloc(sizeof(FileEntry) + length + 1)) FileEntry{};
-    e->size = spec.size;
-    e->written = spec.written;
-    e->created = spec.created;
-    e->accessed = spec.accessed;
+    e->size = fields.size;
+    e->written = fields.written;
+    e->created = fields.created;
+    e->accessed = fields.accessed;
     e->name_length = static_cast<std::uint32_t>(length);
-    std::memcpy(e->name(), spec.name, length + 1);
+    std::memcpy(e->name(), fields.name, length + 1);
     return e;
 }
 
 // Adds the entries in order (so the list holds them newest added first).
-void fill(FileList& list, const std::vector<Spec>& specs) {
-    for (const Spec& spec : specs)
-        list.add(make_entry(spec));
+void fill(FileList& list, const std::vector<EntryFields>& fields_list) {
+    for (const EntryFields& fields : fields_list)
+        list.add(make_entry(fields));
 }
 
 std::string names(const FileList& list) {
@@ -105,7 +105,7 @@ TEST(CompareStamp, FieldsFromYearDownToSeconds) {
 }
 
 // Entries for the sort tables: names, sizes and the three times chosen so each mode differs.
-std::vector<Spec> sample() {
+std::vector<EntryFields> sample() {
     return {
         {"b.txt", 300, stamp(2020, 5, 1), stamp(2019, 1, 1), stamp(2021, 1, 1)},
         {"a10", 100, stamp(2022, 5, 1), stamp(2019, 1, 1), stamp(2020, 1, 1)},
@@ -167,10 +167,10 @@ TEST(FileListSort, LargeListsComeOutOrderedWithLinksIntact) {
             std::string name = "f" + std::to_string(random() % 5000);
             if (random() % 3 == 0) name += ".x" + std::to_string(random() % 4);
             made.push_back(name);
-            Spec spec{made.back().c_str(), random() % 50};
+            EntryFields fields{made.back().c_str(), random() % 50};
             Stamp t = stamp(2000 + static_cast<int>(random() % 3), 1 + random() % 12, 1);
-            spec.written = spec.created = spec.accessed = t;
-            list.add(make_entry(spec));
+            fields.written = fields.created = fields.accessed = t;
+            list.add(make_entry(fields));
         }
         list.sort(mode);
         ASSERT_EQ(list.count, 2000);
