@@ -51,30 +51,17 @@ constexpr KeysetRow default_rows[] = {
 };
 static_assert(std::size(default_rows) == 29, "the default layer has 29 rows");
 
-constexpr KeysetRow vosku_rows[] = {
+// The layers vosku and tcsh differ in their first two rows (history recall on Ctrl-P and Ctrl-N);
+// the other 15 rows are the same.
+constexpr KeysetRow vosku_head[] = {
     {0x10, ed::vz_prev_history, "CTRL_P", "vz_prev_history"},
     {0x0E, ed::vz_next_history, "CTRL_N", "vz_next_history"},
-    {0x06, ed::forward_char, "CTRL_F", "forward_char"},
-    {0x02, ed::backward_char, "CTRL_B", "backward_char"},
-    {0x04, ed::delete_char_or_list, "CTRL_D", "delete_char_or_list"},
-    {0x0B, ed::kill_line, "CTRL_K", "kill_line"},
-    {0x01, ed::beginning_of_line, "CTRL_A", "beginning_of_line"},
-    {0x121, ed::forward_word, "ALT_F", "forward_word"},
-    {0x130, ed::backward_word, "ALT_B", "backward_word"},
-    {0x05, ed::end_of_line, "CTRL_E", "end_of_line"},
-    {0x13, ed::i_search, "CTRL_S", "i_search"},
-    {0x12, ed::rev_i_search, "CTRL_R", "rev_i_search"},
-    {0x14, ed::swapchars, "CTRL_T", "swapchars"},
-    {0x19, ed::paste, "CTRL_P", "paste"},
-    {0x111, ed::copy, "ALT_W", "copy"},
-    {0x102, ed::mark, "CTRL_SPACE", "mark"},
-    {0x17, ed::cut, "CTRL_W", "cut"},
 };
-static_assert(std::size(vosku_rows) == 17, "the layer vosku has 17 rows");
-
-constexpr KeysetRow tcsh_rows[] = {
+constexpr KeysetRow tcsh_head[] = {
     {0x10, ed::previous_history, "CTRL_P", "previous_history"},
     {0x0E, ed::next_history, "CTRL_N", "next_history"},
+};
+constexpr KeysetRow shared_tail[] = {
     {0x06, ed::forward_char, "CTRL_F", "forward_char"},
     {0x02, ed::backward_char, "CTRL_B", "backward_char"},
     {0x04, ed::delete_char_or_list, "CTRL_D", "delete_char_or_list"},
@@ -91,7 +78,8 @@ constexpr KeysetRow tcsh_rows[] = {
     {0x102, ed::mark, "CTRL_SPACE", "mark"},
     {0x17, ed::cut, "CTRL_W", "cut"},
 };
-static_assert(std::size(tcsh_rows) == 17, "the layer tcsh has 17 rows");
+static_assert(std::size(vosku_head) + std::size(shared_tail) == 17, "the layer vosku has 17 rows");
+static_assert(std::size(tcsh_head) + std::size(shared_tail) == 17, "the layer tcsh has 17 rows");
 
 constexpr KeysetRow ws_rows[] = {
     {0x05, ed::vz_prev_history, "CTRL_E", "vz_prev_history (vz)"},
@@ -120,12 +108,14 @@ void install_default_layer() {
 
 void install_vosku() {
     install_default_layer();
-    install_rows(vosku_rows, "vosku");
+    install_rows(vosku_head, "vosku");
+    install_rows(shared_tail, "vosku");
 }
 
 void install_tcsh() {
     install_default_layer();
-    install_rows(tcsh_rows, "tcsh");
+    install_rows(tcsh_head, "tcsh");
+    install_rows(shared_tail, "tcsh");
 }
 
 void install_ws() {
