@@ -51,27 +51,6 @@ bool is_set(const char* name) {
     return value != nullptr && *value != '\0';
 }
 
-// The executable `program` in a directory of PATH (host form), or empty.
-std::string find_on_host_path(const char* program) {
-    const char* os2_path = sys_getenv("PATH");
-    if (os2_path == nullptr) return "";
-    std::string list = path_list_to_host(os2_path);
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        std::size_t end = list.find(':', start);
-        if (end == std::string::npos) end = list.size();
-        if (end > start) {
-            std::string candidate = list.substr(start, end - start) + '/' + program;
-            struct stat st;
-            if (::access(candidate.c_str(), X_OK) == 0 && ::stat(candidate.c_str(), &st) == 0 &&
-                S_ISREG(st.st_mode))
-                return candidate;
-        }
-        start = end + 1;
-    }
-    return "";
-}
-
 // A desktop clipboard tool: its name and fixed arguments (never any text).
 struct Tool {
     const char* program;
@@ -89,14 +68,14 @@ constexpr Tool xsel_paste = {"xsel", {"--clipboard", "--output", nullptr}};
 const Tool* find_tool(bool copying, std::string& path) {
     if (is_set("WAYLAND_DISPLAY")) {
         const Tool* tool = copying ? &wayland_copy : &wayland_paste;
-        path = find_on_host_path(tool->program);
+        path = host_program_on_path(tool->program);
         if (!path.empty()) return tool;
     }
     if (is_set("DISPLAY")) {
         static const Tool* const copy_tools[] = {&xclip_copy, &xsel_copy};
         static const Tool* const paste_tools[] = {&xclip_paste, &xsel_paste};
         for (const Tool* tool : copying ? copy_tools : paste_tools) {
-            path = find_on_host_path(tool->program);
+            path = host_program_on_path(tool->program);
             if (!path.empty()) return tool;
         }
     }

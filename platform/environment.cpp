@@ -1,6 +1,9 @@
 // The environment in OS/2 form inside the process, converted back to host form for children.
 #include "platform/environment.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -59,6 +62,24 @@ std::string convert_list(const char* list, char from, char to, bool to_host_form
 
 std::string path_list_to_host(const char* os2_list) {
     return os2_list ? convert_list(os2_list, ';', ':', true) : std::string();
+}
+
+std::string host_program_on_path(const char* program) {
+    std::string list = path_list_to_host(sys_getenv("PATH"));
+    std::size_t start = 0;
+    while (start < list.size()) {
+        std::size_t end = list.find(':', start);
+        if (end == std::string::npos) end = list.size();
+        if (end > start) {
+            std::string candidate = list.substr(start, end - start) + '/' + program;
+            struct stat st;
+            if (::access(candidate.c_str(), X_OK) == 0 && ::stat(candidate.c_str(), &st) == 0 &&
+                S_ISREG(st.st_mode))
+                return candidate;
+        }
+        start = end + 1;
+    }
+    return "";
 }
 
 std::string path_list_to_os2(const char* host_list) {

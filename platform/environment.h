@@ -40,6 +40,11 @@ char* const* sys_environ();
 std::string path_list_to_host(const char* os2_list);
 std::string path_list_to_os2(const char* host_list);
 
+// The host path of `program` in the first directory of PATH where it is a regular file the user
+// may execute, or empty. No extension is tried and letter case is exact: for the host's own tools
+// (clipboard programs, xdg-open), which are looked for by their Linux names.
+std::string host_program_on_path(const char* program);
+
 // The environment in host form for a child: PATH, CDPATH and HOME converted back,
 // VOSKU_CODEPAGE set to the process code page, VOSKU_DRIVES kept.
 class HostEnvironment {

@@ -74,28 +74,6 @@ std::string desktop_directory() {
     return home.empty() ? "" : home + "/Desktop";
 }
 
-// The directory of PATH (host form) holding an executable `program`, or empty.
-std::string find_on_host_path(const char* program) {
-    const char* os2_path = sys_getenv("PATH");
-    if (os2_path == nullptr) return "";
-    std::string list = path_list_to_host(os2_path);
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        std::size_t end = list.find(':', start);
-        if (end == std::string::npos) end = list.size();
-        std::string candidate = list.substr(start, end - start);
-        if (!candidate.empty()) {
-            candidate += '/';
-            candidate += program;
-            if (::access(candidate.c_str(), X_OK) == 0 && !is_directory(candidate)) {
-                return candidate;
-            }
-        }
-        start = end + 1;
-    }
-    return "";
-}
-
 bool display_available() {
     const char* x = sys_getenv("DISPLAY");
     const char* wayland = sys_getenv("WAYLAND_DISPLAY");
@@ -152,7 +130,7 @@ bool WinSetObjectData(HOBJECT object, const char* setup) {
     if (object == 0 || object > table.size() || setup == nullptr) return false;
     if (std::strncmp(setup, "OPEN=", 5) != 0) return false;
     if (!display_available()) return false;
-    std::string opener = find_on_host_path("xdg-open");
+    std::string opener = host_program_on_path("xdg-open");
     if (opener.empty()) return false;
     return start_detached(opener, table[object - 1]);
 }
