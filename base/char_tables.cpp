@@ -69,4 +69,12 @@ int compare_nocase(const char* a, const char* b) noexcept {
     return compare_nocase(a, b, 0x7FFFFFFF);
 }
 
+bool has_extension(const char* name, const char* const* extensions) noexcept {
+    const char* dot = std::strrchr(name, '.');
+    if (dot == nullptr) return false;
+    for (; *extensions != nullptr; ++extensions)
+        if (compare_nocase(dot + 1, *extensions) == 0) return true;
+    return false;
+}
+
 } // namespace vosku

@@ -38,5 +38,8 @@ inline char* next_char(char* p) noexcept {
 int compare_nocase(const char* a, const char* b) noexcept;
 // Compares at most n bytes in the same way.
 int compare_nocase(const char* a, const char* b, int n) noexcept;
+// True when the text after the last "." of name is one of the null-terminated list of
+// extensions, compared as compare_nocase does ("EXE" matches "exe").
+bool has_extension(const char* name, const char* const* extensions) noexcept;
 
 } // namespace vosku

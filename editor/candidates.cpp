@@ -48,15 +48,6 @@ bool append_text(char* dst, int& at, const char* src) {
     return append_text(dst, at, src, static_cast<int>(std::strlen(src)));
 }
 
-// The extension of name (after its last dot) is one of the zero-terminated list.
-bool has_extension(const char* name, const char* const* extensions) {
-    const char* dot = std::strrchr(name, '.');
-    if (dot == nullptr) return false;
-    for (; *extensions != nullptr; ++extensions)
-        if (compare_nocase(dot + 1, *extensions) == 0) return true;
-    return false;
-}
-
 // A file the command processor can start: one of the extensions, or (as Linux programs have
 // none) a file the user may execute.
 bool runnable(const char* dir, const char* name, const char* const* extensions) {

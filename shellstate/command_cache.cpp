@@ -61,14 +61,6 @@ char lower(char c) {
     return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
 }
 
-bool has_extension(const char* name, const char* const* extensions) {
-    const char* dot = std::strrchr(name, '.');
-    if (dot == nullptr) return false;
-    for (; *extensions != nullptr; ++extensions)
-        if (compare_nocase(dot + 1, *extensions) == 0) return true;
-    return false;
-}
-
 // Gathers the names of one ";"-separated list of directories.
 class Gatherer {
 public:
