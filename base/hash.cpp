@@ -148,10 +148,7 @@ void* HashB::find_nocase(TextSpan key) const {
     return nullptr;
 }
 
-int HashB::remove(const char* key, bool release_value) {
-    HashNode* node = find_node(key);
-    if (node == nullptr) return 1;
-    int bucket = bucket_index(key, key_hash_limit);
+void HashB::unlink_node(int bucket, HashNode* node, bool release_value) {
     HashNode** link = &buckets[bucket];
     while (*link != node)
         link = &(*link)->next;
@@ -159,19 +156,19 @@ int HashB::remove(const char* key, bool release_value) {
     if (release_value) release(node->value);
     std::free(node->key);
     std::free(node);
+}
+
+int HashB::remove(const char* key, bool release_value) {
+    HashNode* node = find_node(key);
+    if (node == nullptr) return 1;
+    unlink_node(bucket_index(key, key_hash_limit), node, release_value);
     return 0;
 }
 
 int HashB::remove(TextSpan key, bool release_value) {
     HashNode* node = find_node(key);
     if (node == nullptr) return 1;
-    HashNode** link = &buckets[span_bucket(key)];
-    while (*link != node)
-        link = &(*link)->next;
-    *link = node->next;
-    if (release_value) release(node->value);
-    std::free(node->key);
-    std::free(node);
+    unlink_node(span_bucket(key), node, release_value);
     return 0;
 }
 

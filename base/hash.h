@@ -54,6 +54,8 @@ private:
     friend class HashIterator;
     HashNode* find_node(const char* key) const noexcept;
     HashNode* find_node(TextSpan key) const noexcept;
+    // Takes node out of the chain of bucket and frees it (and its value when asked).
+    void unlink_node(int bucket, HashNode* node, bool release_value);
     int span_bucket(TextSpan key) const noexcept;
 
     HashNode** buckets = nullptr; // one chain head per bucket; null until the first insert
