@@ -375,6 +375,23 @@ int cmd_dirs(std::FILE*, ArgList& args) {
     return print_dir_stack(args, verbose);
 }
 
+namespace {
+
+// Changes to the directory on top of the stack and takes it off; before (the directory left)
+// becomes the previous directory. False, with the error reported, when the change fails.
+bool go_to_stack_top(DirStack& stack, const char* before) {
+    std::string top = stack.at(1);
+    if (change_dir(top.c_str()) != 0) {
+        report(error_no_directory, top.c_str());
+        return false;
+    }
+    set_previous(before);
+    stack.pop();
+    return true;
+}
+
+} // namespace
+
 int cmd_pushd(std::FILE*, ArgList& args) {
     char before[directory_buffer_size];
     bool have_before = read_current(before);
@@ -398,13 +415,7 @@ int cmd_pushd(std::FILE*, ArgList& args) {
             report(error_stack_empty);
             return 0;
         }
-        std::string top = stack.at(1);
-        if (change_dir(top.c_str()) != 0) {
-            report(error_no_directory, top.c_str());
-            return 0;
-        }
-        set_previous(before);
-        stack.pop();
+        if (!go_to_stack_top(stack, before)) return 0;
         stack.push(before);
         return print_dir_stack(args, verbose);
     }
@@ -465,13 +476,7 @@ int cmd_popd(std::FILE*, ArgList& args) {
     if (n == 0) {
         char before[directory_buffer_size];
         current_directory(before);
-        std::string top = stack.at(1);
-        if (change_dir(top.c_str()) != 0) {
-            report(error_no_directory, top.c_str());
-            return 0;
-        }
-        set_previous(before);
-        stack.pop();
+        if (!go_to_stack_top(stack, before)) return 0;
     } else if (!stack.remove(n)) {
         report(error_stack_empty, "popd");
         return 0;
