@@ -21,7 +21,7 @@ int cmd_bindkey(std::FILE*, ArgList& args) {
     if (args.count < 3) {
         std::FILE* out = open_output(args);
         if (out == nullptr) {
-            report(13, "bindkey");
+            report(msg_cannot_open_output, "bindkey");
             return 1;
         }
         list_bindings(out);
@@ -35,11 +35,11 @@ int cmd_bindkey(std::FILE*, ArgList& args) {
     int result = bind_function(key_name, function_name);
     if (result == 2) result = bind_menu_key(key_name, function_name);
     if (result == 1) {
-        report(7, key_name);
+        report(msg_bad_key_name, key_name);
         return 1;
     }
     if (result == 2) {
-        report(9, function_name);
+        report(msg_bad_function_name, function_name);
         return 2;
     }
     return 0;
@@ -49,7 +49,7 @@ int cmd_bind(std::FILE*, ArgList& args) {
     if (args.count < 2) {
         std::FILE* out = open_output(args);
         if (out == nullptr) {
-            report(13, "bind");
+            report(msg_cannot_open_output, "bind");
             return 1;
         }
         for (const Keyset& k : keysets())
@@ -60,7 +60,7 @@ int cmd_bind(std::FILE*, ArgList& args) {
     static char name[argument_size];
     copy_argument(args, 1, SmartPtr(name), copy_plain);
     if (!install_keyset(name)) {
-        report(8, name);
+        report(msg_bad_keyset_name, name);
         return 1;
     }
     return 0;
@@ -73,7 +73,7 @@ int cmd_hotkey(std::FILE*, ArgList& args) {
     copy_argument(args, 1, SmartPtr(key_name), copy_plain);
     copy_argument(args, 2, SmartPtr(command_line), copy_plain);
     if (set_hotkey(key_name, command_line) == 1) {
-        report(7, key_name);
+        report(msg_bad_key_name, key_name);
         return 1;
     }
     return 0;

@@ -29,17 +29,6 @@ namespace {
 
 using Words = std::vector<std::string>;
 
-// Error messages used here (numbers of the message table).
-constexpr int error_no_drive = 0;
-constexpr int error_cannot_open_output = 13;
-constexpr int error_bad_home = 18;
-constexpr int error_no_directory = 19;
-constexpr int error_unknown_option = 20;
-constexpr int error_stack_empty = 21;
-constexpr int error_no_file_or_directory = 22;
-constexpr int error_no_current_directory = 23;
-constexpr int error_stack_number = 24;
-
 void set_previous(const char* directory) {
     std::strncpy(previous_directory, directory, previous_directory_size - 1);
     previous_directory[previous_directory_size - 1] = '\0';
@@ -74,7 +63,7 @@ int change_quietly(const char* path) {
 int write_pwd(ArgList& args) {
     std::FILE* out = open_output(args);
     if (out == nullptr) {
-        report(error_cannot_open_output, "vosku");
+        report(msg_cannot_open_output, "vosku");
         return 1;
     }
     char directory[directory_buffer_size];
@@ -169,7 +158,7 @@ int change_dir(const char* path) {
         APIRET result = sys_getdcwd(letter, directory, sizeof directory);
         DosError(1);
         if (result == ERROR_INVALID_DRIVE) {
-            report(error_no_drive, path);
+            report(msg_no_drive, path);
             return 1;
         }
     }
@@ -216,7 +205,7 @@ int cd_core(ArgList& args, unsigned flags) {
             set_previous(before);
             return 0;
         }
-        report(error_bad_home);
+        report(msg_bad_home);
         return -1;
     }
 
@@ -267,9 +256,9 @@ int cd_core(ArgList& args, unsigned flags) {
 
     if (!done) {
         if (words.empty()) {
-            report(error_no_directory);
+            report(msg_no_such_directory);
         } else {
-            report(error_no_directory, words[0].c_str());
+            report(msg_no_such_directory, words[0].c_str());
         }
         return -1;
     }
@@ -281,7 +270,7 @@ int cd_core(ArgList& args, unsigned flags) {
 int print_dir_stack(ArgList& args, bool verbose) {
     std::FILE* out = open_output(args);
     if (out == nullptr) {
-        report(error_cannot_open_output, "vosku");
+        report(msg_cannot_open_output, "vosku");
         return 1;
     }
     std::string home;
@@ -346,7 +335,7 @@ int cmd_cd(std::FILE*, ArgList& args) {
         char before[directory_buffer_size];
         current_directory(before);
         const char* home = get_variable("HOME");
-        if (home == nullptr || change_dir(home) != 0) report(error_bad_home, "chdir");
+        if (home == nullptr || change_dir(home) != 0) report(msg_bad_home, "chdir");
         set_previous(before);
         return 0;
     }
@@ -368,7 +357,7 @@ int cmd_dirs(std::FILE*, ArgList& args) {
                 verbose = true;
             } else {
                 char option[3] = {'-', word[k], '\0'};
-                report(error_unknown_option, option);
+                report(msg_unknown_option, option);
             }
         }
     }
@@ -382,7 +371,7 @@ namespace {
 bool go_to_stack_top(DirStack& stack, const char* before) {
     std::string top = stack.at(1);
     if (change_dir(top.c_str()) != 0) {
-        report(error_no_directory, top.c_str());
+        report(msg_no_such_directory, top.c_str());
         return false;
     }
     set_previous(before);
@@ -412,7 +401,7 @@ int cmd_pushd(std::FILE*, ArgList& args) {
     DirStack& stack = dir_stack();
     if (operand == 0) {
         if (stack.empty()) {
-            report(error_stack_empty);
+            report(msg_dir_stack_empty);
             return 0;
         }
         if (!go_to_stack_top(stack, before)) return 0;
@@ -423,20 +412,20 @@ int cmd_pushd(std::FILE*, ArgList& args) {
     if (!word.empty() && word[0] == '+') {
         int n = stack_number(word);
         if (n <= 0) {
-            report(error_no_file_or_directory, plain_word(args, operand).c_str());
+            report(msg_no_file_or_directory, plain_word(args, operand).c_str());
             return 0;
         }
         if (stack.size() < n) {
-            report(error_stack_number);
+            report(msg_stack_number);
             return 0;
         }
         std::string entry = stack.at(n);
         if (!have_before) {
-            report(error_no_current_directory);
+            report(msg_no_current_directory);
             return 0;
         }
         if (change_dir(entry.c_str()) != 0) {
-            report(error_no_directory, entry.c_str());
+            report(msg_no_such_directory, entry.c_str());
             return 0;
         }
         set_previous(before);
@@ -463,14 +452,14 @@ int cmd_popd(std::FILE*, ArgList& args) {
         } else if (word[0] == '+') {
             n = stack_number(word);
             if (n <= 0) {
-                report(error_no_directory, "popd");
+                report(msg_no_such_directory, "popd");
                 return 0;
             }
         }
     }
     DirStack& stack = dir_stack();
     if (stack.empty()) {
-        report(error_stack_empty, "popd");
+        report(msg_dir_stack_empty, "popd");
         return 0;
     }
     if (n == 0) {
@@ -478,7 +467,7 @@ int cmd_popd(std::FILE*, ArgList& args) {
         current_directory(before);
         if (!go_to_stack_top(stack, before)) return 0;
     } else if (!stack.remove(n)) {
-        report(error_stack_empty, "popd");
+        report(msg_dir_stack_empty, "popd");
         return 0;
     }
     return print_dir_stack(args, verbose);

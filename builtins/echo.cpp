@@ -142,7 +142,7 @@ bool echo_text(std::FILE* out, const char* p, const char* end) {
 int cmd_echo(std::FILE*, ArgList& args) {
     std::FILE* out = open_output(args);
     if (out == nullptr) {
-        report(13, nullptr);
+        report(msg_cannot_open_output);
         return 0;
     }
     if (args.count < 2) {

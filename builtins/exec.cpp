@@ -15,7 +15,7 @@ int cmd_exec(std::FILE*, ArgList& args) {
     if (args.count < 2) {
         std::FILE* out = open_output(args);
         if (out == nullptr) {
-            report(13);
+            report(msg_cannot_open_output);
             return 0;
         }
         std::fputs("exec: exec <command-name>\n", out);

@@ -36,14 +36,6 @@ constexpr unsigned flag_print_only = 2;    // -n
 constexpr unsigned flag_verbose = 4;       // -v
 unsigned foreach_flags = 0;
 
-constexpr int error_internal = 2;
-constexpr int error_cannot_open_output = 13;
-constexpr int error_unknown_option = 20;
-constexpr int error_missing = 25;
-constexpr int error_no_variable = 26;
-constexpr int error_in_loop = 27;
-constexpr int error_in_rexx = 28;
-
 constexpr std::size_t body_line_size = 1024;
 
 // Lines printed under -n are gathered here and written in large blocks (standard output is
@@ -58,7 +50,7 @@ void flush_printed() {
     printed_lines->text[0] = '\0';
 }
 
-template <class... Context> void report_in_loop(int code, Context... contexts) {
+template <class... Context> void report_in_loop(MessageCode code, Context... contexts) {
     flush_printed();
     std::fflush(stdout);
     report(code, contexts...);
@@ -121,7 +113,7 @@ Substitution append_reference(std::string_view name, const char* modifier, std::
     std::string key(name);
     const char* text = key == var ? value : get_variable(key.c_str());
     if (text == nullptr) {
-        report_in_loop(error_no_variable, "foreach", key.c_str());
+        report_in_loop(msg_no_environment, "foreach", key.c_str());
         return Substitution::abort;
     }
     if (!has_modifier) {
@@ -131,7 +123,7 @@ Substitution append_reference(std::string_view name, const char* modifier, std::
     std::string_view part;
     if (mod_length != 1 || !apply_modifier(text, modifier[0], part)) {
         std::string shown(modifier, mod_length);
-        report_in_loop(error_unknown_option, "foreach", shown.c_str());
+        report_in_loop(msg_unknown_option, "foreach", shown.c_str());
         return Substitution::abort;
     }
     out.append(part.data(), static_cast<int>(part.size()));
@@ -163,7 +155,7 @@ Substitution substitute(const char* line, const std::string& var, const char* va
                 end = next_char(end);
             if (*end == '\0') {
                 char missing[2] = {close, '\0'};
-                report_in_loop(error_missing, "foreach", missing);
+                report_in_loop(msg_missing, "foreach", missing);
                 return Substitution::abort;
             }
             std::string_view inside(start, static_cast<std::size_t>(end - start));
@@ -306,7 +298,7 @@ bool run_iteration(Loop& loop, const char* value, int& status) {
             last_status = result;
             if (interrupt_flag) continue; // the check before the next line stops the loop
             if (result != 0 && !(foreach_flags & flag_ignore_errors)) {
-                report_in_loop(error_in_loop);
+                report_in_loop(msg_foreach_error);
                 go_on = false;
                 break;
             }
@@ -349,7 +341,7 @@ int read_body_from_terminal(Loop& loop, std::string& end_line) {
     if (template_text == nullptr) template_text = "? ";
     Shell shell(stdout);
     if (!shell.ok()) {
-        report(error_internal, "foreach");
+        report(msg_internal_error, "foreach");
         return 1;
     }
     int depth = 0; // foreach lines of the body not yet closed by their end line
@@ -365,7 +357,7 @@ int read_body_from_terminal(Loop& loop, std::string& end_line) {
             return 1;
         }
         if (result < 0) {
-            report(error_internal, "foreach");
+            report(msg_internal_error, "foreach");
             return 1;
         }
         if (!line || line.get()[0] == '\0') continue;
@@ -387,7 +379,7 @@ int read_body_from_terminal(Loop& loop, std::string& end_line) {
 
 int cmd_foreach(std::FILE* source, ArgList& args) {
     if (source == nullptr) {
-        report(error_in_rexx, "foreach");
+        report(msg_not_in_rexx, "foreach");
         return 0;
     }
     std::vector<std::string> words;
@@ -456,7 +448,7 @@ int cmd_foreach(std::FILE* source, ArgList& args) {
     std::FILE* out = stdout;
     if (end_args.parse_statement() >= 0) out = open_output(end_args);
     if (out == nullptr) {
-        report(error_cannot_open_output, "foreach");
+        report(msg_cannot_open_output, "foreach");
         return 1;
     }
     int saved_stdout = -1;

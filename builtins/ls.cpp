@@ -635,7 +635,7 @@ bool apply_short_option(Ls& ls, char letter) {
 void add_named(FileList& files, FileList& directories, const char* name, bool& failed) {
     FileEntry* e = entry_from_path(name);
     if (e == nullptr) {
-        report(22, name);
+        report(msg_no_file_or_directory, name);
         failed = true;
         return;
     }
@@ -687,7 +687,7 @@ int ls_main(int argc, char** argv, std::FILE* out) {
         if (arg[0] == '-' && arg[1] == '-') {
             const LongOption* option = find_long_option(arg + 2);
             if (option == nullptr) {
-                report(20, "ls", arg);
+                report(msg_unknown_option, "ls", arg);
                 return 0;
             }
             apply_long_option(ls, option->effect);

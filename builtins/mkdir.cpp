@@ -55,13 +55,13 @@ void strip_trailing_separator(char* path) {
 int cmd_mkdir(std::FILE*, ArgList& args) {
     return for_each_directory(
         args, [](const char* path) { return sys_mkdir(path); },
-        [](const char* path) { report(4, path); });
+        [](const char* path) { report(msg_cannot_make_dir, path); });
 }
 
 int cmd_rmdir(std::FILE*, ArgList& args) {
     return for_each_directory(
         args, [](const char* path) { return sys_rmdir(path); },
-        [](const char* path) { report(3, "vosku", "rmdir", path); });
+        [](const char* path) { report(msg_cannot_remove, "vosku", "rmdir", path); });
 }
 
 } // namespace vosku

@@ -196,12 +196,12 @@ int cmd_set(std::FILE*, ArgList& args) {
         ++p;
     for (;;) {
         if (length >= longest_name) {
-            report(10, "set");
+            report(msg_long_variable_name, "set");
             return 1;
         }
         if (p >= end || *p == '>' || *p == '\0') return status_also_cmd;
         if (*p == '<') {
-            report(11, "set");
+            report(msg_input_redirect, "set");
             return 1;
         }
         if (*p == '+' && p + 1 < end && p[1] == '=') {
@@ -217,7 +217,7 @@ int cmd_set(std::FILE*, ArgList& args) {
             while (p < end && is_white(*p))
                 ++p;
             if (p < end && *p == '<') {
-                report(11, "set");
+                report(msg_input_redirect, "set");
                 return 1;
             }
             if (p < end && *p == '>') return status_also_cmd;
@@ -231,7 +231,7 @@ int cmd_set(std::FILE*, ArgList& args) {
                 break;
             }
             name[length] = '\0';
-            report(12, name);
+            report(msg_bad_variable_name, name);
             return 2;
         }
         unsigned char c = static_cast<unsigned char>(*p);
@@ -245,7 +245,7 @@ int cmd_set(std::FILE*, ArgList& args) {
     }
     name[length] = '\0';
     if (length == 0) {
-        report(12, name);
+        report(msg_bad_variable_name, name);
         return 2;
     }
     while (p < end && *p != '\0' && is_white(*p))

@@ -76,7 +76,7 @@ int cmd_which(std::FILE*, ArgList& args) {
     }
     std::FILE* out = open_output(args);
     if (out == nullptr) {
-        report(13);
+        report(msg_cannot_open_output);
         return 0;
     }
     for (int i = 1; i < args.count; ++i) {
@@ -85,7 +85,7 @@ int cmd_which(std::FILE*, ArgList& args) {
         try {
             tell(name.text, args.word(i), out);
         } catch (const Noclobber&) {
-            report(37, name.text);
+            report(msg_file_exists, name.text);
         }
     }
     return 0;

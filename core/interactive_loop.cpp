@@ -34,7 +34,7 @@ int interactive_loop() {
     history_clear();
     std::unique_ptr<Shell> editor(new (std::nothrow) Shell(stdout));
     if (!editor || !editor->ok()) {
-        report(29, "vosku", nullptr);
+        report(msg_memory, "vosku");
         return -1;
     }
     for (;;) {

@@ -93,12 +93,12 @@ int set_geometry(const char* value, const char* holder) {
     long columns = 0;
     long lines = 0;
     if (!parse_number(p, columns) || (*p != 'x' && *p != 'X') || columns < 80 || columns > 200) {
-        report(33, "vosku -g", holder, nullptr);
+        report(msg_bad_parameter, "vosku -g", holder);
         return 1;
     }
     ++p;
     if (!parse_number(p, lines) || lines < 20 || lines > 100) {
-        report(33, "vosku -g", holder, nullptr);
+        report(msg_bad_parameter, "vosku -g", holder);
         return 2;
     }
     screen_columns = static_cast<int>(columns);
@@ -127,7 +127,7 @@ void switch_option(const char* arg, StartupState& state) {
     }
     name[n] = '\0';
     if (set_option(name, *p != '-') != 0) {
-        report(20, "vosku", name, nullptr);
+        report(msg_unknown_option, "vosku", name);
         state.argument_error = true;
     }
 }
@@ -246,11 +246,11 @@ int vosku_main(int argc, char** argv) {
     ignore_job_control_signals();
 
     if (!running_under_os2()) {
-        report(30, "vosku", nullptr);
+        report(msg_dos_vdm, "vosku");
         return -1;
     }
     if (build_char_tables() != 0) {
-        report(31, "vosku", nullptr);
+        report(msg_dbcs_table, "vosku");
         return -1;
     }
     update_cwd_variable();
@@ -259,7 +259,7 @@ int vosku_main(int argc, char** argv) {
 
     char found[comspec_path_size];
     if (!find_command_processor(found, sizeof found)) {
-        report(32, "vosku", nullptr);
+        report(msg_no_cmd_exe, "vosku");
         return -1;
     }
     set_command_processor_path(found);
@@ -270,7 +270,7 @@ int vosku_main(int argc, char** argv) {
         const char* arg = argv[i];
         if (arg[0] != '-' && arg[0] != '/') {
             if (change_dir(arg) != 0) {
-                report(33, argv[0], arg, nullptr);
+                report(msg_bad_parameter, argv[0], arg);
                 return -1;
             }
             continue;
@@ -305,7 +305,7 @@ int vosku_main(int argc, char** argv) {
             const char* holder = arg;
             if (*value == '\0') {
                 if (i + 1 >= argc) {
-                    report(14, "vosku -g", nullptr);
+                    report(msg_too_few_arguments, "vosku -g");
                     state.argument_error = true;
                     break;
                 }
@@ -335,7 +335,7 @@ int vosku_main(int argc, char** argv) {
         case 'v':
             break;
         default:
-            report(20, arg, nullptr);
+            report(msg_unknown_option, arg);
             state.argument_error = true;
             break;
         }

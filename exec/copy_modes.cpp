@@ -204,7 +204,7 @@ int call_with_argv(ArgList& args, ArgvBuiltin function) {
     argv.push_back(nullptr);
     std::FILE* out = open_output(args);
     if (out == nullptr) {
-        report(13, "vosku", nullptr);
+        report(msg_cannot_open_output, "vosku");
         return -1;
     }
     return function(args.count, argv.data(), out, args);

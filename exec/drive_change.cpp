@@ -45,7 +45,7 @@ int change_drive(const char* line) {
         }
         update_cwd_variable();
     } else {
-        report(0, line, nullptr);
+        report(msg_no_drive, line);
     }
     return 0;
 }

@@ -51,7 +51,7 @@ int run_statements(std::FILE* source, const char* line) {
         args.parse_statement();
         if (args.count == 0) {
             if (args.parse_error != 0) {
-                report(1, nullptr);
+                report(msg_near_terminator);
                 return 1;
             }
             if (*args.next == '\0') return 0;
@@ -61,7 +61,7 @@ int run_statements(std::FILE* source, const char* line) {
         const Command* command = lookup_builtin(args.words[0]);
         if (command == nullptr) return run_with_command_processor(line);
         if (args.parse_error != 0) {
-            report(1, nullptr);
+            report(msg_near_terminator);
             return 1;
         }
         int status = command->handler(source, args);
@@ -148,10 +148,10 @@ int run_line(std::FILE* source, const char* line) {
         if (!run_pass_unless(rewrite_leaves_unchanged, rewrite_commands, text, '5')) return 0;
         return run_statements(source, text.get());
     } catch (const Noclobber&) {
-        report(37, nullptr);
+        report(msg_file_exists);
         return -1;
     } catch (...) {
-        report(2, nullptr);
+        report(msg_internal_error);
         return -1;
     }
 }

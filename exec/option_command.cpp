@@ -11,7 +11,7 @@ namespace vosku {
 int cmd_option(std::FILE*, ArgList& args) {
     std::FILE* out = open_output(args);
     if (out == nullptr) {
-        report(13, "vosku", nullptr);
+        report(msg_cannot_open_output, "vosku");
         return 1;
     }
     if (args.count < 2) {

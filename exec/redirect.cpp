@@ -166,7 +166,7 @@ std::FILE* open_output(ArgList& args) {
     RedirectSlot& slot = args.redirections[1];
     if (!slot.empty()) {
         if (args.separator == sep_pipe) {
-            report(34, nullptr);
+            report(msg_ambiguous_redirect);
             return nullptr;
         }
         // Keep the target across the reset: only the stream is dropped.

@@ -325,7 +325,7 @@ HeapString expand_aliases(const char* line) {
 int cmd_alias(std::FILE*, ArgList& args) {
     std::FILE* out = open_output(args);
     if (out == nullptr) {
-        report(13, "alias", nullptr);
+        report(msg_cannot_open_output, "alias");
         return 1;
     }
     if (args.count < 2) {
@@ -376,7 +376,7 @@ int cmd_unalias(std::FILE*, ArgList& args) {
     if (alias_table().remove(args.word(1), true) == 0) return 0;
     char name[1024];
     copy_argument(args, 1, SmartPtr(name, sizeof name), copy_plain);
-    report(17, "unalias", name, nullptr);
+    report(msg_no_such_alias, "unalias", name);
     return 1;
 }
 

@@ -140,7 +140,7 @@ int cmd_rehash(std::FILE*, ArgList& args) {
 int cmd_cache(std::FILE*, ArgList& args) {
     std::FILE* out = open_output(args);
     if (out == nullptr) {
-        report(13, "cache", nullptr);
+        report(msg_cannot_open_output, "cache");
         return 1;
     }
     for (HashIterator it(script_cache()); it.node() != nullptr; it.next()) {

@@ -145,7 +145,7 @@ const char* substitute_reference(const char* p, StrBuffer& out) {
     }
     const bool designated = *p == '*' || *p == '$' || *p == '^' || *p == ':';
     if (event == nullptr) {
-        report(35, prefix, nullptr);
+        report(msg_event_not_found, prefix);
         // The designator belongs to the reference: it goes too.
         if (!designated) return p;
         if (*p == ':') ++p;
@@ -360,7 +360,7 @@ int cmd_history(std::FILE*, ArgList& args) {
     if (n < 1 || n > entry_count) n = entry_count;
     std::FILE* out = open_output(args);
     if (out == nullptr) {
-        report(13, "history", nullptr);
+        report(msg_cannot_open_output, "history");
         return 1;
     }
     const HistoryNode* first = newest;

@@ -289,8 +289,6 @@ namespace vosku {
 
 namespace {
 
-constexpr int error_cannot_open_output = 13;
-
 void list_variable(const LocalVar& variable, void* context) {
     std::fprintf(static_cast<std::FILE*>(context), "%s=%s\n", variable.name, variable.value);
 }
@@ -300,7 +298,7 @@ void list_variable(const LocalVar& variable, void* context) {
 int cmd_let(std::FILE*, ArgList& args) {
     std::FILE* out = open_output(args);
     if (out == nullptr) {
-        report(error_cannot_open_output, "let");
+        report(msg_cannot_open_output, "let");
         return 1;
     }
     if (args.count <= 1) {

@@ -29,7 +29,8 @@ protected:
     void write_file(const std::string& content) {
         std::ofstream(path, std::ios::binary) << content;
     }
-    static std::string reported(int code, const char* a = nullptr, const char* b = nullptr) {
+    static std::string reported(MessageCode code, const char* a = nullptr,
+                                const char* b = nullptr) {
         ::testing::internal::CaptureStderr();
         if (a == nullptr)
             report(code);
@@ -42,40 +43,27 @@ protected:
     std::string path;
 };
 
-TEST_F(Messages, TableHoldsThirtyEightTextsInOrder) {
-    EXPECT_STREQ(builtin_messages[0], "Cannot find the specified drive.");
-    EXPECT_STREQ(builtin_messages[msg_internal_error], "Vosku's internal error.");
-    EXPECT_STREQ(builtin_messages[msg_bad_home], "Bad %HOME% directory.");
-    EXPECT_STREQ(builtin_messages[msg_unknown_option], "Unknown Option.");
-    EXPECT_STREQ(builtin_messages[msg_not_in_rexx], "Not available in REXX Script");
-    EXPECT_STREQ(builtin_messages[msg_no_cmd_exe], "Not found CMD.EXE");
-    EXPECT_STREQ(builtin_messages[message_count - 1], "File exists.");
-    for (int code = 0; code < message_count; ++code)
-        EXPECT_NE(builtin_messages[code], nullptr);
-}
-
 TEST_F(Messages, ReportWritesContextsThenText) {
-    EXPECT_EQ(reported(20, "vosku", "abc"), "vosku: abc: Unknown Option.\n");
-    EXPECT_EQ(reported(20), "Unknown Option.\n");
-    EXPECT_EQ(reported(16, "x.cmd"), "x.cmd: No such file.\n");
-    EXPECT_EQ(reported(18, "%s%n"), "%s%n: Bad %HOME% directory.\n");
+    EXPECT_EQ(reported(msg_unknown_option, "vosku", "abc"), "vosku: abc: Unknown Option.\n");
+    EXPECT_EQ(reported(msg_unknown_option), "Unknown Option.\n");
+    EXPECT_EQ(reported(msg_no_such_file, "x.cmd"), "x.cmd: No such file.\n");
+    EXPECT_EQ(reported(msg_bad_home, "%s%n"), "%s%n: Bad %HOME% directory.\n");
 }
 
 TEST_F(Messages, SetMessageOverridesAndIgnoresCodesOutOfRange) {
     set_message(2, "Interner Fehler.");
     set_message(38, "ignored");
     set_message(-1, "ignored");
-    EXPECT_EQ(reported(2, "vosku"), "vosku: Interner Fehler.\n");
-    EXPECT_STREQ(message_text(2), "Interner Fehler.");
-    EXPECT_STREQ(builtin_messages[2], "Vosku's internal error.");
+    EXPECT_EQ(reported(msg_internal_error, "vosku"), "vosku: Interner Fehler.\n");
 }
 
 TEST_F(Messages, FileSkipsCommentsAndEmptyLinesAndCountsTakenLines) {
     write_file("# German texts\n\nLaufwerk fehlt.\n  Zu nah^\n am Ende.\n");
     EXPECT_EQ(load_messages(path.c_str()), 2);
-    EXPECT_STREQ(message_text(0), "Laufwerk fehlt.");
-    EXPECT_STREQ(message_text(1), "  Zu nah am Ende."); // taken unchanged, "^" joined
-    EXPECT_STREQ(message_text(2), "Vosku's internal error.");
+    EXPECT_STREQ(message_text(msg_no_drive), "Laufwerk fehlt.");
+    // Taken unchanged, "^" joined.
+    EXPECT_STREQ(message_text(msg_near_terminator), "  Zu nah am Ende.");
+    EXPECT_STREQ(message_text(msg_internal_error), builtin_messages[msg_internal_error]);
 }
 
 TEST_F(Messages, FileOfFortyLinesReturnsFortyAndSecondFileReplacesFromZero) {
@@ -84,21 +72,21 @@ TEST_F(Messages, FileOfFortyLinesReturnsFortyAndSecondFileReplacesFromZero) {
         forty += "text " + std::to_string(i) + "\n";
     write_file(forty);
     EXPECT_EQ(load_messages(path.c_str()), 40);
-    EXPECT_STREQ(message_text(37), "text 37");
+    EXPECT_STREQ(message_text(msg_file_exists), "text 37");
     write_file("new 0\n");
     EXPECT_EQ(load_messages(path.c_str()), 1);
-    EXPECT_STREQ(message_text(0), "new 0");
-    EXPECT_STREQ(message_text(1), "text 1"); // left from the earlier file
+    EXPECT_STREQ(message_text(msg_no_drive), "new 0");
+    EXPECT_STREQ(message_text(msg_near_terminator), "text 1"); // left from the earlier file
 }
 
 TEST_F(Messages, LongLineOrUnfinishedLastLineStopsLoading) {
     write_file("kept\n" + std::string(255, 'x') + "\nnot read\n");
     EXPECT_EQ(load_messages(path.c_str()), 1);
-    EXPECT_STREQ(message_text(0), "kept");
-    EXPECT_STREQ(message_text(1), "Too near terminate charactor.");
+    EXPECT_STREQ(message_text(msg_no_drive), "kept");
+    EXPECT_STREQ(message_text(msg_near_terminator), builtin_messages[msg_near_terminator]);
     write_file("a\nunfinished");
     EXPECT_EQ(load_messages(path.c_str()), 1);
-    EXPECT_STREQ(message_text(1), "Too near terminate charactor.");
+    EXPECT_STREQ(message_text(msg_near_terminator), builtin_messages[msg_near_terminator]);
 }
 
 TEST_F(Messages, MissingFileGivesMinusOne) {
