@@ -112,7 +112,7 @@ StrBuffer& StrBuffer::append(int v, int width, char fill) {
     return *this;
 }
 
-char* StrBuffer::detach() noexcept {
+HeapString StrBuffer::detach() noexcept {
     if (length == 0) return nullptr;
     char* block = text;
     // Every growth leaves `increment` spare bytes at most: a block with no more spare than that
@@ -124,7 +124,7 @@ char* StrBuffer::detach() noexcept {
     text = empty_text();
     length = 0;
     capacity = 0;
-    return block;
+    return HeapString(block);
 }
 
 } // namespace vosku

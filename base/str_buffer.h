@@ -17,7 +17,7 @@ struct FreeDeleter {
 using HeapString = std::unique_ptr<char, FreeDeleter>;
 
 // A malloc'd copy of `text` (null stays null). Raises StrBuffer::MallocError when memory is short.
-HeapString heap_copy(const char* text);
+[[nodiscard]] HeapString heap_copy(const char* text);
 
 // Memory ran out. Catching MallocError also catches StrBuffer::MallocError.
 class MallocError {};
@@ -57,11 +57,10 @@ public:
     // negative value, then the digits (-5 in width 4 with fill '0' gives "00-5"). Never cuts.
     StrBuffer& append(int v, int width, char fill);
 
-    // Hands the text over as a heap string the receiver releases with free(): the block shrunk
-    // to length + 1 bytes when it holds more than `increment` spare bytes (unshrunk when that
-    // fails), the buffer back in its created state. An empty buffer returns null and is left
-    // unchanged.
-    char* detach() noexcept;
+    // Hands the text over as a heap string the receiver owns: the block shrunk to length + 1
+    // bytes when it holds more than `increment` spare bytes (unshrunk when that fails), the
+    // buffer back in its created state. An empty buffer returns null and is left unchanged.
+    [[nodiscard]] HeapString detach() noexcept;
 
     int length = 0;            // bytes of text, terminator not counted
     char* text = empty_text(); // always terminated; the shared empty text while no block is owned

@@ -198,7 +198,7 @@ HeapString home_relative(const char* directory) {
     StrBuffer out;
     out.append('~');
     out.append(directory + i);
-    return HeapString(out.detach());
+    return out.detach();
 }
 
 char* long_name_path(char* buffer) {

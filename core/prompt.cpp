@@ -239,13 +239,13 @@ int expand_prompt(PromptResult& result, const char* template_text) {
             StrBuffer framed;
             framed.append("\x1b[1A\x1b[1B");
             framed.append(out.text);
-            result.text.reset(framed.detach());
+            result.text = framed.detach();
         } else if (result.status_line) {
             StrBuffer framed;
             framed.append("\x1b[1A\x1b[1B");
-            result.text.reset(framed.detach());
+            result.text = framed.detach();
         } else {
-            result.text.reset(out.detach());
+            result.text = out.detach();
         }
     } catch (const MallocError&) {
         result.text.reset();

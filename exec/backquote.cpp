@@ -134,7 +134,7 @@ HeapString expand_backquotes(const char* line) {
         }
     }
     if (out.length == 0) return HeapString();
-    return HeapString(out.detach());
+    return out.detach();
 }
 
 } // namespace vosku

@@ -319,7 +319,7 @@ HeapString expand_aliases(const char* line) {
         if (separator == sep_end) break;
         position = args.next;
     }
-    return HeapString(out.detach());
+    return out.detach();
 }
 
 int cmd_alias(std::FILE*, ArgList& args) {

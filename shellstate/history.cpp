@@ -252,7 +252,7 @@ HeapString history_substitute(const char* line) {
         std::fputc('\n', stdout);
     }
     record(out.text);
-    return HeapString(out.detach());
+    return out.detach();
 }
 
 bool history_append(const char* text) {

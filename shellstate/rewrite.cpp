@@ -279,7 +279,7 @@ HeapString rewrite_commands(const char* line) {
             out.append(*p++);
         }
     }
-    return HeapString(out.detach());
+    return out.detach();
 }
 
 } // namespace vosku

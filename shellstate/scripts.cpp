@@ -66,7 +66,7 @@ HeapString read_interpreter(const char* path) {
     if (out.length > 0 && out.text[out.length - 1] == '\r') out.text[--out.length] = '\0';
     // "#!" alone names no interpreter.
     if (out.length == 0) return nullptr;
-    return HeapString(out.detach());
+    return out.detach();
 }
 
 HeapString read_script_header(const char* path) {
@@ -85,7 +85,7 @@ HeapString read_script_header(const char* path) {
     for (int c = std::fgetc(in.file); c != EOF && c != '\n'; c = std::fgetc(in.file))
         out.append(static_cast<char>(c));
     if (out.length == 0) return HeapString(heap_copy(""));
-    return HeapString(out.detach());
+    return out.detach();
 }
 
 void expand_header_template(const char* template_text, const char* path, const char* arguments,

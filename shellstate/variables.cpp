@@ -280,7 +280,7 @@ HeapString expand_variables(const char* line) {
         }
         p = after;
     }
-    return HeapString(out.detach());
+    return out.detach();
 }
 
 } // namespace vosku
