@@ -97,10 +97,10 @@ static void replace_at_cursor(Edlin& editor, int n, const char* text) {
 }
 
 int Edlin::complete_word() {
-    Word word = find_word(line_, kind_, len_, pos_);
+    Word word = find_word(line(), kind(), len_, pos_);
     CandidateList list;
     int count = gather(*this, list, word, word.start <= 1);
-    if (count <= 0 || !prefix_in_line(line_, pos_, list)) {
+    if (count <= 0 || !prefix_in_line(line(), pos_, list)) {
         beep();
         return 0;
     }
@@ -141,7 +141,7 @@ int Edlin::complete_word() {
 
 int Edlin::complete_menu() {
     menu_action(0); // fills the menu-key table on first use
-    Word word = find_word(line_, kind_, len_, pos_);
+    Word word = find_word(line(), kind(), len_, pos_);
     CandidateList list;
     int count = gather(*this, list, word, word.start <= 1);
     if (count <= 0 && has_wildcards(word.text)) {
@@ -149,7 +149,7 @@ int Edlin::complete_menu() {
         list.sort(sort_name); // whole names differ: no duplicates to remove
         count = list.count;
     }
-    if (count <= 0 || !prefix_in_line(line_, pos_, list)) {
+    if (count <= 0 || !prefix_in_line(line(), pos_, list)) {
         beep();
         return 0;
     }
@@ -178,7 +178,8 @@ int Edlin::complete_menu() {
             current = current + 1 == entries.size() ? 0 : current + 1;
             continue;
         }
-        if (action == MENU_DEFAULT) unget_key(key);
+        // The key was just read, so the stack has room for it again.
+        if (action == MENU_DEFAULT) (void)unget_key(key);
         break;
     }
     clear_message();
@@ -198,7 +199,7 @@ int Edlin::complete_menu() {
 int Edlin::complete_path(const char* url_prefix) {
     int moved = 0;
     if (pos_ > 0 && line_[pos_ - 1] == ' ') moved = char_left();
-    Word word = find_word(line_, kind_, len_, pos_);
+    Word word = find_word(line(), kind(), len_, pos_);
     std::string path;
     const char* w = word.text.c_str();
     const char* home = get_variable("HOME");
@@ -254,7 +255,7 @@ int Shell::add_extra_candidates(CandidateList& list) {
 }
 
 void Shell::list_candidates() {
-    Word word = find_word(line_, kind_, len_, pos_);
+    Word word = find_word(line(), kind(), len_, pos_);
     CandidateList list;
     int count = gather(*this, list, word, word.start == 0);
     if (count <= 0 && has_wildcards(word.text)) {

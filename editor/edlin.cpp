@@ -46,16 +46,9 @@ void set_mark_colours(const char* value) {
     std::snprintf(mark_end, sizeof mark_end, "\033[%sm", slash + 1);
 }
 
-Edlin::Edlin()
-    : line_(static_cast<char*>(std::malloc(80))),
-      kind_(static_cast<unsigned char*>(std::malloc(80))) {
+Edlin::Edlin() : line_(initial_room), kind_(initial_room) {
     if (line_) line_[0] = 0;
     if (kind_) kind_[0] = 0;
-}
-
-Edlin::~Edlin() {
-    std::free(line_);
-    std::free(kind_);
 }
 
 int Edlin::read_key() {
@@ -79,27 +72,23 @@ int Edlin::shift(int at, int n) {
             new_room *= 2;
         }
         if (new_room != room_) {
-            char* l = static_cast<char*>(std::realloc(line_, static_cast<size_t>(new_room)));
-            if (l == nullptr) return -1;
-            line_ = l;
-            auto* k =
-                static_cast<unsigned char*>(std::realloc(kind_, static_cast<size_t>(new_room)));
-            if (k == nullptr) return -1;
-            kind_ = k;
+            // A line array that grew while the kind array could not is merely larger than room_.
+            if (!line_.resize(static_cast<size_t>(new_room))) return -1;
+            if (!kind_.resize(static_cast<size_t>(new_room))) return -1;
             room_ = new_room;
         }
         if (at < mark_) mark_ += n;
         line_[len_ + n] = 0;
         kind_[len_ + n] = 0;
-        std::memmove(line_ + at + n, line_ + at, static_cast<size_t>(len_ - at));
-        std::memmove(kind_ + at + n, kind_ + at, static_cast<size_t>(len_ - at));
+        std::memmove(line_.get() + at + n, line_.get() + at, static_cast<size_t>(len_ - at));
+        std::memmove(kind_.get() + at + n, kind_.get() + at, static_cast<size_t>(len_ - at));
         len_ += n;
     } else if (n < 0) {
         int k = -n;
         if (at + k > len_) return -1;
         if (at < mark_) mark_ = mark_ < at + k ? at : mark_ - k;
-        std::memmove(line_ + at, line_ + at + k, static_cast<size_t>(len_ - at - k));
-        std::memmove(kind_ + at, kind_ + at + k, static_cast<size_t>(len_ - at - k));
+        std::memmove(line_.get() + at, line_.get() + at + k, static_cast<size_t>(len_ - at - k));
+        std::memmove(kind_.get() + at, kind_.get() + at + k, static_cast<size_t>(len_ - at - k));
         line_[len_ - k] = 0;
         kind_[len_ - k] = 0;
         len_ -= k;

@@ -8,6 +8,8 @@
 
 #include <cstdio>
 
+#include "base/malloc_array.h"
+
 namespace vosku {
 
 class CandidateList; // completion candidates
@@ -31,15 +33,15 @@ public:
     Edlin& operator=(const Edlin&) = delete;
 
     // True when both arrays were allocated; an editor that is not ok must not be used.
-    bool ok() const { return line_ != nullptr && kind_ != nullptr; }
+    bool ok() const { return line_ && kind_; }
 
     // The virtual operations, in slot order. Output operations everything is drawn through:
     virtual void put_char(int c) = 0;
     virtual void clear_to_eol() = 0;
     virtual void cursor_left(int n) = 0;
     virtual void beep() = 0;
-    // Frees both arrays.
-    virtual ~Edlin();
+    // Both arrays are freed by their owners.
+    virtual ~Edlin() = default;
     // Clears the screen and redraws prompt and line (nothing here).
     virtual void repaint() {}
     // Completion (editor/completion.cpp). complete_word completes the word before the cursor as
@@ -58,8 +60,9 @@ public:
     // Starts a new line: empty buffer, no mark, mark colours reloaded from VOSKUMARKCOLOR.
     void reset();
     // Opens (n > 0) or closes (n < 0) a gap of |n| bytes at at in both arrays, keeping the mark
-    // on its character. Draws nothing. 0, or -1 when memory is short or the range is wrong.
-    int shift(int at, int n);
+    // on its character; room doubles until the text fits. Draws nothing. 0, or -1 (nothing
+    // changed) when memory is short or the range is wrong.
+    [[nodiscard]] int shift(int at, int n);
     void put_string(const char* text);
     // Writes line[i], with the mark colours around the marked character.
     void draw_at(int i);
@@ -97,8 +100,8 @@ public:
     int show_message(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void clear_message();
 
-    const char* line() const { return line_; }
-    const unsigned char* kind() const { return kind_; }
+    const char* line() const { return line_.get(); }
+    const unsigned char* kind() const { return kind_.get(); }
     int pos() const { return pos_; }
     int len() const { return len_; }
     int mark() const { return mark_; }
@@ -107,11 +110,13 @@ public:
     bool mark_on() const { return mark_on_; }
 
 protected:
-    char* line_;
-    unsigned char* kind_;
+    static constexpr int initial_room = 80;
+
+    MallocArray<char> line_;          // room_ bytes; line_[len_] is 0
+    MallocArray<unsigned char> kind_; // room_ bytes parallel to line_, KIND_* of each byte
     int pos_ = 0;
     int len_ = 0;
-    int room_ = 80;
+    int room_ = initial_room; // size of both arrays: 80 at first, doubled as the line grows
     int mark_ = 0;
     int msg_width_ = 0;
     bool mark_on_ = false;

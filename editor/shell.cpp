@@ -103,7 +103,7 @@ int Shell::read_command(const char* prompt_text, const char* continuation_prompt
     if (n == 0) return 0;
     char* text = static_cast<char*>(std::malloc(static_cast<size_t>(n) + 1));
     if (text == nullptr) return EDIT_NO_MEMORY;
-    std::memcpy(text, line_, static_cast<size_t>(n));
+    std::memcpy(text, line(), static_cast<size_t>(n));
     text[n] = 0;
     while (ends_in_caret(text, n)) {
         put_char('\n');
@@ -120,7 +120,7 @@ int Shell::read_command(const char* prompt_text, const char* continuation_prompt
             return EDIT_NO_MEMORY;
         }
         text = bigger;
-        std::memcpy(text + n, line_, static_cast<size_t>(added));
+        std::memcpy(text + n, line(), static_cast<size_t>(added));
         n += added;
         text[n] = 0;
         if (m == 0) break;
