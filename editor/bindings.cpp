@@ -9,8 +9,6 @@
 #include "shellstate/recall_list.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -18,18 +16,10 @@ namespace vosku {
 namespace {
 
 // Every slot bound to plain self-insertion shares this one object, so installing a keyset does
-// not allocate 512 objects; it is never destroyed.
+// not allocate 512 objects: an empty slot stands for it.
 SelfInsert shared_self_insert;
 
-BindCommand0* slots[BINDING_SLOTS];
-
-void fill_empty_slots() {
-    static bool filled = false;
-    if (filled) return;
-    filled = true;
-    for (BindCommand0*& slot : slots)
-        if (slot == nullptr) slot = &shared_self_insert;
-}
+std::unique_ptr<BindCommand0> slots[BINDING_SLOTS];
 
 int menu_keys[BINDING_SLOTS];
 bool menu_keys_filled = false;
@@ -60,11 +50,6 @@ constexpr MenuActionName menu_action_names[] = {
     {"complete_prev", MENU_PREVIOUS},
 };
 
-[[noreturn]] void out_of_memory() {
-    std::fputs("Virtual memory exceeded in `new'\n", stderr);
-    std::exit(-1);
-}
-
 } // namespace
 
 int BindCommand::invoke(Shell& editor) {
@@ -85,41 +70,26 @@ EditorCommand SelfInsert::target() const {
     return ed::self_insert;
 }
 
-HotkeyCommand::HotkeyCommand(const char* key_label, const char* line)
-    : key_label(key_label), command_line(strdup(line)) {
-    if (command_line == nullptr) out_of_memory();
-}
-
-HotkeyCommand::~HotkeyCommand() {
-    std::free(command_line);
-}
-
 int HotkeyCommand::invoke(Shell& editor) {
-    return run_hotkey(editor, command_line);
+    return run_hotkey(editor, command_line.c_str());
 }
 
 void HotkeyCommand::describe(std::FILE* out) const {
-    std::fprintf(out, "%-8s : hotkey to call \"%s\".\n", key_label, command_line);
+    std::fprintf(out, "%-8s : hotkey to call \"%s\".\n", key_label, command_line.c_str());
 }
 
 BindCommand0& binding_of(int code) {
-    fill_empty_slots();
-    return *slots[code & (BINDING_SLOTS - 1)];
+    BindCommand0* binding = slots[code & (BINDING_SLOTS - 1)].get();
+    return binding != nullptr ? *binding : shared_self_insert;
 }
 
-void set_binding(int code, BindCommand0* binding) {
-    fill_empty_slots();
-    BindCommand0*& slot = slots[code & (BINDING_SLOTS - 1)];
-    if (slot != &shared_self_insert) delete slot;
-    slot = binding ? binding : &shared_self_insert;
+void set_binding(int code, std::unique_ptr<BindCommand0> binding) {
+    slots[code & (BINDING_SLOTS - 1)] = std::move(binding);
 }
 
 void clear_bindings() {
-    fill_empty_slots();
-    for (BindCommand0*& slot : slots) {
-        if (slot != &shared_self_insert) delete slot;
-        slot = &shared_self_insert;
-    }
+    for (std::unique_ptr<BindCommand0>& slot : slots)
+        slot.reset();
 }
 
 int bind_function(const char* key_name, const char* function_name) {
@@ -127,7 +97,8 @@ int bind_function(const char* key_name, const char* function_name) {
     if (key == nullptr) return 1;
     const FunctionName* function = function_by_name(function_name);
     if (function == nullptr) return 2;
-    set_binding(key->code, new BindCommand(function->name, key->name, nullptr, function->command));
+    set_binding(key->code, std::make_unique<BindCommand>(function->name, key->name, nullptr,
+                                                         function->command));
     return 0;
 }
 
@@ -152,7 +123,7 @@ int bind_menu_key(const char* key_name, const char* action_name) {
 int set_hotkey(const char* key_name, const char* command_line) {
     const KeyName* key = key_by_name(key_name);
     if (key == nullptr) return 1;
-    set_binding(key->code, new HotkeyCommand(key->name, command_line));
+    set_binding(key->code, std::make_unique<HotkeyCommand>(key->name, command_line));
     return 0;
 }
 
@@ -163,17 +134,15 @@ int run_hotkey(Shell& editor, const char* command_line) {
     std::fputc('\n', stdout);
     kbd_restore_mode(); // the command runs with the terminal in its own mode
     // The command may rebind this very key, destroying the text: run a copy.
-    char* copy = strdup(command_line);
-    if (copy == nullptr) out_of_memory();
+    const std::string copy = command_line;
     // Running a line replaces the newest recall entry with it (that is how a typed line gets its
     // substituted form); a hotkey's line was never added, so the entry it replaced comes back.
     const RecallNode* newest = recall_list().newest();
     std::string displaced = newest ? newest->text : "";
-    int status = run_line(stdin, copy);
+    int status = run_line(stdin, copy.c_str());
     const RecallNode* now_newest = recall_list().newest();
-    if (newest && now_newest && now_newest != newest && std::strcmp(now_newest->text, copy) == 0)
+    if (newest && now_newest && now_newest != newest && now_newest->text == copy)
         recall_list().replace_newest(displaced.c_str());
-    std::free(copy);
     // exit from a hotkey ends the session as a typed exit does (the loop then runs at_exit).
     if (status == status_exit) return -1;
     if (option_cmdlike_crlf) std::fputc('\n', editor.out);
@@ -184,9 +153,8 @@ int run_hotkey(Shell& editor, const char* command_line) {
 }
 
 void list_bindings(std::FILE* out) {
-    fill_empty_slots();
-    for (const BindCommand0* slot : slots)
-        slot->describe(out);
+    for (int code = 0; code < BINDING_SLOTS; ++code)
+        binding_of(code).describe(out);
 }
 
 } // namespace vosku

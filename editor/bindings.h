@@ -5,6 +5,8 @@
 #include "editor/functions.h"
 
 #include <cstdio>
+#include <memory>
+#include <string>
 
 namespace vosku {
 
@@ -46,16 +48,16 @@ public:
 // A key that runs a command line.
 class HotkeyCommand : public BindCommand0 {
 public:
-    HotkeyCommand(const char* key_label, const char* command_line); // copies command_line
-    ~HotkeyCommand() override;
+    HotkeyCommand(const char* key_label, const char* command_line) // copies command_line
+        : key_label(key_label), command_line(command_line) {}
     int invoke(Shell& editor) override;
     // "%-8s : hotkey to call \"%s\".\n"
     void describe(std::FILE* out) const override;
     EditorCommand target() const override { return nullptr; }
 
     const char* key_label;
-    char* command_line; // owned
-    int flag = 0;       // stored, never used
+    std::string command_line;
+    int flag = 0; // stored, never used
 };
 
 constexpr int BINDING_SLOTS = 512;
@@ -63,15 +65,16 @@ constexpr int BINDING_SLOTS = 512;
 // The binding of a key code below 0x200. The table is filled by the first keyset installation.
 BindCommand0& binding_of(int code);
 
-// Replaces the binding of code (below 0x200) with binding, destroying the old object.
-void set_binding(int code, BindCommand0* binding);
+// Replaces the binding of code (below 0x200) with binding (null: SelfInsert), destroying the old
+// object.
+void set_binding(int code, std::unique_ptr<BindCommand0> binding);
 
-// Destroys every binding (except on the first call) and binds every slot to SelfInsert.
+// Destroys every binding and binds every slot to SelfInsert.
 void clear_bindings();
 
 // 0 bound, 1 no such key name, 2 no such function name. The binding is listed with the names
 // as spelled in the tables and no keyset.
-int bind_function(const char* key_name, const char* function_name);
+[[nodiscard]] int bind_function(const char* key_name, const char* function_name);
 
 // Menu-completion actions of keys.
 constexpr int MENU_CANCEL = 0;
@@ -85,10 +88,10 @@ int menu_action(int code);
 
 // 0 bound, 1 no such key name, 2 no such action name (complete_cancel, complete_prev,
 // complete_next, complete_fix, complete_default).
-int bind_menu_key(const char* key_name, const char* action_name);
+[[nodiscard]] int bind_menu_key(const char* key_name, const char* action_name);
 
 // 0 bound, 1 no such key name. The binding keeps its own copy of command_line.
-int set_hotkey(const char* key_name, const char* command_line);
+[[nodiscard]] int set_hotkey(const char* key_name, const char* command_line);
 
 // Runs command_line as if typed, on a fresh line, then shows the prompt again; returns 0, or -1
 // (end of input) when the command was exit.

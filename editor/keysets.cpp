@@ -98,7 +98,8 @@ static_assert(std::size(ws_rows) == 11, "the layer ws has 11 rows");
 
 template <std::size_t N> void install_rows(const KeysetRow (&rows)[N], const char* keyset) {
     for (const KeysetRow& row : rows)
-        set_binding(row.code, new BindCommand(row.description, row.key_label, keyset, row.command));
+        set_binding(row.code, std::make_unique<BindCommand>(row.description, row.key_label, keyset,
+                                                            row.command));
 }
 
 void install_default_layer() {

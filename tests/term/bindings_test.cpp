@@ -75,6 +75,18 @@ TEST(TermBindings, HotkeyRunsACommandAndShowsAFreshPrompt) {
     EXPECT_TRUE(t.cursor_rows_are({"vz: rem after"}));
 }
 
+// The running hotkey's binding, and its text, are replaced while its line runs.
+TEST(TermBindings, HotkeyMayRebindItsOwnKey) {
+    Terminal t(plain());
+    t.type("hotkey F5 \"hotkey F5 \"\"echo second\"\"\"\r");
+    t.type("\x1b[15~");
+    t.type("\x0c"
+           "bindkey\r");
+    EXPECT_TRUE(t.wait_for("hotkey to call \"echo second\".")) << t.screen();
+    t.type("\x1b[15~");
+    EXPECT_TRUE(t.cursor_rows_are({"second", "vz:"})) << t.screen();
+}
+
 TEST(TermBindings, HotkeyRunningExitEndsTheSession) {
     TermSetup s = plain();
     s.env.push_back("ATEXIT=echo farewell");
