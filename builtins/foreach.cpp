@@ -10,6 +10,7 @@
 
 #include "base/char_tables.h"
 #include "base/options.h"
+#include "base/scope_guard.h"
 #include "base/str_buffer.h"
 #include "builtins/wildcards.h"
 #include "core/fetch_line.h"
@@ -239,77 +240,69 @@ bool run_iteration(Loop& loop, const char* value, int& status) {
     std::string remembered = old != nullptr ? old : "";
     bool had_value = old != nullptr;
     set_variable(loop.var.c_str(), value);
-    bool go_on = true;
-    try {
-        for (std::size_t i = 0; i < loop.body.size(); ++i) {
-            const HeapString& line = loop.body[i];
-            const long nested_end = loop.nested_end[i];
-            StrBuffer text;
-            if (substitute(line.get(), loop.var, value, text) != Substitution::ok) {
-                go_on = false;
-                break;
-            }
-            if (interrupt_flag) {
-                flush_printed();
-                std::fputs("\nCtrl-C Hit.\n", stdout);
-                std::fflush(stdout);
-                interrupt_flag = 0;
-                go_on = false;
-                break;
-            }
-            const char* command = text.length > 0 ? text.text : "";
-            if (foreach_flags & flag_print_only) {
-                printed_lines->append(command);
-                printed_lines->append('\n');
-                // A nested loop's lines are its own to substitute: shown as they stand.
-                const long last = std::min(nested_end, static_cast<long>(loop.body.size()) - 1);
-                for (long k = static_cast<long>(i) + 1; nested_end >= 0 && k <= last; ++k) {
-                    printed_lines->append(loop.body[static_cast<std::size_t>(k)].get());
-                    printed_lines->append('\n');
-                }
-                if (nested_end >= 0) i = static_cast<std::size_t>(nested_end);
-                if (printed_lines->length >= printed_block) flush_printed();
-                continue;
-            }
-            flush_printed();
-            if (foreach_flags & flag_verbose) {
-                std::fputs(command, stderr);
-                if (loop.terminal) std::fputc('\n', stderr);
-            }
-            std::fflush(stdout);
-            NestedBody nested;
-            if (nested_end >= 0) {
-                for (long k = static_cast<long>(i) + 1; k < nested_end; ++k)
-                    nested.lines.push_back(loop.body[static_cast<std::size_t>(k)].get());
-                nested.end_line = "";
-                if (nested_end < static_cast<long>(loop.body.size()))
-                    is_end_line(loop.body[static_cast<std::size_t>(nested_end)].get(), true,
-                                &nested.end_line);
-                pending_nested = &nested;
-                i = static_cast<std::size_t>(nested_end);
-            }
-            int result = run_line(loop.source, command);
-            pending_nested = nullptr;
-            if (result == status_exit) {
-                status = status_exit;
-                go_on = false;
-                break;
-            }
-            last_status = result;
-            if (interrupt_flag) continue; // the check before the next line stops the loop
-            if (result != 0 && !(foreach_flags & flag_ignore_errors)) {
-                report_in_loop(msg_foreach_error);
-                go_on = false;
-                break;
-            }
-        }
-    } catch (...) {
+    // However the pass ends, the variable gets its earlier value back and no nested body stays
+    // pending for a foreach that did not run.
+    ScopeGuard restore([&] {
         pending_nested = nullptr;
         set_variable(loop.var.c_str(), had_value ? remembered.c_str() : nullptr);
-        throw;
+    });
+    for (std::size_t i = 0; i < loop.body.size(); ++i) {
+        const HeapString& line = loop.body[i];
+        const long nested_end = loop.nested_end[i];
+        StrBuffer text;
+        if (substitute(line.get(), loop.var, value, text) != Substitution::ok) return false;
+        if (interrupt_flag) {
+            flush_printed();
+            std::fputs("\nCtrl-C Hit.\n", stdout);
+            std::fflush(stdout);
+            interrupt_flag = 0;
+            return false;
+        }
+        const char* command = text.length > 0 ? text.text : "";
+        if (foreach_flags & flag_print_only) {
+            printed_lines->append(command);
+            printed_lines->append('\n');
+            // A nested loop's lines are its own to substitute: shown as they stand.
+            const long last = std::min(nested_end, static_cast<long>(loop.body.size()) - 1);
+            for (long k = static_cast<long>(i) + 1; nested_end >= 0 && k <= last; ++k) {
+                printed_lines->append(loop.body[static_cast<std::size_t>(k)].get());
+                printed_lines->append('\n');
+            }
+            if (nested_end >= 0) i = static_cast<std::size_t>(nested_end);
+            if (printed_lines->length >= printed_block) flush_printed();
+            continue;
+        }
+        flush_printed();
+        if (foreach_flags & flag_verbose) {
+            std::fputs(command, stderr);
+            if (loop.terminal) std::fputc('\n', stderr);
+        }
+        std::fflush(stdout);
+        NestedBody nested;
+        if (nested_end >= 0) {
+            for (long k = static_cast<long>(i) + 1; k < nested_end; ++k)
+                nested.lines.push_back(loop.body[static_cast<std::size_t>(k)].get());
+            nested.end_line = "";
+            if (nested_end < static_cast<long>(loop.body.size()))
+                is_end_line(loop.body[static_cast<std::size_t>(nested_end)].get(), true,
+                            &nested.end_line);
+            pending_nested = &nested;
+            i = static_cast<std::size_t>(nested_end);
+        }
+        int result = run_line(loop.source, command);
+        pending_nested = nullptr;
+        if (result == status_exit) {
+            status = status_exit;
+            return false;
+        }
+        last_status = result;
+        if (interrupt_flag) continue; // the check before the next line stops the loop
+        if (result != 0 && !(foreach_flags & flag_ignore_errors)) {
+            report_in_loop(msg_foreach_error);
+            return false;
+        }
     }
-    set_variable(loop.var.c_str(), had_value ? remembered.c_str() : nullptr);
-    return go_on;
+    return true;
 }
 
 // Reads the body from a stream; the "end" line's text goes to `end_line` (empty at end of input).
@@ -329,9 +322,7 @@ void read_body_from_stream(Loop& loop, std::string& end_line) {
         } else if (is_foreach_line(buffer)) {
             ++depth;
         }
-        char* copy = strdup(buffer);
-        if (copy == nullptr) throw MallocError();
-        loop.body.emplace_back(copy);
+        loop.body.push_back(heap_copy(buffer));
     }
 }
 
@@ -428,11 +419,8 @@ int cmd_foreach(std::FILE* source, ArgList& args) {
         // A loop inside a running body: its lines come from that body.
         const NestedBody* nested = pending_nested;
         pending_nested = nullptr;
-        for (const char* line : nested->lines) {
-            char* copy = strdup(line);
-            if (copy == nullptr) throw MallocError();
-            loop.body.emplace_back(copy);
-        }
+        for (const char* line : nested->lines)
+            loop.body.push_back(heap_copy(line));
         end_line = nested->end_line;
     } else if (loop.terminal) {
         int status = read_body_from_terminal(loop, end_line);
@@ -460,41 +448,37 @@ int cmd_foreach(std::FILE* source, ArgList& args) {
             saved_stdout = -1;
         }
     }
+    // However the loop ends, standard output goes back where it was (after what the loop wrote).
+    ScopeGuard restore_output([&] {
+        if (saved_stdout < 0) return;
+        std::fflush(stdout);
+        restore_descriptor(saved_stdout, 1);
+    });
 
-    int status = 0;
     StrBuffer printed;
     StrBuffer* outer_printed = printed_lines;
     flush_printed();
     printed_lines = &printed;
-    try {
-        for (std::size_t w = first + 1; w < words.size(); ++w) {
-            std::vector<HeapString> names = expand_wildcards(words[w].c_str());
-            bool go_on = true;
-            if (names.empty()) {
-                go_on = run_iteration(loop, words[w].c_str(), status);
-            } else {
-                sort_names(names);
-                for (const HeapString& name : names) {
-                    go_on = run_iteration(loop, name.get(), status);
-                    if (!go_on) break;
-                }
-            }
-            if (!go_on) break;
-        }
-    } catch (...) {
+    // However the loop ends, its printed lines are written and an outer loop's buffer is back.
+    ScopeGuard restore_printed([&] {
         flush_printed();
         printed_lines = outer_printed;
-        if (saved_stdout >= 0) {
-            std::fflush(stdout);
-            restore_descriptor(saved_stdout, 1);
+    });
+
+    int status = 0;
+    for (std::size_t w = first + 1; w < words.size(); ++w) {
+        std::vector<HeapString> names = expand_wildcards(words[w].c_str());
+        if (names.empty()) {
+            if (!run_iteration(loop, words[w].c_str(), status)) break;
+            continue;
         }
-        throw;
-    }
-    flush_printed();
-    printed_lines = outer_printed;
-    if (saved_stdout >= 0) {
-        std::fflush(stdout);
-        restore_descriptor(saved_stdout, 1);
+        sort_names(names);
+        bool go_on = true;
+        for (const HeapString& name : names) {
+            go_on = run_iteration(loop, name.get(), status);
+            if (!go_on) break;
+        }
+        if (!go_on) break;
     }
     return status;
 }
