@@ -18,7 +18,7 @@ extern const OptionEntry option_table[option_count + 1];
 
 // Looks `name` up ignoring ASCII letter case, in table order; stores the row's on_value (on !=
 // 0) or off_value. 0, or -1 when no row matches.
-int set_option(const char* name, int on);
+[[nodiscard]] int set_option(const char* name, int on);
 
 // The row named `name` (ignoring case), or null.
 const OptionEntry* find_option(const char* name);

@@ -56,7 +56,8 @@ std::string raw_word(ArgList& args, int index) {
 int change_quietly(const char* path) {
     char drive = current_drive();
     if (sys_chdir_drive(path) == 0) return 0;
-    if (current_drive() != drive) set_current_drive(drive);
+    // The drive was current a moment ago: going back to it does not fail.
+    if (current_drive() != drive) (void)set_current_drive(drive);
     return 1;
 }
 
@@ -119,8 +120,9 @@ bool short_search(const Words& components, std::size_t index, unsigned flags) {
                 continue;
             if (sys_chdir(name) != 0) continue;
             if (short_search(components, index + 1, flags)) return true;
-            // Back to where the search stood; ".." would be wrong after a symbolic link.
-            sys_chdir(here);
+            // Back to where the search stood; ".." would be wrong after a symbolic link. When that
+            // directory has gone, the names left would be looked up in the wrong place.
+            if (sys_chdir(here) != 0) return false;
         }
     }
     return false;
@@ -247,9 +249,12 @@ int cd_core(ArgList& args, unsigned flags) {
                     done = true;
                     break;
                 }
-                if (have_remembered) sys_chdir(remembered);
+                // Only the drive's own current directory is at stake: when the remembered one
+                // has gone, the drive keeps the one the search left it in.
+                if (have_remembered) (void)sys_chdir(remembered);
             }
-            if (!done) set_current_drive(home_drive);
+            // The drive was current before the search: going back to it does not fail.
+            if (!done) (void)set_current_drive(home_drive);
             update_cwd_variable();
         }
     }

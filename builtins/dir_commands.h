@@ -24,7 +24,7 @@ void update_cwd_variable();
 
 // Changes drive (when `path` has one, which must exist: else error 0 with prefix `path`) and
 // directory; sets CWD on success. 0 on success, non-zero on failure.
-int change_dir(const char* path);
+[[nodiscard]] int change_dir(const char* path);
 
 // The cd search over the arguments of `args` (options -p -s -t -, directory words) with `flags`
 // preset; reports its own errors. 0 or -1.

@@ -649,7 +649,8 @@ void run_host_ls(char** argv, std::FILE* out) {
     int saved = -1;
     if (out != stdout) {
         saved = save_descriptor(1);
-        move_descriptor(fileno(out), 1);
+        // dup2 of the open stream onto descriptor 1 does not fail.
+        (void)move_descriptor(fileno(out), 1);
     }
     spawn_host_program("ls.exe", argv);
     if (out != stdout) restore_descriptor(saved, 1);

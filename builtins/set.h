@@ -31,7 +31,7 @@ struct PathList {
 
 // Appends a copy of text[0..length) unless an item equal ignoring ASCII case exists already.
 // Returns 0 (added), 1 (already there) or -1 (out of memory).
-int add_unique(PathList& list, const char* text, int length);
+[[nodiscard]] int add_unique(PathList& list, const char* text, int length);
 
 // Cuts `text` at each `separator` byte (double-byte characters stepped over), drops empty pieces
 // and passes each piece to add_unique in order.

@@ -67,7 +67,8 @@ public:
             for (const auto& s : saved_)
                 if (s.second == m.target) saved = true;
             if (!saved) saved_.push_back({save_descriptor(m.target), m.target});
-            move_descriptor(m.source, m.target);
+            // The source was opened for this move: dup2 onto the target does not fail.
+            (void)move_descriptor(m.source, m.target);
         }
     }
     ~LocalRedirections() {
@@ -213,8 +214,9 @@ int Processor::run_single(const Command& command, bool may_replace) {
         // Nothing follows: this process becomes the program.
         std::fflush(stdout);
         std::fflush(stderr);
+        // Each source was opened for its move: dup2 onto the target does not fail.
         for (const FdMove& m : opened.moves)
-            move_descriptor(m.source, m.target);
+            (void)move_descriptor(m.source, m.target);
         exec_program(program.host_path.c_str(), argv.data(), env.envp());
         int error = last_error();
         put_text(command.words[0].text + ": " + error_text(error) + "\n", stderr);

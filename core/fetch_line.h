@@ -10,6 +10,6 @@ namespace vosku {
 // the next byte stored whatever it is); "^" before any other byte is kept and that byte read
 // again normally; the byte after a DBCS lead byte is never taken for "^". Returns true for a
 // line; false (buffer terminated where it stopped) at end of input or when the line is longer.
-bool fetch_line(char* buffer, int size, std::FILE* stream);
+[[nodiscard]] bool fetch_line(char* buffer, int size, std::FILE* stream);
 
 } // namespace vosku

@@ -255,7 +255,7 @@ int vosku_main(int argc, char** argv) {
     }
     update_cwd_variable();
     std::setvbuf(stdout, stdout_buffer, _IOLBF, sizeof stdout_buffer);
-    install_keyset("vosku");
+    (void)install_keyset("vosku"); // a keyset of the table: installing it cannot fail
 
     char found[comspec_path_size];
     if (!find_command_processor(found, sizeof found)) {
@@ -324,7 +324,7 @@ int vosku_main(int argc, char** argv) {
             break;
         case 'z':
         case 'Z':
-            install_keyset("ws");
+            (void)install_keyset("ws"); // a keyset of the table: installing it cannot fail
             break;
         case 'f':
             state.run_script = false;

@@ -51,7 +51,7 @@ int complete_command(CandidateList& list, const char* word);
 
 // Adds a candidate that is no file when name begins with list.prefix (ignoring case): 0 added,
 // -1 not (or memory short).
-int add_name(CandidateList& list, const char* name);
+[[nodiscard]] int add_name(CandidateList& list, const char* name);
 
 // Adds every entry matching the wildcard pattern; the number added.
 int add_wildcard_matches(CandidateList& list, const char* pattern);

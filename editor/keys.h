@@ -49,7 +49,7 @@ int get_key();
 
 // Pushes a key code back; the next get_key returns it. Returns false when the 16-key stack is
 // full (the key is then dropped).
-bool unget_key(int code);
+[[nodiscard]] bool unget_key(int code);
 
 // Binary search of the key-name table, ignoring ASCII letter case; nullptr when not found.
 const KeyName* key_by_name(const char* name);

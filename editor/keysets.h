@@ -19,6 +19,6 @@ const Keyset* find_keyset(const char* name);
 
 // Installs the named keyset: a clean table with the default layer, then the keyset's own rows
 // (earlier bindkey and hotkey changes are lost). False, changing nothing, for an unknown name.
-bool install_keyset(const char* name);
+[[nodiscard]] bool install_keyset(const char* name);
 
 } // namespace vosku

@@ -167,7 +167,7 @@ int VzSearch::run() {
             std::string candidate(m.candidate, static_cast<size_t>(m.length));
             e_.insert_text(candidate.c_str());
             e_.modified = true;
-            unget_key(k);
+            (void)unget_key(k); // the key was just read, so the stack has room for it again
             return 0;
         }
     }

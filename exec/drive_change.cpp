@@ -33,7 +33,7 @@ int change_drive(const char* line) {
     char before[directory_buffer_size];
     bool have_before = current_directory(before) - before > 2; // more than the drive alone
     DosError(0);
-    set_current_drive(letter);
+    (void)set_current_drive(letter); // told by the drive that is current afterwards
     bool changed = current_drive() == letter;
     DosError(1);
     if (changed) {

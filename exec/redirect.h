@@ -37,7 +37,7 @@ struct RedirectSlot {
 
 // Parses the redirection at args.cursor (which begins "<", ">", "1>" or "2>") into its slot and
 // advances the cursor. Returns 0, or -1 (and sets args.parse_error) when the target is missing.
-int parse_redirection(ArgList& args);
+[[nodiscard]] int parse_redirection(ArgList& args);
 
 // Appends the statement's redirections in canonical form (" <in", " 1>out ", " 2>>err ",
 // " 2>&1 "). With `noclobber` on, an existing plain ">" target (as typed) raises Noclobber.

@@ -30,7 +30,7 @@ char current_drive();
 
 // Makes `letter` the current drive and changes the host working directory to that drive's
 // current directory (its root when that directory has gone). ERROR_INVALID_DRIVE when unmapped.
-APIRET set_current_drive(char letter);
+[[nodiscard]] APIRET set_current_drive(char letter);
 
 // The current directory of a drive (0: the current drive) without the drive, beginning with the
 // separator: "\home\me", or "\" for the root. `separator` is '\\' or '/'.

@@ -35,10 +35,10 @@ APIRET sys_rename(const char* old_path, const char* new_path);
 // none), as the C library's chdir does; the current drive stays. "X:" alone changes nothing
 // but checks the drive. ERROR_INVALID_DRIVE, ERROR_PATH_NOT_FOUND (also for a file),
 // ERROR_ACCESS_DENIED.
-APIRET sys_chdir(const char* path);
+[[nodiscard]] APIRET sys_chdir(const char* path);
 
 // The same and, when the path names a drive, makes that drive current (the C library's _chdir2).
-APIRET sys_chdir_drive(const char* path);
+[[nodiscard]] APIRET sys_chdir_drive(const char* path);
 
 // The current drive and directory, "C:\home\me" ("C:\" at a root); `separator` '\\' or '/'.
 // ERROR_BUFFER_OVERFLOW, ERROR_PATH_NOT_FOUND as query_current_dir (drives.h).

@@ -26,9 +26,9 @@ const char* error_text(int error);
 void ensure_standard_descriptors();
 
 // In this process: a close-on-exec copy of fd (-1 when fd is not open).
-int save_descriptor(int fd);
+[[nodiscard]] int save_descriptor(int fd);
 // In this process: makes target a copy of source. False on failure.
-bool move_descriptor(int source, int target);
+[[nodiscard]] bool move_descriptor(int source, int target);
 // In this process: puts the saved copy back onto fd and closes the copy; a saved value of -1
 // closes fd.
 void restore_descriptor(int saved, int fd);

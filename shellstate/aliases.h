@@ -27,7 +27,7 @@ Hash<Alias>& alias_table();
 const Alias* find_alias(TextSpan name);
 
 // Defines (or redefines) an alias; false when memory is short (nothing changed then).
-bool define_alias(const char* name, const char* body);
+[[nodiscard]] bool define_alias(const char* name, const char* body);
 
 // Pass 3: each statement re-emitted as its words followed by single blanks (an alias's body
 // expanded in place of the statement's words), its redirections in canonical form (where

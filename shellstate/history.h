@@ -26,11 +26,11 @@ struct HistoryNode {
 HeapString history_substitute(const char* line);
 
 // Appends a copy of `text` as the newest entry. False (and nothing recorded) when memory is short.
-bool history_append(const char* text);
+[[nodiscard]] bool history_append(const char* text);
 
 // Appends the entries of a file written by `history` ("%4d : text" lines) and pushes each onto
 // the recall list. -1 when the file cannot be opened, otherwise 0.
-int history_load(const char* path);
+[[nodiscard]] int history_load(const char* path);
 
 // Frees every entry; the list is empty afterwards.
 void history_clear();

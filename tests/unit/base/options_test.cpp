@@ -42,10 +42,10 @@ TEST(Options, SetOptionIgnoresCaseAndStoresOnOrOffValue) {
 
 TEST(Options, TailSlashHoldsACharacter) {
     EXPECT_EQ(option_complete_tail_slash, '\\');
-    set_option("complete_tail_slash", 1);
+    ASSERT_EQ(set_option("complete_tail_slash", 1), 0);
     EXPECT_EQ(option_complete_tail_slash, '/');
     EXPECT_NE(listing().find("+complete_tail_slash\n"), std::string::npos);
-    set_option("complete_tail_slash", 0);
+    ASSERT_EQ(set_option("complete_tail_slash", 0), 0);
     EXPECT_EQ(option_complete_tail_slash, '\\');
     EXPECT_NE(listing().find("-complete_tail_slash\n"), std::string::npos);
 }

@@ -229,7 +229,7 @@ TEST_F(Wildcards, ExpansionOverADirectory) {
     for (const HeapString& name : names)
         order.emplace_back(name.get());
     EXPECT_EQ(order, (Names{"9", "10", "README", "Y.C", "a", "sub", "x.c", "z.h"}));
-    sys_chdir_drive(here);
+    EXPECT_EQ(sys_chdir_drive(here), 0u);
     std::filesystem::remove_all(dir);
 }
 

@@ -127,7 +127,7 @@ TEST_F(Prompt, TrueCaseFromTheDisk) {
     EXPECT_STREQ(directory, "C:/");
     long_name_path(directory);
     EXPECT_STREQ(directory, "C:/");
-    sys_chdir_drive(here);
+    EXPECT_EQ(sys_chdir_drive(here), 0u);
     std::filesystem::remove_all(base);
 }
 

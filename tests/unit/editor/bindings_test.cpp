@@ -44,7 +44,7 @@ TEST(Keysets, EachInstallsItsLayerOverTheDefaultOne) {
 }
 
 TEST(Bindings, BindFunctionResultsAndListingLines) {
-    install_keyset("vosku");
+    ASSERT_TRUE(install_keyset("vosku"));
     EXPECT_EQ(bind_function("nosuchkey", "kill_line"), 1);
     EXPECT_EQ(bind_function("ctrl_o", "nosuchfunc"), 2);
     EXPECT_EQ(bind_function("CTRL_X", "abort"), 2);
@@ -55,18 +55,18 @@ TEST(Bindings, BindFunctionResultsAndListingLines) {
     EXPECT_NE(list.find("kill_line : CTRL_O\n"), std::string::npos);
     EXPECT_NE(list.find("bye      : ALT_X\n"), std::string::npos);
     EXPECT_NE(list.find("backward_delete_char : CTRL_H(default)\n"), std::string::npos);
-    install_keyset("vosku"); // a keyset starts from a clean table
+    ASSERT_TRUE(install_keyset("vosku")); // a keyset starts from a clean table
     EXPECT_EQ(target_of("ALT_X"), ed::cut);
     EXPECT_EQ(listing().find("CTRL_O"), std::string::npos);
 }
 
 TEST(Bindings, HotkeysAreListedAndDroppedByAKeyset) {
-    install_keyset("vosku");
+    ASSERT_TRUE(install_keyset("vosku"));
     EXPECT_EQ(set_hotkey("nosuchkey", "dir"), 1);
     EXPECT_EQ(set_hotkey("f5", "dir /w"), 0);
     EXPECT_EQ(target_of("F5"), nullptr);
     EXPECT_NE(listing().find("F5       : hotkey to call \"dir /w\".\n"), std::string::npos);
-    install_keyset("vosku");
+    ASSERT_TRUE(install_keyset("vosku"));
     EXPECT_EQ(listing().find("hotkey"), std::string::npos);
 }
 
@@ -77,13 +77,13 @@ TEST(MenuKeys, DefaultsAndBinding) {
     EXPECT_EQ(menu_action(0x0D), MENU_FIX);
     EXPECT_EQ(menu_action('a'), MENU_DEFAULT);
     EXPECT_EQ(menu_action(0x8260), MENU_DEFAULT);
-    install_keyset("vosku");
+    ASSERT_TRUE(install_keyset("vosku"));
     EXPECT_EQ(bind_menu_key("nosuchkey", "complete_fix"), 1);
     EXPECT_EQ(bind_menu_key("ctrl_g", "complete_nothing"), 2);
     EXPECT_EQ(bind_menu_key("ctrl_q", "Complete_Cancel"), 0);
     EXPECT_EQ(menu_action(0x11), MENU_CANCEL);
     EXPECT_EQ(target_of("CTRL_Q"), ed::self_insert); // the editor binding is untouched
-    install_keyset("vosku");
+    ASSERT_TRUE(install_keyset("vosku"));
     EXPECT_EQ(menu_action(0x11), MENU_CANCEL); // keysets leave the menu keys alone
 }
 

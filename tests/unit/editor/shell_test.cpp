@@ -25,7 +25,7 @@ protected:
     static void SetUpTestSuite() {
         setenv("VOSKU_CODEPAGES", "850,932", 0);
         platform_init();
-        install_keyset("vosku");
+        ASSERT_TRUE(install_keyset("vosku"));
     }
 
     void SetUp() override {

@@ -94,7 +94,7 @@ TEST_F(History, LoadOfAMissingFileFailsAndAppendsNothing) {
 
 TEST_F(History, EventLookups) {
     for (const char* text : {"ls -l src", "echo hi", "make all", "echo src"})
-        history_append(text);
+        ASSERT_TRUE(history_append(text));
     auto text_of = [](const HistoryNode* node) {
         return node ? std::string(node->text) : "<none>";
     };
@@ -116,20 +116,20 @@ TEST_F(History, EventLookups) {
 }
 
 TEST_F(History, ClearEmptiesTheListAndNumberingStartsAgain) {
-    history_append("a");
-    history_append("b");
+    ASSERT_TRUE(history_append("a"));
+    ASSERT_TRUE(history_append("b"));
     history_clear();
     EXPECT_EQ(history_count(), 0);
     EXPECT_EQ(history_newest(), nullptr);
     EXPECT_EQ(event_by_number(1), nullptr);
-    history_append("c");
+    ASSERT_TRUE(history_append("c"));
     EXPECT_EQ(std::string(event_by_number(1)->text), "c");
     EXPECT_EQ(history_newest()->older->newer, history_newest()) << "the end marker leads to it";
 }
 
 TEST_F(History, SubstitutionRecordsTheResultAndReplacesTheNewestRecallEntry) {
     recall_list().add("!!", 2);
-    history_append("echo hi");
+    ASSERT_TRUE(history_append("echo hi"));
     HeapString out = history_substitute("!!");
     ASSERT_TRUE(out);
     EXPECT_STREQ(out.get(), "echo hi");
@@ -154,14 +154,14 @@ TEST_F(History, LinesWithoutReferencesAreRecordedUnchanged) {
 
 TEST_F(History, LongSearchTextsAreHandledWhole) {
     const std::string word(1500, 'x'); // longer than the classic 1024-byte search area
-    history_append(("echo " + word).c_str());
+    ASSERT_TRUE(history_append(("echo " + word).c_str()));
     HeapString out = history_substitute(("!?" + word + "?").c_str());
     ASSERT_TRUE(out);
     EXPECT_EQ(std::string(out.get()), "echo " + word);
 }
 
 TEST_F(History, RandomLinesWithReferencesAndDesignators) {
-    history_append("ls -l \"a b\" src > out & x");
+    ASSERT_TRUE(history_append("ls -l \"a b\" src > out & x"));
     const char alphabet[] = "!!?:$^*-0129 \"'>&lsx\x81";
     std::mt19937 random(5);
     int saved = option_anywhere_history;
