@@ -1,5 +1,6 @@
 // Character tables: DBCS lead bytes of the current code page and the ASCII case maps, indexable
 // with any byte taken as signed or unsigned (-128..255); stepping over double-byte characters.
+// The comparisons that ignore letter case are in base/text.h.
 #pragma once
 
 #include "platform/os2_types.h"
@@ -32,14 +33,5 @@ inline const char* next_char(const char* p) noexcept {
 inline char* next_char(char* p) noexcept {
     return is_lead_byte(*p) && p[1] != '\0' ? p + 2 : p + 1;
 }
-
-// Compares two texts with ASCII letters folded (lower_map); double-byte characters compare
-// exactly, both bytes. <0, 0, >0 as strcmp.
-int compare_nocase(const char* a, const char* b) noexcept;
-// Compares at most n bytes in the same way.
-int compare_nocase(const char* a, const char* b, int n) noexcept;
-// True when the text after the last "." of name is one of the null-terminated list of
-// extensions, compared as compare_nocase does ("EXE" matches "exe").
-bool has_extension(const char* name, const char* const* extensions) noexcept;
 
 } // namespace vosku

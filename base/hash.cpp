@@ -3,37 +3,19 @@
 
 #include <cstring>
 
+#include "base/text.h"
+
 namespace vosku {
 
 namespace {
 
 constexpr int key_hash_limit = 1000;
 
-inline unsigned char fold(unsigned char c) {
-    return c >= 'A' && c <= 'Z' ? c + 32 : c;
-}
-
 // True when the NUL-terminated key equals the span's bytes and ends there.
 bool span_equals(const char* key, TextSpan span) {
     return std::strncmp(key, span.text, static_cast<std::size_t>(span.length)) == 0 &&
            std::memchr(span.text, '\0', static_cast<std::size_t>(span.length)) == nullptr &&
            key[span.length] == '\0';
-}
-
-bool equals_nocase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        unsigned char x = fold(static_cast<unsigned char>(*a));
-        if (x != fold(static_cast<unsigned char>(*b))) return false;
-        if (x == '\0') return true;
-    }
-}
-
-bool span_equals_nocase(const char* key, TextSpan span) {
-    for (int i = 0; i < span.length; ++i) {
-        unsigned char k = static_cast<unsigned char>(key[i]);
-        if (k == '\0' || fold(k) != fold(static_cast<unsigned char>(span.text[i]))) return false;
-    }
-    return key[span.length] == '\0';
 }
 
 } // namespace
@@ -52,7 +34,7 @@ int HashB::bucket_index(const char* bytes, int limit) const noexcept {
 int HashB::bucket_index_nocase(const char* bytes, int limit) const noexcept {
     unsigned sum = 0;
     for (int i = 0; i < limit && bytes[i] != '\0'; ++i)
-        sum += fold(static_cast<unsigned char>(bytes[i]));
+        sum += ascii_lower(static_cast<unsigned char>(bytes[i]));
     return static_cast<int>(sum % static_cast<unsigned>(count));
 }
 
@@ -131,20 +113,22 @@ void* HashB::find_to_front(const char* key) noexcept {
 
 void* HashB::find_nocase(const char* key) const {
     if (buckets == nullptr || key == nullptr) return nullptr;
-    char first = static_cast<char>(fold(static_cast<unsigned char>(key[0])));
+    char first = ascii_lower(key[0]);
     for (HashNode* node = buckets[bucket_index_nocase(key, key_hash_limit)]; node;
          node = node->next)
-        if (node->key[0] == first && equals_nocase(node->key, key)) return node->value;
+        if (node->key[0] == first && equal_ascii_nocase(node->key, key)) return node->value;
     return nullptr;
 }
 
 void* HashB::find_nocase(TextSpan key) const {
     if (buckets == nullptr || key.length <= 0 || key.text == nullptr) return nullptr;
-    char first = static_cast<char>(fold(static_cast<unsigned char>(key.text[0])));
+    char first = ascii_lower(key.text[0]);
     for (HashNode* node = buckets[bucket_index_nocase(
              key.text, key.length < key_hash_limit ? key.length : key_hash_limit)];
          node; node = node->next)
-        if (node->key[0] == first && span_equals_nocase(node->key, key)) return node->value;
+        if (node->key[0] == first &&
+            equal_ascii_nocase(node->key, {key.text, static_cast<std::size_t>(key.length)}))
+            return node->value;
     return nullptr;
 }
 

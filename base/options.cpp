@@ -1,5 +1,6 @@
 // The options table: 35 rows in alphabetical order, their variables and set_option.
 #include "base/options.h"
+#include "base/text.h"
 
 namespace vosku {
 
@@ -96,22 +97,12 @@ constexpr bool table_is_well_formed() {
 }
 static_assert(table_is_well_formed());
 
-// The row's name equals `name` when ASCII letters are folded (the names are lower case).
-bool matches(const char* row_name, const char* name) {
-    for (;; ++row_name, ++name) {
-        unsigned char c = static_cast<unsigned char>(*name);
-        if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
-        if (c != static_cast<unsigned char>(*row_name)) return false;
-        if (c == '\0') return true;
-    }
-}
-
 } // namespace
 
 const OptionEntry* find_option(const char* name) {
     if (name == nullptr) return nullptr;
     for (const OptionEntry* row = option_table; row->name != nullptr; ++row)
-        if (matches(row->name, name)) return row;
+        if (equal_ascii_nocase(row->name, name)) return row;
     return nullptr;
 }
 

@@ -10,6 +10,7 @@
 
 #include "base/char_tables.h"
 #include "base/options.h"
+#include "base/text.h"
 #include "builtins/dirscan.h"
 #include "core/messages.h"
 #include "core/prompt.h"
@@ -292,13 +293,7 @@ int print_dir_stack(ArgList& args, bool verbose) {
     }
     // The rest of `path` after HOME when it begins with it (ASCII case ignored), else null.
     auto home_rest = [&home](const char* path) -> const char* {
-        if (home.empty()) return nullptr;
-        for (std::size_t i = 0; i < home.size(); ++i) {
-            if (path[i] == '\0') return nullptr;
-            if (lower_map[static_cast<unsigned char>(path[i])] !=
-                lower_map[static_cast<unsigned char>(home[i])])
-                return nullptr;
-        }
+        if (home.empty() || !starts_with_ascii_nocase(path, home)) return nullptr;
         return path + home.size();
     };
     char current[directory_buffer_size];

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/char_tables.h"
+#include "base/text.h"
 #include "platform/codepage.h"
 #include "platform/find.h"
 
@@ -68,17 +69,6 @@ void copy_found(const FILEFINDBUF4& from, FindData& to) {
 
 int compare_bytes(const char* a, const char* b) {
     return std::strcmp(a, b);
-}
-
-int compare_ascii_nocase(const char* a, const char* b) {
-    const unsigned char* x = reinterpret_cast<const unsigned char*>(a);
-    const unsigned char* y = reinterpret_cast<const unsigned char*>(b);
-    for (;; ++x, ++y) {
-        unsigned char cx = *x >= 'A' && *x <= 'Z' ? *x + 32 : *x;
-        unsigned char cy = *y >= 'A' && *y <= 'Z' ? *y + 32 : *y;
-        if (cx != cy) return cx < cy ? -1 : 1;
-        if (cx == 0) return 0;
-    }
 }
 
 // The text after the last "." of the name, or null when it has none.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/char_tables.h"
+#include "base/text.h"
 #include "core/messages.h"
 #include "exec/arglist.h"
 #include "exec/builtin_handlers.h"
@@ -13,20 +14,11 @@ namespace vosku {
 
 namespace {
 
-bool is_blank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
-
-// The text begins with `word` (ASCII case ignored), within [p, end).
 // True when the text is the word ON or OFF alone (letter case ignored), followed only by blanks
 // and perhaps a redirection: "echo off" and "echo ON >x" write nothing, "echo online" is text.
-bool is_switch_word(const char* p, const char* end, const char* word) {
-    for (; *word != '\0'; ++p, ++word)
-        if (p >= end || upper(*p) != *word) return false;
+bool is_switch_word(const char* p, const char* end, std::string_view word) {
+    if (!starts_with_ascii_nocase({p, static_cast<std::size_t>(end - p)}, word)) return false;
+    p += word.size();
     while (p < end && is_blank(*p))
         ++p;
     if (p >= end || *p == '>' || *p == '<') return true;

@@ -12,6 +12,7 @@
 #include "base/options.h"
 #include "base/scope_guard.h"
 #include "base/str_buffer.h"
+#include "base/text.h"
 #include "builtins/wildcards.h"
 #include "core/fetch_line.h"
 #include "core/messages.h"
@@ -57,10 +58,6 @@ template <class... Context> void report_in_loop(MessageCode code, Context... con
     report(code, contexts...);
 }
 
-bool is_blank(char c) {
-    return c == ' ' || c == '\t';
-}
-
 // True when `line` (after `skip_blanks` leading blanks are allowed) is an "end" line; `start`
 // receives the first byte of "end".
 bool is_end_line(const char* line, bool skip_blanks, const char** start) {
@@ -68,10 +65,7 @@ bool is_end_line(const char* line, bool skip_blanks, const char** start) {
     if (skip_blanks)
         while (is_blank(*p))
             ++p;
-    if (std::tolower(static_cast<unsigned char>(p[0])) != 'e' ||
-        std::tolower(static_cast<unsigned char>(p[1])) != 'n' ||
-        std::tolower(static_cast<unsigned char>(p[2])) != 'd')
-        return false;
+    if (!starts_with_ascii_nocase(p, "end")) return false;
     char after = p[3];
     if (after != '\0' && !is_blank(after) && after != '>' && after != '|') return false;
     *start = p;
@@ -83,12 +77,11 @@ bool is_foreach_line(const char* line) {
     const char* p = line;
     while (is_blank(*p))
         ++p;
-    static const char word[] = "foreach";
-    for (const char* w = word; *w != '\0'; ++w, ++p) {
-        char c = *p;
-        if (option_ignore_cases && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-        if (c != *w) return false;
-    }
+    const std::string_view word = "foreach";
+    const std::string_view text = p;
+    if (!(option_ignore_cases ? starts_with_ascii_nocase(text, word) : text.starts_with(word)))
+        return false;
+    p += word.size();
     return *p == '\0' || is_blank(*p);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/char_tables.h"
+#include "base/text.h"
 #include "builtins/dirscan.h"
 #include "builtins/ls_colors.h"
 #include "builtins/wildcards.h"

@@ -7,6 +7,7 @@
 
 #include "base/char_tables.h"
 #include "base/str_buffer.h"
+#include "base/text.h"
 #include "core/prompt.h"
 #include "exec/arglist.h"
 #include "exec/builtin_handlers.h"
@@ -25,8 +26,8 @@ void upper_case(std::string& text, std::size_t from) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         if (is_lead_byte(c) && i + 1 < text.size()) {
             ++i;
-        } else if (c >= 'a' && c <= 'z') {
-            text[i] = static_cast<char>(c - 32);
+        } else {
+            text[i] = ascii_upper(text[i]);
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/char_tables.h"
+#include "base/text.h"
 #include "core/messages.h"
 #include "exec/arglist.h"
 #include "exec/builtin_handlers.h"
@@ -21,10 +22,6 @@ namespace {
 
 constexpr int name_room = 256;
 constexpr int longest_name = 254; // reaching this many bytes is error 10
-
-bool is_white(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 // Removes the first environment entry NAME (exact case). Returns 0, or -1 when there is none.
 int unset_environment(const char* name) {
@@ -73,7 +70,7 @@ void copy_value(const char* p, const char* end, StrBuffer& out) {
             ++p;
             continue;
         }
-        if (is_white(static_cast<char>(c))) {
+        if (is_space(c)) {
             if (!quoted && cut == static_cast<std::size_t>(-1))
                 cut = static_cast<std::size_t>(out.length);
         } else {
@@ -108,7 +105,7 @@ int add_unique(PathList& list, const char* text, int length) {
         return -1;
     }
     for (char& c : key)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        c = ascii_lower(c);
     if (list.folded.count(key) != 0) return 1;
     void* block = std::malloc(sizeof(PathItem) + static_cast<std::size_t>(length));
     if (block == nullptr) return -1;
@@ -170,7 +167,7 @@ void set_environment(const char* name, const char* value) {
             p += 2;
             continue;
         }
-        char c = static_cast<char>(*p >= 'a' && *p <= 'z' ? *p - 32 : *p);
+        char c = ascii_upper(static_cast<char>(*p));
         upper.append(&c, 1);
         ++p;
     }
@@ -187,12 +184,12 @@ int cmd_set(std::FILE*, ArgList& args) {
     const char* end = args.separator_start;
     // The statement's text runs up to its separator, blanks before it included; those blanks
     // are not part of the command ("set A " asks CMD.EXE like "set A").
-    while (end > p && is_white(end[-1]))
+    while (end > p && is_space(end[-1]))
         --end;
     char name[name_room];
     int length = 0;
     bool append = false;
-    while (p < end && is_white(*p))
+    while (p < end && is_space(*p))
         ++p;
     for (;;) {
         if (length >= longest_name) {
@@ -213,8 +210,8 @@ int cmd_set(std::FILE*, ArgList& args) {
             ++p;
             break;
         }
-        if (is_white(*p)) {
-            while (p < end && is_white(*p))
+        if (is_space(*p)) {
+            while (p < end && is_space(*p))
                 ++p;
             if (p < end && *p == '<') {
                 report(msg_input_redirect, "set");
@@ -239,7 +236,7 @@ int cmd_set(std::FILE*, ArgList& args) {
             name[length++] = *p++;
             name[length++] = *p++;
         } else {
-            name[length++] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+            name[length++] = ascii_upper(static_cast<char>(c));
             ++p;
         }
     }
@@ -248,7 +245,7 @@ int cmd_set(std::FILE*, ArgList& args) {
         report(msg_bad_variable_name, name);
         return 2;
     }
-    while (p < end && *p != '\0' && is_white(*p))
+    while (p < end && *p != '\0' && is_space(*p))
         ++p;
     if (p >= end || *p == '\0') {
         if (!append) set_environment(name, nullptr);

@@ -5,6 +5,7 @@
 
 #include "base/options.h"
 #include "base/str_buffer.h"
+#include "base/text.h"
 #include "builtins/ls.h"
 #include "core/messages.h"
 #include "exec/arglist.h"
@@ -20,14 +21,10 @@ namespace vosku {
 
 namespace {
 
-bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 // True when the first word of `line` (up to the first white space) is `name`, byte for byte.
 bool first_word_is(const char* line, const char* name) {
     std::size_t length = 0;
-    while (line[length] != '\0' && !is_blank(line[length]))
+    while (line[length] != '\0' && !is_blank_or_line_end(line[length]))
         ++length;
     return length == std::strlen(name) && std::memcmp(line, name, length) == 0;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/char_tables.h"
+#include "base/text.h"
 #include "builtins/dirscan.h"
 
 namespace vosku {
@@ -47,8 +48,8 @@ bool in_class(const char* name, std::size_t length, unsigned c, bool& known) {
     if (is("alnum")) return alpha || digit;
     if (is("upper")) return upper;
     if (is("lower")) return lower;
-    if (is("space")) return c == ' ' || (c >= '\t' && c <= '\r');
-    if (is("blank")) return c == ' ' || c == '\t';
+    if (is("space")) return is_space(c);
+    if (is("blank")) return is_blank(c);
     if (is("punct")) return print && c != ' ' && !alpha && !digit;
     if (is("print")) return print;
     if (is("graph")) return print && c != ' ';

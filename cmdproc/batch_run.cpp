@@ -1,4 +1,5 @@
 // Running a batch file (.cmd) line by line in this processor.
+#include "base/text.h"
 #include "cmdproc/batch.h"
 #include "cmdproc/output.h"
 #include "cmdproc/processor.h"
@@ -41,7 +42,7 @@ int Processor::run_batch(const Program& program, const std::vector<std::string>&
         std::string key(name);
         if (const char* value = sys_getenv(key.c_str())) return value;
         for (char& c : key)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            c = ascii_upper(c);
         return sys_getenv(key.c_str());
     };
 
@@ -54,7 +55,7 @@ int Processor::run_batch(const Program& program, const std::vector<std::string>&
         std::string_view line(content.data() + pos, end - pos);
         pos = end + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        while (!line.empty() && (line[0] == ' ' || line[0] == '\t'))
+        while (!line.empty() && is_blank(line[0]))
             line.remove_prefix(1);
         if (!line.empty() && line[0] == '@') line.remove_prefix(1);
         std::string text = substitute_batch_line(line, quoted, lookup);
@@ -65,9 +66,10 @@ int Processor::run_batch(const Program& program, const std::vector<std::string>&
             break;
         }
         std::string_view trimmed = text;
-        while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t'))
+        while (!trimmed.empty() && is_blank(trimmed.back()))
             trimmed.remove_suffix(1);
-        if (same_name(trimmed, "echo off") || same_name(trimmed, "echo on")) continue;
+        if (equal_ascii_nocase(trimmed, "echo off") || equal_ascii_nocase(trimmed, "echo on"))
+            continue;
         status = run_line(text, false);
         if (exit_requested_) {
             clear_exit(); // EXIT ends the batch file

@@ -1,4 +1,5 @@
 // CD/CHDIR, the bare drive change and DIR.
+#include "base/text.h"
 #include "cmdproc/internal_commands.h"
 #include "cmdproc/output.h"
 
@@ -36,17 +37,15 @@ int change_drive(char letter) {
     return 0;
 }
 
-char fold(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool name_less(const std::string& a, const std::string& b) {
     auto rank = [](const std::string& n) { return n == "." ? 0 : n == ".." ? 1 : 2; };
     if (rank(a) != rank(b)) return rank(a) < rank(b);
     std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i)
-        if (fold(a[i]) != fold(b[i]))
-            return static_cast<unsigned char>(fold(a[i])) < static_cast<unsigned char>(fold(b[i]));
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char x = ascii_lower(static_cast<unsigned char>(a[i]));
+        const unsigned char y = ascii_lower(static_cast<unsigned char>(b[i]));
+        if (x != y) return x < y;
+    }
     if (a.size() != b.size()) return a.size() < b.size();
     return a < b;
 }
@@ -172,7 +171,7 @@ int cmd_cd(Processor&, const Command& command) {
                            ? name.substr(2)
                            : std::string();
     std::size_t i = 1;
-    if (i < command.words.size() && same_name(command.words[i].text, "/d")) ++i;
+    if (i < command.words.size() && equal_ascii_nocase(command.words[i].text, "/d")) ++i;
     for (; i < command.words.size(); ++i) {
         if (!path.empty()) path += ' ';
         path += command.words[i].text;
@@ -209,7 +208,7 @@ int cmd_dir(Processor&, const Command& command) {
             continue;
         }
         for (std::size_t k = 1; k < w.size(); ++k) {
-            char c = fold(w[k]);
+            char c = ascii_lower(w[k]);
             if (c == 'w') options.wide = true;
             if (c == 'b') options.bare = true;
             if (c == 'a') options.all = true;

@@ -1,4 +1,5 @@
 // SET (the environment of this processor and its programs) and CHCP (the code page).
+#include "base/text.h"
 #include "cmdproc/internal_commands.h"
 #include "cmdproc/output.h"
 
@@ -15,9 +16,9 @@ namespace vosku::cmdproc {
 namespace {
 
 std::string_view trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+    while (!text.empty() && is_blank(text.front()))
         text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+    while (!text.empty() && is_blank(text.back()))
         text.remove_suffix(1);
     return text;
 }
@@ -25,7 +26,7 @@ std::string_view trim(std::string_view text) {
 std::string upper(std::string_view text) {
     std::string out(text);
     for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        c = ascii_upper(c);
     return out;
 }
 
@@ -36,8 +37,7 @@ bool list_variables(std::string_view prefix) {
         std::string_view entry = *e;
         std::size_t eq = entry.find('=');
         std::string_view name = entry.substr(0, eq);
-        if (name.size() < prefix.size() || !same_name(name.substr(0, prefix.size()), prefix))
-            continue;
+        if (!starts_with_ascii_nocase(name, prefix)) continue;
         put_text(std::string(entry) + "\n");
         any = true;
     }

@@ -1,6 +1,7 @@
 // The internal command table of cmd.exe and the commands without host state: ECHO, REM, EXIT,
 // CLS, MODE, VER, TYPE.
 #include "cmdproc/internal_commands.h"
+#include "base/text.h"
 #include "cmdproc/output.h"
 
 #include "cmdproc/processor.h"
@@ -29,8 +30,7 @@ const InternalEntry internal_table[] = {
 };
 
 bool starts_with_name(const std::string& word, std::string_view name) {
-    return word.size() > name.size() &&
-           same_name(std::string_view(word).substr(0, name.size()), name);
+    return word.size() > name.size() && starts_with_ascii_nocase(word, name);
 }
 
 bool is_letter(char c) {
@@ -49,7 +49,7 @@ InternalHandler find_internal(const Command& command) {
     if (first.quoted) return nullptr;
     const std::string& w = first.text;
     for (const InternalEntry& e : internal_table)
-        if (same_name(w, e.name)) return e.handler;
+        if (equal_ascii_nocase(w, e.name)) return e.handler;
     if (starts_with_name(w, "echo") && w[4] == '.') return cmd_echo;
     if (starts_with_name(w, "cd") && (w[2] == '.' || w[2] == '\\' || w[2] == '/')) return cmd_cd;
     if (w.size() == 2 && is_letter(w[0]) && w[1] == ':') return cmd_drive;
@@ -63,7 +63,7 @@ int cmd_echo(Processor&, const Command& command) {
         return 0;
     }
     std::string_view rest = text.substr(command.name_end);
-    if (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t')) rest.remove_prefix(1);
+    if (!rest.empty() && is_blank(rest[0])) rest.remove_prefix(1);
     if (only_blanks(rest)) {
         std::fputs("ECHO is on.\n", stdout);
         return 0;
@@ -95,17 +95,18 @@ int cmd_mode(Processor&, const Command& command) {
     if (command.words.size() < 2) return 0;
     const std::string& device = command.words[1].text;
     long cols = 0, lines = 0;
-    if (device.size() > 2 && same_name(device.substr(0, 2), "co") && device[2] >= '0' &&
+    if (device.size() > 2 && starts_with_ascii_nocase(device, "co") && device[2] >= '0' &&
         device[2] <= '9') {
         char* end = nullptr;
         cols = std::strtol(device.c_str() + 2, &end, 10);
         if (*end == ',' && end[1] >= '0' && end[1] <= '9')
             lines = std::strtol(end + 1, nullptr, 10);
-    } else if (same_name(device, "con")) {
+    } else if (equal_ascii_nocase(device, "con")) {
         for (std::size_t i = 2; i < command.words.size(); ++i) {
             const std::string& w = command.words[i].text;
-            if (w.size() > 5 && same_name(w.substr(0, 5), "cols=")) cols = std::atol(w.c_str() + 5);
-            if (w.size() > 6 && same_name(w.substr(0, 6), "lines="))
+            if (w.size() > 5 && starts_with_ascii_nocase(w, "cols="))
+                cols = std::atol(w.c_str() + 5);
+            if (w.size() > 6 && starts_with_ascii_nocase(w, "lines="))
                 lines = std::atol(w.c_str() + 6);
         }
     } else {

@@ -1,21 +1,15 @@
 // The grammar of a cmd.exe line: quotes, carets, separators, pipes, redirections and words.
 #include "cmdproc/line_parser.h"
 
+#include "base/text.h"
+
 namespace vosku::cmdproc {
 
 namespace {
 
-bool is_blank(char c) {
-    return c == ' ' || c == '\t';
-}
-
 // Bytes that end an unquoted word.
 bool ends_word(char c) {
     return is_blank(c) || c == '&' || c == '|' || c == '<' || c == '>';
-}
-
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 class Parser {
@@ -222,7 +216,7 @@ ParsedLine Parser::run() {
         read_word(word, &command.text);
         if (command.words.empty()) {
             command.name_end = command.text.size();
-            rem = !word.quoted && same_name(word.text, "rem");
+            rem = !word.quoted && equal_ascii_nocase(word.text, "rem");
         }
         command.words.push_back(std::move(word));
         if (rem) {
@@ -253,13 +247,6 @@ ParsedLine Parser::run() {
 
 ParsedLine parse_line(std::string_view line, const LeadBytes& lead) {
     return Parser(line, lead).run();
-}
-
-bool same_name(std::string_view word, std::string_view name) {
-    if (word.size() != name.size()) return false;
-    for (std::size_t i = 0; i < word.size(); ++i)
-        if (lower(word[i]) != lower(name[i])) return false;
-    return true;
 }
 
 } // namespace vosku::cmdproc

@@ -79,7 +79,4 @@ struct ParsedLine {
 // `statements` holds what was parsed before it.
 ParsedLine parse_line(std::string_view line, const LeadBytes& lead);
 
-// True when the word equals the name, ASCII letters compared without case.
-bool same_name(std::string_view word, std::string_view name);
-
 } // namespace vosku::cmdproc

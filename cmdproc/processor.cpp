@@ -1,6 +1,7 @@
 // The command processor: runs a line statement by statement, pipelines and redirections.
 #include "cmdproc/processor.h"
 
+#include "base/text.h"
 #include "cmdproc/batch.h"
 #include "cmdproc/internal_commands.h"
 #include "cmdproc/output.h"
@@ -34,7 +35,7 @@ bool open_redirections(const Command& command, OpenedRedirections& out) {
             continue;
         }
         std::string host;
-        if (same_name(r.target, "nul") || same_name(r.target, "/dev/null")) {
+        if (equal_ascii_nocase(r.target, "nul") || equal_ascii_nocase(r.target, "/dev/null")) {
             host = "/dev/null";
         } else if (to_host(r.target.c_str(), host) != 0) {
             host.clear();

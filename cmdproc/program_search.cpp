@@ -1,5 +1,6 @@
 // Program resolution for cmd.exe: the current directory and PATH, extensions, letter case, and
 // the argument vector of a host program.
+#include "base/text.h"
 #include "cmdproc/output.h"
 #include "cmdproc/processor.h"
 
@@ -25,11 +26,6 @@ bool has_extension(const std::string& name) {
     base = base == std::string::npos ? 0 : base + 1;
     std::size_t dot = name.rfind('.');
     return dot != std::string::npos && dot > base;
-}
-
-bool ends_with_ci(const std::string& text, std::string_view suffix) {
-    return text.size() >= suffix.size() &&
-           same_name(std::string_view(text).substr(text.size() - suffix.size()), suffix);
 }
 
 // Classifies a host file found for a command word; not_found when it cannot run.
@@ -61,7 +57,7 @@ Program Processor::resolve(const std::string& name) const {
     std::vector<std::string> names;
     if (has_extension(name)) {
         names.push_back(name);
-        if (ends_with_ci(name, ".exe")) names.push_back(name.substr(0, name.size() - 4));
+        if (ends_with_ascii_nocase(name, ".exe")) names.push_back(name.substr(0, name.size() - 4));
     } else {
         for (const char* ext : extensions)
             names.push_back(name + ext);
@@ -107,7 +103,7 @@ Program Processor::resolve(const std::string& name) const {
                     std::string os2 = dir.empty() ? n : dir + "\\" + n;
                     if (to_host(os2.c_str(), host) != 0) continue;
                 }
-                Program p = classify(host, ends_with_ci(n, ".cmd"));
+                Program p = classify(host, ends_with_ascii_nocase(n, ".cmd"));
                 if (p.kind == Program::not_found) continue;
                 // A program found in the current directory is started by its full path.
                 if (dir.empty() && !has_directory_part(n) && p.host_path[0] != '/') {

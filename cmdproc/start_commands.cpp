@@ -1,4 +1,5 @@
 // START and DETACH: commands run in the background, not waited for.
+#include "base/text.h"
 #include "cmdproc/internal_commands.h"
 
 #include "cmdproc/batch.h"
@@ -19,7 +20,7 @@ const char* const start_options[] = {"/c",  "/f",  "/n",   "/b",   "/k",   "/i",
 
 bool is_start_option(const std::string& word) {
     for (const char* o : start_options)
-        if (same_name(word, o)) return true;
+        if (equal_ascii_nocase(word, o)) return true;
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/char_tables.h"
+#include "base/text.h"
 #include "builtins/dirscan.h"
 #include "core/prompt.h"
 #include "platform/drives.h"
@@ -53,14 +54,6 @@ bool is_separator(char c) {
     return c == '\\' || c == '/';
 }
 
-bool equal_folded(const char* a, const char* b, std::size_t length) {
-    for (std::size_t i = 0; i < length; ++i)
-        if (lower_map[static_cast<unsigned char>(a[i])] !=
-            lower_map[static_cast<unsigned char>(b[i])])
-            return false;
-    return true;
-}
-
 // The name a directory search reports for the last component of `path_so_far` (which ends with
 // `component`, `length` bytes): the entry spelled exactly so, else the first (byte-wise) whose
 // spelling differs only in ASCII letter case. False when there is none (or the component holds
@@ -87,7 +80,7 @@ bool on_disk_name(const char* path_so_far, const char* component, std::size_t le
             std::memcpy(found, name, length + 1);
             return true;
         }
-        if (!equal_folded(name, component, length)) continue;
+        if (!equal_ascii_nocase({name, length}, {component, length})) continue;
         if (!have || std::strcmp(name, found) < 0) {
             std::memcpy(found, name, length + 1);
             have = true;
@@ -184,10 +177,7 @@ char* current_directory(char* buffer) {
 HeapString home_relative(const char* directory) {
     const char* home = get_variable("HOME");
     if (home == nullptr || home[0] == '\0') return nullptr;
-    auto fold = [](unsigned char c) -> unsigned char {
-        if (c == '\\') return '/';
-        return static_cast<unsigned char>(lower_map[c]);
-    };
+    auto fold = [](unsigned char c) -> unsigned char { return c == '\\' ? '/' : ascii_lower(c); };
     std::size_t i = 0;
     for (; home[i] != '\0'; ++i) {
         if (directory[i] == '\0') return nullptr;

@@ -4,6 +4,7 @@
 
 #include "base/options.h"
 #include "base/str_buffer.h"
+#include "base/text.h"
 #include "core/messages.h"
 #include "core/prompt.h"
 #include "core/startup.h"
@@ -47,7 +48,7 @@ int interactive_loop() {
         if (n > 0) {
             std::fputc('\n', stdout);
             const char* text = line.get();
-            while (*text == ' ' || *text == '\t')
+            while (is_blank(*text))
                 ++text;
             if (*text == 0) {
                 last_status = 0;

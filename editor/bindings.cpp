@@ -2,6 +2,7 @@
 #include "editor/bindings.h"
 
 #include "base/options.h"
+#include "base/text.h"
 #include "editor/keys.h"
 #include "editor/shell.h"
 #include "exec/executor.h"
@@ -113,8 +114,9 @@ int bind_menu_key(const char* key_name, const char* action_name) {
     if (key == nullptr) return 1;
     auto it = std::lower_bound(
         std::begin(menu_action_names), std::end(menu_action_names), action_name,
-        [](const MenuActionName& m, const char* n) { return compare_names(m.name, n) < 0; });
-    if (it == std::end(menu_action_names) || compare_names(it->name, action_name) != 0) return 2;
+        [](const MenuActionName& m, const char* n) { return compare_ascii_nocase(m.name, n) < 0; });
+    if (it == std::end(menu_action_names) || compare_ascii_nocase(it->name, action_name) != 0)
+        return 2;
     fill_menu_keys();
     menu_keys[key->code] = it->action;
     return 0;

@@ -5,6 +5,7 @@
 #include "base/char_tables.h"
 #include "base/options.h"
 #include "base/str_buffer.h"
+#include "base/text.h"
 #include "editor/edlin.h"
 #include "platform/files.h"
 #include "shellstate/command_cache.h"
@@ -16,10 +17,6 @@
 
 namespace vosku {
 namespace {
-
-bool is_white(unsigned char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
 
 bool is_separator(char c) {
     return c == '\\' || c == '/';
@@ -93,7 +90,7 @@ int word_start(const char* line, const unsigned char* kind, int len, int pos, co
     int i = 0;
     for (;;) {
         if (i >= pos) return start;
-        while (i < pos && is_white(static_cast<unsigned char>(line[i])))
+        while (i < pos && is_space(static_cast<unsigned char>(line[i])))
             ++i;
         if (i >= pos) return pos; // white space up to the cursor: an empty word there
         // Redirection signs before a word are no part of it (">>name" too).
@@ -104,7 +101,7 @@ int word_start(const char* line, const unsigned char* kind, int len, int pos, co
             ++i;
         }
         start = i;
-        while (i < pos && !is_white(static_cast<unsigned char>(line[i]))) {
+        while (i < pos && !is_space(static_cast<unsigned char>(line[i]))) {
             char c = line[i];
             if (listed(stop, c) && i + 1 < len) {
                 ++i;

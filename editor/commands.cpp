@@ -1,4 +1,5 @@
 // The editor commands for moving, inserting, deleting and accepting, and the function-name table.
+#include "base/text.h"
 #include "editor/functions.h"
 
 #include "base/options.h"
@@ -12,10 +13,6 @@
 
 namespace vosku {
 namespace {
-
-bool is_white(unsigned char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
 
 constexpr FunctionName function_table[] = {
     {"accept_line", ed::accept_line},
@@ -84,8 +81,8 @@ std::span<const FunctionName> function_names() {
 const FunctionName* function_by_name(const char* name) {
     auto it = std::lower_bound(
         std::begin(function_table), std::end(function_table), name,
-        [](const FunctionName& f, const char* n) { return compare_names(f.name, n) < 0; });
-    if (it == std::end(function_table) || compare_names(it->name, name) != 0) return nullptr;
+        [](const FunctionName& f, const char* n) { return compare_ascii_nocase(f.name, n) < 0; });
+    if (it == std::end(function_table) || compare_ascii_nocase(it->name, name) != 0) return nullptr;
     return it;
 }
 
@@ -94,7 +91,7 @@ namespace ed {
 int accept_line(Shell& e) {
     e.to_end();
     for (int i = 0; i < e.len(); ++i)
-        if (!is_white(static_cast<unsigned char>(e.line()[i]))) return EDIT_ACCEPT;
+        if (!is_space(static_cast<unsigned char>(e.line()[i]))) return EDIT_ACCEPT;
     return EDIT_BLANK;
 }
 

@@ -6,6 +6,7 @@
 #include "editor/edlin.h"
 
 #include "base/char_tables.h"
+#include "base/text.h"
 #include "editor/keys.h"
 #include "platform/video.h"
 #include "shellstate/variables.h"
@@ -23,10 +24,6 @@ char mark_start[mark_sequence_size] = "\033[45m";
 char mark_end[mark_sequence_size] = "\033[40m";
 
 constexpr int message_size = 1024;
-
-bool is_white(unsigned char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
 
 } // namespace
 
@@ -422,9 +419,9 @@ int Edlin::left_n(int n) {
 void Edlin::word_right() {
     int i = pos_;
     auto step = [this](int at) { return kind_[at] == KIND_LEAD && at + 1 < len_ ? 2 : 1; };
-    while (i < len_ && !is_white(static_cast<unsigned char>(line_[i])))
+    while (i < len_ && !is_space(static_cast<unsigned char>(line_[i])))
         i += step(i);
-    while (i < len_ && is_white(static_cast<unsigned char>(line_[i])))
+    while (i < len_ && is_space(static_cast<unsigned char>(line_[i])))
         i += step(i);
     if (i > len_) i = len_;
     draw_bytes(pos_, i);
@@ -434,9 +431,9 @@ void Edlin::word_right() {
 void Edlin::word_left() {
     if (pos_ == 0) return;
     int i = pos_ - 1;
-    while (i > 0 && is_white(static_cast<unsigned char>(line_[i])))
+    while (i > 0 && is_space(static_cast<unsigned char>(line_[i])))
         --i;
-    while (i > 0 && !is_white(static_cast<unsigned char>(line_[i - 1])))
+    while (i > 0 && !is_space(static_cast<unsigned char>(line_[i - 1])))
         --i;
     if (kind_[i] == KIND_TRAIL) --i;
     cursor_left(pos_ - i);

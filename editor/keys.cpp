@@ -9,6 +9,7 @@
 
 #include "base/char_tables.h"
 #include "base/options.h"
+#include "base/text.h"
 #include "platform/keyboard.h"
 
 #include <algorithm>
@@ -301,21 +302,11 @@ bool unget_key(int code) {
     return true;
 }
 
-int compare_names(const char* a, const char* b) {
-    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-    for (;; ++a, ++b) {
-        int x = lower(static_cast<unsigned char>(*a));
-        int y = lower(static_cast<unsigned char>(*b));
-        if (x != y) return x - y;
-        if (x == 0) return 0;
-    }
-}
-
 const KeyName* key_by_name(const char* name) {
     auto it = std::lower_bound(
         std::begin(key_table), std::end(key_table), name,
-        [](const KeyName& k, const char* n) { return compare_names(k.name, n) < 0; });
-    if (it == std::end(key_table) || compare_names(it->name, name) != 0) return nullptr;
+        [](const KeyName& k, const char* n) { return compare_ascii_nocase(k.name, n) < 0; });
+    if (it == std::end(key_table) || compare_ascii_nocase(it->name, name) != 0) return nullptr;
     return it;
 }
 

@@ -57,8 +57,4 @@ const KeyName* key_by_name(const char* name);
 // The first entry of the table with this code (0x08 gives BACKSPACE); nullptr when none.
 const KeyName* key_by_code(int code);
 
-// Compares two names byte by byte with A-Z mapped to a-z: <0, 0 or >0. Used by every name table
-// of the editor.
-int compare_names(const char* a, const char* b);
-
 } // namespace vosku

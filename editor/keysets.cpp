@@ -1,6 +1,7 @@
 // The keysets: the default layer, the layers vosku, tcsh and ws, and the table bind uses.
 #include "editor/keysets.h"
 
+#include "base/text.h"
 #include "editor/bindings.h"
 #include "editor/functions.h"
 #include "editor/keys.h"
@@ -140,7 +141,7 @@ std::span<const Keyset> keysets() {
 
 const Keyset* find_keyset(const char* name) {
     for (const Keyset& k : keyset_table)
-        if (compare_names(name, k.name) == 0) return &k;
+        if (compare_ascii_nocase(name, k.name) == 0) return &k;
     return nullptr;
 }
 

@@ -2,6 +2,7 @@
 // mode) from the recall list, previewing each match at the cursor.
 #include "base/char_tables.h"
 #include "base/options.h"
+#include "base/text.h"
 #include "editor/bindings.h"
 #include "editor/functions.h"
 #include "editor/keys.h"
@@ -14,10 +15,6 @@
 
 namespace vosku {
 namespace {
-
-bool is_blank(unsigned char c) {
-    return c == ' ' || c == '\t';
-}
 
 // The end of the word starting at text[i]: the first blank outside quotes ("..." always,
 // '...' with the option single_quote), double-byte characters kept whole.

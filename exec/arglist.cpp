@@ -4,14 +4,11 @@
 #include <cstring>
 
 #include "base/char_tables.h"
+#include "base/text.h"
 
 namespace vosku {
 
 namespace {
-
-bool is_blank(char c) {
-    return c == ' ' || c == '\t';
-}
 
 // A redirection starts here: "<", ">", "1>" or "2>".
 bool at_redirection(const char* p) {

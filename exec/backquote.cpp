@@ -6,6 +6,7 @@
 
 #include "base/char_tables.h"
 #include "base/options.h"
+#include "base/text.h"
 #include "platform/process.h"
 #include "shellstate/aliases.h"
 #include "shellstate/rewrite.h"
@@ -16,10 +17,6 @@ namespace {
 
 // The output string stops growing past this many bytes; the rest of the output is discarded.
 constexpr int output_limit = 4000;
-
-bool is_space(int c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
 
 bool needs_caret(int c) {
     return c == '<' || c == '>' || c == '&' || c == '|' || c == '^';
@@ -48,7 +45,7 @@ void substitute(const char* command, StrBuffer& out, bool in_quotes) {
     while (out.length <= output_limit && (c = std::getc(pipe)) != EOF) {
         if (in_quotes) {
             out.append(static_cast<char>(c));
-        } else if (is_space(c)) {
+        } else if (is_blank_or_line_end(c)) {
             if (!in_space) out.append(' ');
             in_space = true;
             continue;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/char_tables.h"
+#include "base/text.h"
 #include "core/messages.h"
 #include "exec/arglist.h"
 
@@ -36,10 +37,6 @@ struct ArraySink {
         }
     }
 };
-
-bool is_blank(char c) {
-    return c == ' ' || c == '\t';
-}
 
 // One word, byte by byte (the rules of copy_argument).
 template <class Sink> void copy_word(const char* p, const char* end, Sink& out, unsigned mode) {

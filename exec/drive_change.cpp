@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "base/text.h"
 #include "builtins/dir_commands.h"
 #include "core/messages.h"
 #include "core/prompt.h"
@@ -17,19 +18,14 @@ bool is_letter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
-
 } // namespace
 
 bool is_bare_drive_change(const char* line) {
-    return is_letter(line[0]) && line[1] == ':' &&
-           (line[2] == '\0' || line[2] == ' ' || line[2] == '\t');
+    return is_letter(line[0]) && line[1] == ':' && (line[2] == '\0' || is_blank(line[2]));
 }
 
 int change_drive(const char* line) {
-    char letter = upper(line[0]);
+    char letter = ascii_upper(line[0]);
     char before[directory_buffer_size];
     bool have_before = current_directory(before) - before > 2; // more than the drive alone
     DosError(0);

@@ -5,6 +5,7 @@
 #include "base/char_tables.h"
 #include "base/options.h"
 #include "base/str_buffer.h"
+#include "base/text.h"
 #include "core/messages.h"
 #include "core/screen_size.h"
 #include "core/startup.h"
@@ -129,7 +130,7 @@ int run_line(std::FILE* source, const char* line) {
     refresh_screen_size();
     fill_builtin_table();
 
-    while (*line == ' ' || *line == '\t')
+    while (is_blank(*line))
         ++line;
     if (*line == '\0' || *line == '#') return 0;
     if (is_bare_drive_change(line)) return change_drive(line);

@@ -8,6 +8,7 @@
 #include "base/char_tables.h"
 #include "base/options.h"
 #include "base/str_buffer.h"
+#include "base/text.h"
 #include "core/messages.h"
 #include "exec/arglist.h"
 #include "platform/files.h"
@@ -16,10 +17,6 @@
 namespace vosku {
 
 namespace {
-
-bool is_blank(char c) {
-    return c == ' ' || c == '\t';
-}
 
 bool at_separator(const char* p) {
     return *p == '\0' || *p == '&' || *p == '|';

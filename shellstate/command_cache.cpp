@@ -9,8 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "base/char_tables.h"
 #include "base/str_buffer.h"
+#include "base/text.h"
 #include "platform/files.h"
 #include "platform/find.h"
 #include "shellstate/variables.h"
@@ -55,10 +55,6 @@ CommandName* carve(std::size_t size) {
     }
     room -= size;
     return reinterpret_cast<CommandName*>(block_bytes(last_block) + sizeof(Block) + room);
-}
-
-char lower(char c) {
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
 }
 
 // Gathers the names of one ";"-separated list of directories.
@@ -118,7 +114,7 @@ private:
         ++names_offered;
         std::string folded(name, length);
         for (char& c : folded)
-            c = lower(c);
+            c = ascii_lower(c);
         if (!seen.insert(std::move(folded)).second) return;
         CommandName* entry = carve(entry_size(length));
         entry->next = nullptr;
@@ -133,8 +129,8 @@ private:
 } // namespace
 
 int compare_command_names(const char* a, const char* b) {
-    const int first =
-        static_cast<unsigned char>(lower(a[0])) - static_cast<unsigned char>(lower(b[0]));
+    const int first = ascii_lower(static_cast<unsigned char>(a[0])) -
+                      ascii_lower(static_cast<unsigned char>(b[0]));
     if (first != 0) return first;
     return compare_nocase(a, b);
 }

@@ -7,6 +7,7 @@
 
 #include "base/char_tables.h"
 #include "base/options.h"
+#include "base/text.h"
 #include "core/messages.h"
 #include "exec/arglist.h"
 #include "exec/builtin_handlers.h"
@@ -21,17 +22,11 @@ namespace vosku {
 
 namespace {
 
-char lower(char c) {
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-}
-
 // The kind an extension (the text after the dot) stands for.
 int extension_kind(const char* extension) {
-    if (std::strlen(extension) != 3) return kind_other;
-    char e[4] = {lower(extension[0]), lower(extension[1]), lower(extension[2]), '\0'};
-    if (std::strcmp(e, "exe") == 0) return kind_exe;
-    if (std::strcmp(e, "cmd") == 0) return kind_cmd;
-    if (std::strcmp(e, "com") == 0) return kind_com;
+    if (equal_ascii_nocase(extension, "exe")) return kind_exe;
+    if (equal_ascii_nocase(extension, "cmd")) return kind_cmd;
+    if (equal_ascii_nocase(extension, "com")) return kind_com;
     return kind_other;
 }
 
@@ -122,7 +117,7 @@ int cmd_rehash(std::FILE*, ArgList& args) {
         const TextSpan word = args.word(i);
         if (word.length == 0 || word.text[0] != '-') continue;
         for (int j = 1; j < word.length; ++j) {
-            const char c = lower(word.text[j]);
+            const char c = ascii_lower(word.text[j]);
             if (c == 'q') quiet = true;
             if (c == 'n') keep = true;
         }

@@ -7,6 +7,7 @@
 
 #include "base/char_tables.h"
 #include "base/options.h"
+#include "base/text.h"
 #include "core/messages.h"
 #include "exec/arglist.h"
 #include "exec/builtin_handlers.h"
@@ -23,10 +24,6 @@ namespace {
 HistoryNode end_marker{nullptr, nullptr, nullptr};
 HistoryNode* newest = &end_marker;
 int entry_count = 0;
-
-bool is_blank(char c) {
-    return c == ' ' || c == '\t';
-}
 
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
@@ -178,9 +175,8 @@ int forced_redirection_length(const char* p) {
 // "cd" or "dir" (any case) at `p` directly followed by ".", "\" or "/": the word's length.
 int glued_directory_command(const char* p) {
     auto is_glue = [](char c) { return c == '.' || c == '\\' || c == '/'; };
-    auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); };
-    if (lower(p[0]) == 'c' && lower(p[1]) == 'd' && is_glue(p[2])) return 2;
-    if (lower(p[0]) == 'd' && lower(p[1]) == 'i' && lower(p[2]) == 'r' && is_glue(p[3])) return 3;
+    if (starts_with_ascii_nocase(p, "cd") && is_glue(p[2])) return 2;
+    if (starts_with_ascii_nocase(p, "dir") && is_glue(p[3])) return 3;
     return 0;
 }
 

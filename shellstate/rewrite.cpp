@@ -7,6 +7,7 @@
 
 #include "base/char_tables.h"
 #include "base/options.h"
+#include "base/text.h"
 #include "shellstate/command_search.h"
 #include "shellstate/script_cache.h"
 #include "shellstate/scripts.h"
@@ -17,10 +18,6 @@ namespace vosku {
 namespace {
 
 const char start_options[] = "/C /F ";
-
-bool is_blank(char c) {
-    return c == ' ' || c == '\t';
-}
 
 // The closing double quote of the stretch opened at `p`, or null when it is unclosed.
 const char* closing_quote(const char* p) {

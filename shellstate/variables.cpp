@@ -10,6 +10,7 @@
 #include "base/char_tables.h"
 #include "base/hash.h"
 #include "base/options.h"
+#include "base/text.h"
 #include "builtins/wildcards.h"
 #include "core/messages.h"
 #include "exec/arglist.h"
@@ -51,10 +52,6 @@ private:
     HeapBlock heap;
     char* text;
 };
-
-bool is_blank(unsigned char c) {
-    return c == ' ' || c == '\t';
-}
 
 char* duplicate(const char* text) {
     char* copy = strdup(text);

@@ -1,5 +1,6 @@
 // Character tables: case maps, lead bytes of a double-byte and a single-byte code page, stepping.
 #include "base/char_tables.h"
+#include "base/text.h"
 
 #include <cstdlib>
 #include <string>
