@@ -19,6 +19,7 @@
 #include "exec/executor.h"
 #include "platform/drives.h"
 #include "platform/files.h"
+#include "platform/list_items.h"
 #include "platform/system_info.h"
 #include "shellstate/variables.h"
 
@@ -217,15 +218,10 @@ int cd_core(ArgList& args, unsigned flags) {
 
     if (!done && (flags & CD_PATH)) {
         if (const char* list = get_variable("CDPATH")) {
-            std::string entries = list; // the variable may change while we search
-            const char* p = entries.c_str();
-            while (!done && *p != '\0') {
-                const char* start = p;
-                while (*p != '\0' && *p != ';')
-                    p = next_char(p);
-                std::string candidate(start, static_cast<std::size_t>(p - start));
-                if (*p == ';') ++p;
-                if (candidate.empty()) continue;
+            const std::string entries = list; // the variable may change while we search
+            ListItems items(entries.c_str(), ';', is_lead_byte);
+            for (std::string_view item; !done && items.next_nonempty(item);) {
+                std::string candidate(item);
                 char last = candidate.back();
                 if (last != '\\' && last != '/' && last != ':') candidate += '\\';
                 candidate += target;

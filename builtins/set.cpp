@@ -14,6 +14,7 @@
 #include "exec/builtin_handlers.h"
 #include "exec/executor.h"
 #include "platform/environment.h"
+#include "platform/list_items.h"
 #include "shellstate/variables.h"
 
 namespace vosku {
@@ -127,22 +128,9 @@ int add_unique(PathList& list, const char* text, int length) {
 }
 
 void split(PathList& list, const char* text, char separator) {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    const unsigned char* start = p;
-    for (;;) {
-        if (*p == '\0' || *p == static_cast<unsigned char>(separator)) {
-            if (p > start) {
-                if (add_unique(list, reinterpret_cast<const char*>(start),
-                               static_cast<int>(p - start)) < 0) {
-                    throw MallocError();
-                }
-            }
-            if (*p == '\0') return;
-            start = ++p;
-            continue;
-        }
-        p += is_lead_byte(*p) && p[1] != '\0' ? 2 : 1;
-    }
+    ListItems items(text, separator, is_lead_byte);
+    for (std::string_view item; items.next_nonempty(item);)
+        if (add_unique(list, item.data(), static_cast<int>(item.size())) < 0) throw MallocError();
 }
 
 void join(const PathList& list, StrBuffer& out, char separator) {

@@ -17,6 +17,7 @@
 #include "exec/executor.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/list_items.h"
 #include "platform/rexx.h"
 #include "shellstate/history.h"
 
@@ -52,20 +53,14 @@ std::FILE* open_script(const char* path, StrBuffer& opened) {
 
 // Opens `name` in each directory of PATH in turn.
 std::FILE* open_along_path(const char* name, StrBuffer& opened) {
-    const char* list = sys_getenv("PATH");
-    if (list == nullptr) return nullptr;
-    while (*list != '\0') {
-        const char* end = std::strchr(list, ';');
-        if (end == nullptr) end = list + std::strlen(list);
-        if (end > list) {
-            StrBuffer path;
-            path.append(list, static_cast<int>(end - list));
-            const char last = path.text[path.length - 1];
-            if (last != '\\' && last != '/' && last != ':') path.append('\\');
-            path.append(name);
-            if (std::FILE* file = open_script(path.text, opened)) return file;
-        }
-        list = *end == ';' ? end + 1 : end;
+    ListItems directories(sys_getenv("PATH"));
+    for (std::string_view directory; directories.next_nonempty(directory);) {
+        StrBuffer path;
+        path.append(directory.data(), static_cast<int>(directory.size()));
+        const char last = directory.back();
+        if (last != '\\' && last != '/' && last != ':') path.append('\\');
+        path.append(name);
+        if (std::FILE* file = open_script(path.text, opened)) return file;
     }
     return nullptr;
 }

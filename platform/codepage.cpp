@@ -5,6 +5,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "platform/list_items.h"
+
 namespace vosku {
 namespace {
 
@@ -36,17 +38,16 @@ bool is_prepared(ULONG page) {
 // Reads "932,850" into `pages`; entries that are not numbers from 1 to 65535 are skipped.
 int parse_pages(const char* text, ULONG* pages) {
     int count = 0;
-    while (text != nullptr && *text != '\0' && count < max_prepared) {
+    ListItems entries(text, ',');
+    for (std::string_view entry; count < max_prepared && entries.next_nonempty(entry);) {
         char* end = nullptr;
-        long value = std::strtol(text, &end, 10);
-        if (end != text && value > 0 && value <= 65535 && (*end == ',' || *end == '\0')) {
+        long value = std::strtol(entry.data(), &end, 10);
+        if (end == entry.data() + entry.size() && value > 0 && value <= 65535) {
             bool duplicate = false;
             for (int i = 0; i < count; ++i)
                 duplicate = duplicate || pages[i] == ULONG(value);
             if (!duplicate) pages[count++] = static_cast<ULONG>(value);
         }
-        const char* comma = std::strchr(text, ',');
-        text = comma ? comma + 1 : nullptr;
     }
     return count;
 }

@@ -10,6 +10,7 @@
 
 #include "platform/drive_state.h"
 #include "platform/host_errors.h"
+#include "platform/list_items.h"
 #include "platform/path_resolve.h"
 
 namespace vosku {
@@ -82,11 +83,9 @@ std::string os2_rest(std::string_view host, std::size_t root_length) {
 void add_mappings(const char* text) {
     std::string good;
     bool bad = false;
-    while (text != nullptr && *text != '\0') {
-        const char* end = std::strchr(text, ';');
-        std::string entry = end ? std::string(text, end) : std::string(text);
-        text = end ? end + 1 : nullptr;
-        if (entry.empty()) continue;
+    ListItems entries(text);
+    for (std::string_view item; entries.next_nonempty(item);) {
+        const std::string entry(item);
         int i = entry.size() >= 3 && entry[1] == '=' ? index_of(entry[0]) : -1;
         if (i < 0 || entry[2] != '/') {
             std::fprintf(stderr, "VOSKU_DRIVES: bad entry \"%s\" ignored\n", entry.c_str());
@@ -260,19 +259,16 @@ APIRET query_volume_label(char letter, char* buffer, std::size_t size) {
     if (find_drive(letter) == nullptr) return ERROR_INVALID_DRIVE;
     if (buffer == nullptr || size == 0) return ERROR_BUFFER_OVERFLOW;
     buffer[0] = '\0';
-    const char* labels = std::getenv("VOSKU_LABELS");
+    ListItems labels(std::getenv("VOSKU_LABELS"));
     int wanted = index_of(letter);
-    while (labels != nullptr && *labels != '\0') {
-        const char* end = std::strchr(labels, ';');
-        std::size_t length = end ? static_cast<std::size_t>(end - labels) : std::strlen(labels);
-        if (length >= 2 && labels[1] == '=' && index_of(labels[0]) == wanted) {
-            std::size_t label_length = length - 2;
+    for (std::string_view entry; labels.next(entry);) {
+        if (entry.size() >= 2 && entry[1] == '=' && index_of(entry[0]) == wanted) {
+            std::size_t label_length = entry.size() - 2;
             if (label_length + 1 > size) return ERROR_BUFFER_OVERFLOW;
-            std::memcpy(buffer, labels + 2, label_length);
+            std::memcpy(buffer, entry.data() + 2, label_length);
             buffer[label_length] = '\0';
             return NO_ERROR;
         }
-        labels = end ? end + 1 : nullptr;
     }
     return NO_ERROR;
 }

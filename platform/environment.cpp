@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/codepage.h"
+#include "platform/list_items.h"
 #include "platform/paths.h"
 #include "platform/transcode.h"
 
@@ -46,14 +47,11 @@ std::string dir_to_host(const std::string& os2) {
 
 std::string convert_list(const char* list, char from, char to, bool to_host_form) {
     std::string out;
-    const char* p = list;
-    for (;;) {
-        const char* end = std::strchr(p, from);
-        std::string entry = end ? std::string(p, end) : std::string(p);
-        out += to_host_form ? dir_to_host(entry) : dir_to_os2(entry);
-        if (end == nullptr) break;
-        out += to;
-        p = end + 1;
+    ListItems entries(list, from);
+    for (std::string_view entry; entries.next(entry);) {
+        const std::string text(entry);
+        out += to_host_form ? dir_to_host(text) : dir_to_os2(text);
+        if (!entries.was_last()) out += to;
     }
     return out;
 }
@@ -65,19 +63,14 @@ std::string path_list_to_host(const char* os2_list) {
 }
 
 std::string host_program_on_path(const char* program) {
-    std::string list = path_list_to_host(sys_getenv("PATH"));
-    std::size_t start = 0;
-    while (start < list.size()) {
-        std::size_t end = list.find(':', start);
-        if (end == std::string::npos) end = list.size();
-        if (end > start) {
-            std::string candidate = list.substr(start, end - start) + '/' + program;
-            struct stat st;
-            if (::access(candidate.c_str(), X_OK) == 0 && ::stat(candidate.c_str(), &st) == 0 &&
-                S_ISREG(st.st_mode))
-                return candidate;
-        }
-        start = end + 1;
+    const std::string list = path_list_to_host(sys_getenv("PATH"));
+    ListItems directories(list.c_str(), ':');
+    for (std::string_view directory; directories.next_nonempty(directory);) {
+        std::string candidate = std::string(directory) + '/' + program;
+        struct stat st;
+        if (::access(candidate.c_str(), X_OK) == 0 && ::stat(candidate.c_str(), &st) == 0 &&
+            S_ISREG(st.st_mode))
+            return candidate;
     }
     return "";
 }

@@ -13,6 +13,7 @@
 #include "base/text.h"
 #include "platform/files.h"
 #include "platform/find.h"
+#include "platform/list_items.h"
 #include "shellstate/variables.h"
 
 namespace vosku {
@@ -64,14 +65,9 @@ public:
     // the program path) files without an extension that the user may execute, as Linux programs
     // have none.
     void scan_list(const char* list, const char* const* extensions, bool programs) {
-        if (list == nullptr) return;
-        for (const char* entry = list; *entry;) {
-            const char* end = std::strchr(entry, ';');
-            if (end == nullptr) end = entry + std::strlen(entry);
-            if (end > entry) scan_directory(std::string(entry, end), extensions, programs);
-            if (*end == '\0') break;
-            entry = end + 1;
-        }
+        ListItems entries(list);
+        for (std::string_view entry; entries.next_nonempty(entry);)
+            scan_directory(std::string(entry), extensions, programs);
     }
 
     std::vector<CommandName*> names;

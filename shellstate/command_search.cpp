@@ -14,6 +14,7 @@
 #include "exec/builtin_table.h"
 #include "exec/redirect.h"
 #include "platform/files.h"
+#include "platform/list_items.h"
 #include "shellstate/command_cache.h"
 #include "shellstate/script_cache.h"
 #include "shellstate/variables.h"
@@ -83,21 +84,19 @@ int search_command(const char* name, const char* list_variable, char* buffer, st
     if (directory_part) return not_found(name, buffer, size);
     const char* list = get_variable(list_variable);
     if (list == nullptr) return not_found(name, buffer, size);
-    for (const char* entry = list; *entry;) {
-        const char* end = std::strchr(entry, ';');
-        if (end == nullptr) end = entry + std::strlen(entry);
-        const std::size_t entry_length = static_cast<std::size_t>(end - entry);
-        const bool separated = entry_length > 0 && (end[-1] == '\\' || end[-1] == '/');
-        const std::size_t total = entry_length + (separated ? 0 : 1) + length;
+    // An empty entry is the root of the current drive; the one after a trailing ";" is none.
+    ListItems entries(list);
+    for (std::string_view entry; entries.next(entry);) {
+        if (entry.empty() && entries.was_last()) break;
+        const bool separated = !entry.empty() && (entry.back() == '\\' || entry.back() == '/');
+        const std::size_t total = entry.size() + (separated ? 0 : 1) + length;
         if (total < size) {
-            std::memcpy(buffer, entry, entry_length);
-            std::size_t at = entry_length;
+            std::memcpy(buffer, entry.data(), entry.size());
+            std::size_t at = entry.size();
             if (!separated) buffer[at++] = '\\';
             std::memcpy(buffer + at, name, length + 1);
             if (int found = try_candidate(buffer, total, size, kind)) return found;
         }
-        if (*end == '\0') break;
-        entry = end + 1;
     }
     return not_found(name, buffer, size);
 }
