@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "base/char_tables.h"
+#include "base/quote_cursor.h"
 #include "base/text.h"
 
 namespace vosku {
@@ -91,30 +91,16 @@ int ArgList::parse_statement() {
             continue;
         }
 
+        // The word runs to a blank, a separator or a redirection outside quotes and carets.
         const char* start = cursor;
-        const char* p = cursor;
-        while (*p != '\0' && !is_blank(*p) && *p != '&' && *p != '|' && !at_redirection(p)) {
-            unsigned char c = static_cast<unsigned char>(*p);
-            if (c == '^') {
-                ++p;
-                if (*p == '\0') break;
-                if (is_lead_byte(static_cast<unsigned char>(*p)) && p[1] != '\0') ++p;
-                ++p;
-            } else if (c == '"') {
-                ++p;
-                while (*p != '\0' && *p != '"') {
-                    if (is_lead_byte(static_cast<unsigned char>(*p)) && p[1] != '\0') ++p;
-                    ++p;
-                }
-                if (*p == '"') ++p;
-            } else if (is_lead_byte(c) && p[1] != '\0') {
-                p += 2;
-            } else {
-                ++p;
-            }
+        QuoteCursor walk(start, {.carets = true});
+        for (; !walk.at_end(); walk.step()) {
+            const char* p = walk.position();
+            if (walk.quoted() || walk.escaped()) continue;
+            if (is_blank(*p) || *p == '&' || *p == '|' || at_redirection(p)) break;
         }
-        cursor = p;
-        words[count] = TextSpan(start, static_cast<int>(p - start));
+        cursor = walk.position();
+        words[count] = TextSpan(start, static_cast<int>(cursor - start));
         ++count;
     }
 }

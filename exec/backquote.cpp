@@ -6,6 +6,7 @@
 
 #include "base/char_tables.h"
 #include "base/options.h"
+#include "base/quote_cursor.h"
 #include "base/text.h"
 #include "platform/process.h"
 #include "shellstate/aliases.h"
@@ -64,71 +65,55 @@ void substitute(const char* command, StrBuffer& out, bool in_quotes) {
     sys_pclose(pipe);
 }
 
+// Collects the command of a substitution whose opening back-quote is just before `p`, up to the
+// closing one (a doubled back-quote stands for one) or the end of the line; single quotes become
+// double quotes. The bytes are read one at a time. Returns the position after the command.
+const char* collect_command(const char* p, StrBuffer& command) {
+    QuoteCursor walk(p, {.single_quotes = true, .double_bytes = false});
+    for (; !walk.at_end(); walk.step()) {
+        const char c = walk.byte();
+        if (c == '`') {
+            if (walk.position()[1] != '`') return walk.position() + 1;
+            command.append('`');
+            walk.step();
+        } else if (c == '\'' && walk.at_quote()) {
+            command.append('"');
+        } else if (c == '"' && walk.in_single_quotes()) {
+            command.append("\\\"");
+        } else {
+            command.append(c);
+        }
+    }
+    return walk.position();
+}
+
 } // namespace
 
 HeapString expand_backquotes(const char* line) {
-    enum { unquoted, double_quoted, single_quoted } state = unquoted;
     StrBuffer out;
-    const char* p = line;
-    while (*p != '\0') {
-        unsigned char c = static_cast<unsigned char>(*p);
+    QuoteCursor walk(line, {.single_quotes = option_single_quote != 0});
+    while (!walk.at_end()) {
+        const char* p = walk.position();
+        const char c = *p;
         if (c == '"') {
-            if (state == single_quoted) {
-                out.append("\\\"");
-            } else {
-                state = state == double_quoted ? unquoted : double_quoted;
-                out.append('"');
-            }
-            ++p;
-        } else if (c == '\'' && state != double_quoted && option_single_quote) {
-            state = state == single_quoted ? unquoted : single_quoted;
+            out.append(walk.in_single_quotes() ? "\\\"" : "\"");
+        } else if (c == '\'' && walk.at_quote()) {
             out.append('"');
-            ++p;
-        } else if (is_lead_byte(c) && p[1] != '\0') {
+        } else if (walk.width() == 2) {
             out.append(p, 2);
-            p += 2;
         } else if (c == '`' && p[1] == '`') {
             out.append('`');
-            p += 2;
-        } else if (c == '`' && state == single_quoted) {
-            out.append('`');
-            ++p;
-        } else if (c == '`') {
-            // Collect the command up to the closing back-quote (or the end of the line).
+            walk.step();
+        } else if (c == '`' && !walk.in_single_quotes()) {
             StrBuffer command;
-            ++p;
-            bool inner_single = false;
-            bool inner_double = false;
-            while (*p != '\0') {
-                if (*p == '`') {
-                    if (p[1] != '`') {
-                        ++p;
-                        break;
-                    }
-                    command.append('`');
-                    p += 2;
-                    continue;
-                }
-                if (*p == '\'' && !inner_double) {
-                    command.append('"');
-                    inner_single = !inner_single;
-                } else if (*p == '"') {
-                    if (inner_single) {
-                        command.append("\\\"");
-                    } else {
-                        command.append('"');
-                        inner_double = !inner_double;
-                    }
-                } else {
-                    command.append(*p);
-                }
-                ++p;
-            }
-            substitute(command.text, out, state != unquoted);
+            const char* after = collect_command(p + 1, command);
+            substitute(command.text, out, walk.quoted());
+            walk.skip_to(after);
+            continue;
         } else {
-            out.append(static_cast<char>(c));
-            ++p;
+            out.append(c);
         }
+        walk.step();
     }
     if (out.length == 0) return HeapString();
     return out.detach();

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "base/char_tables.h"
+#include "base/quote_cursor.h"
 #include "base/text.h"
 #include "core/messages.h"
 #include "exec/arglist.h"
@@ -38,52 +38,51 @@ struct ArraySink {
     }
 };
 
-// One word, byte by byte (the rules of copy_argument).
+// Writes the character at the walk's position, both bytes of a double-byte one.
+template <class Sink> bool put_character(Sink& out, const QuoteCursor& walk) {
+    const char* p = walk.position();
+    return out.put(p[0]) && (walk.width() == 1 || out.put(p[1]));
+}
+
+// One word, character by character (the rules of copy_argument).
 template <class Sink> void copy_word(const char* p, const char* end, Sink& out, unsigned mode) {
     const bool keep_quotes = mode & copy_quoted;
     const bool convert = mode & copy_converted;
-    bool quoted = false;
     char last = 0; // last single byte written, quotes not counted
-    if (convert && p < end && *p == '-') {
+    QuoteCursor walk(p, end, {.carets = true});
+    if (convert && !walk.at_end() && walk.byte() == '-') {
         if (!out.put('/')) return;
         last = '/';
-        ++p;
+        walk.step();
     }
-    while (p < end) {
-        unsigned char c = static_cast<unsigned char>(*p);
-        if (c == '"') {
-            if (!keep_quotes && p + 1 < end && p[1] == '"') {
+    while (!walk.at_end()) {
+        const char* q = walk.position();
+        if (walk.at_quote()) {
+            if (!keep_quotes && q + 1 < end && q[1] == '"') {
                 if (!out.put('"')) return;
                 last = '"';
-                p += 2;
+                walk.step();
+                walk.step();
                 continue;
             }
-            quoted = !quoted;
             if (keep_quotes && !out.put('"')) return;
-            ++p;
+            walk.step();
             continue;
         }
-        if (c == '^' && !quoted) {
-            ++p;
-            if (p >= end || *p == '\0') break;
+        if (walk.at_caret()) {
+            walk.step();
+            if (walk.at_end()) break;
             // Quoted mode keeps the caret as it keeps quotes: its text is parsed again.
             if (keep_quotes && !out.put('^')) return;
-            c = static_cast<unsigned char>(*p);
-        } else if (convert && c == '/' && !quoted) {
+        } else if (convert && *q == '/' && !walk.quoted()) {
             if (!out.put('\\')) return;
             last = '\\';
-            ++p;
+            walk.step();
             continue;
         }
-        if (is_lead_byte(c) && p + 1 < end) {
-            if (!out.put(p[0]) || !out.put(p[1])) return;
-            last = 0;
-            p += 2;
-            continue;
-        }
-        if (!out.put(static_cast<char>(c))) return;
-        last = static_cast<char>(c);
-        ++p;
+        if (!put_character(out, walk)) return;
+        last = walk.width() == 1 ? walk.byte() : 0;
+        walk.step();
     }
     if (convert && (last == '/' || last == '\\')) out.put('.');
 }
@@ -93,59 +92,54 @@ template <class Sink> void copy_word(const char* p, const char* end, Sink& out, 
 template <class Sink> void copy_text(const char* p, const char* end, Sink& out, unsigned mode) {
     const bool keep_quotes = mode & copy_quoted;
     const bool convert = mode & copy_converted;
-    bool quoted = false;
     bool part_start = true; // at the start of the text or right after a blank outside quotes
-    while (p < end) {
-        unsigned char c = static_cast<unsigned char>(*p);
+    QuoteCursor walk(p, end, {.carets = true});
+    while (!walk.at_end()) {
+        const char* q = walk.position();
+        const char c = *q;
         bool at_part_start = part_start;
         part_start = false;
-        if (c == '"') {
-            if (!keep_quotes && p + 1 < end && p[1] == '"') {
+        if (walk.at_quote()) {
+            if (!keep_quotes && q + 1 < end && q[1] == '"') {
                 if (!out.put('"')) return;
-                p += 2;
+                walk.step();
+                walk.step();
                 continue;
             }
-            quoted = !quoted;
             if (keep_quotes && !out.put('"')) return;
-            ++p;
+            walk.step();
             continue;
         }
-        if (c == '^' && !quoted) {
-            ++p;
-            if (p >= end || *p == '\0') break;
+        if (walk.at_caret()) {
+            walk.step();
+            if (walk.at_end()) break;
             if (keep_quotes && !out.put('^')) return;
-            c = static_cast<unsigned char>(*p);
-            if (is_lead_byte(c) && p + 1 < end) {
-                if (!out.put(p[0]) || !out.put(p[1])) return;
-                p += 2;
-            } else {
-                if (!out.put(static_cast<char>(c))) return;
-                ++p;
-            }
+            if (!put_character(out, walk)) return;
+            walk.step();
             continue;
         }
-        if (is_lead_byte(c) && p + 1 < end) {
-            if (!out.put(p[0]) || !out.put(p[1])) return;
-            p += 2;
+        if (walk.width() == 2) {
+            if (!put_character(out, walk)) return;
+            walk.step();
             continue;
         }
-        if (convert && !quoted) {
-            bool ends_part = p + 1 >= end || is_blank(p[1]);
+        if (convert && !walk.quoted()) {
+            bool ends_part = q + 1 >= end || is_blank(q[1]);
             if (c == '-' && at_part_start) {
                 if (!out.put('/')) return;
-                ++p;
+                walk.step();
                 continue;
             }
             if (c == '/' || c == '\\') {
                 if (!out.put('\\')) return;
                 if (ends_part && !out.put('.')) return;
-                ++p;
+                walk.step();
                 continue;
             }
         }
-        if (is_blank(static_cast<char>(c)) && !quoted) part_start = true;
-        if (!out.put(static_cast<char>(c))) return;
-        ++p;
+        if (is_blank(c) && !walk.quoted()) part_start = true;
+        if (!out.put(c)) return;
+        walk.step();
     }
 }
 

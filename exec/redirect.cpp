@@ -7,6 +7,7 @@
 
 #include "base/char_tables.h"
 #include "base/options.h"
+#include "base/quote_cursor.h"
 #include "base/str_buffer.h"
 #include "base/text.h"
 #include "core/messages.h"
@@ -84,20 +85,12 @@ int parse_redirection(ArgList& args) {
     // The target runs to a blank outside double quotes. An unquoted separator also ends it, so
     // that ">x|sort" means what the command processor makes of the canonical form.
     const char* start = p;
-    bool quoted = false;
-    while (*p != '\0') {
-        unsigned char c = static_cast<unsigned char>(*p);
-        if (!quoted && (is_blank(*p) || *p == '&' || *p == '|')) break;
-        if (c == '"') {
-            quoted = !quoted;
-        } else if (c == '^' && !quoted && p[1] != '\0') {
-            ++p;
-            if (is_lead_byte(static_cast<unsigned char>(*p)) && p[1] != '\0') ++p;
-        } else if (is_lead_byte(c) && p[1] != '\0') {
-            ++p;
-        }
-        ++p;
+    QuoteCursor walk(start, {.carets = true});
+    for (; !walk.at_end(); walk.step()) {
+        const char c = walk.byte();
+        if (!walk.quoted() && !walk.escaped() && (is_blank(c) || c == '&' || c == '|')) break;
     }
+    p = walk.position();
     slot->target = start;
     slot->target_length = static_cast<int>(p - start);
     args.cursor = p;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/char_tables.h"
+#include "base/quote_cursor.h"
 #include "builtins/wildcards.h"
 #include "core/messages.h"
 #include "exec/arglist.h"
@@ -39,14 +40,12 @@ int read_number(const char*& p) {
     return n;
 }
 
+// A "*" or "?" outside double quotes, the word read byte by byte.
 bool has_wildcard(TextSpan word) {
-    bool quoted = false;
-    for (int i = 0; i < word.length; ++i) {
-        const char c = word.text[i];
-        if (c == '"')
-            quoted = !quoted;
-        else if (!quoted && (c == '*' || c == '?'))
-            return true;
+    for (QuoteCursor walk(word.text, word.text + word.length, {.double_bytes = false});
+         !walk.at_end(); walk.step()) {
+        const char c = walk.byte();
+        if (!walk.quoted() && (c == '*' || c == '?')) return true;
     }
     return false;
 }
@@ -85,20 +84,14 @@ void append_expanded(const ArgList& args, int index, bool convert, StrBuffer& ou
         append_span(out, word);
         return;
     }
-    bool quoted = word.text[0] == '"';
-    for (int i = 0; i < word.length; ++i) {
-        const char c = word.text[i];
-        if (is_lead_byte(static_cast<unsigned char>(c)) && i + 1 < word.length) {
-            out.append(word.text + i, 2);
-            ++i;
-        } else if (i == 0 && c == '-') {
+    for (QuoteCursor walk(word.text, word.text + word.length, {}); !walk.at_end(); walk.step()) {
+        const char c = walk.byte();
+        if (walk.width() == 2)
+            out.append(walk.position(), 2);
+        else if (walk.position() == word.text && c == '-')
             out.append('/');
-        } else if (c == '"') {
-            if (i > 0) quoted = !quoted;
-            out.append(c);
-        } else {
-            out.append(quoted && c == '/' ? '\\' : c);
-        }
+        else
+            out.append(walk.quoted() && c == '/' ? '\\' : c);
     }
     const char last = word.text[word.length - 1];
     if (last == '/' || last == '\\') out.append('.');
@@ -148,26 +141,22 @@ void append_later_expanded(const ArgList& args, int index, bool convert, StrBuff
 // Copies the body of a definition with its double quotes removed (a pair gives one) and
 // without the blanks that end it outside quotes.
 void append_definition_body(const char* from, const char* to, StrBuffer& out) {
-    bool quoted = false;
     int keep = out.length;
-    for (const char* p = from; p < to; ++p) {
+    QuoteCursor walk(from, to, {});
+    while (!walk.at_end()) {
+        const char* p = walk.position();
         if (*p == '"') {
             if (p + 1 < to && p[1] == '"') {
                 out.append('"');
-                ++p;
+                walk.step();
                 keep = out.length;
-            } else {
-                quoted = !quoted;
             }
+            walk.step();
             continue;
         }
-        if (is_lead_byte(static_cast<unsigned char>(*p)) && p + 1 < to) {
-            out.append(p, 2);
-            ++p;
-        } else {
-            out.append(*p);
-        }
-        if (quoted || *p != ' ') keep = out.length;
+        out.append(p, walk.width());
+        if (walk.quoted() || *p != ' ') keep = out.length;
+        walk.step();
     }
     if (keep < out.length) {
         out.length = keep;

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/char_tables.h"
 #include "base/options.h"
+#include "base/quote_cursor.h"
 #include "base/text.h"
 #include "core/messages.h"
 #include "exec/arglist.h"
@@ -216,32 +216,23 @@ HeapString history_substitute(const char* line) {
         out.append(' ');
         p += n;
     }
-    bool in_double = false;
-    bool in_single = false;
-    while (*p) {
-        const char c = *p;
-        if (c == '"') {
-            if (!in_single) in_double = !in_double;
-        } else if (c == '\'') {
-            if (!in_double) in_single = !in_single;
-        } else if (c == '>') {
-            if (int n = forced_redirection_length(p)) {
-                out.append(p, n);
-                p += n;
+    // Single quotes quote here whatever the option single_quote says.
+    QuoteCursor walk(p, {.single_quotes = true});
+    while (!walk.at_end()) {
+        const char* q = walk.position();
+        if (*q == '>') {
+            if (int n = forced_redirection_length(q)) {
+                out.append(q, n);
+                walk.skip_to(q + n);
                 continue;
             }
-        } else if (c == '!') {
-            if (reference_allowed(in_double, in_single)) {
-                p = substitute_reference(p, out);
-                continue;
-            }
-        } else if (is_lead_byte(static_cast<unsigned char>(c)) && p[1]) {
-            out.append(p, 2);
-            p += 2;
+        } else if (*q == '!' &&
+                   reference_allowed(walk.in_double_quotes(), walk.in_single_quotes())) {
+            walk.skip_to(substitute_reference(q, out));
             continue;
         }
-        out.append(c);
-        ++p;
+        out.append(q, walk.width());
+        walk.step();
     }
     if (echo) {
         print_visible(out.text, stdout);

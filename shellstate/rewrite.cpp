@@ -7,6 +7,7 @@
 
 #include "base/char_tables.h"
 #include "base/options.h"
+#include "base/quote_cursor.h"
 #include "base/text.h"
 #include "shellstate/command_search.h"
 #include "shellstate/script_cache.h"
@@ -19,39 +20,23 @@ namespace {
 
 const char start_options[] = "/C /F ";
 
-// The closing double quote of the stretch opened at `p`, or null when it is unclosed.
-const char* closing_quote(const char* p) {
-    for (++p; *p && *p != '"'; p = next_char(p)) {}
-    return *p ? p : nullptr;
-}
-
-// The byte after a double-quoted stretch opened at `p` (the terminator when it is unclosed).
-const char* skip_quoted(const char* p) {
-    const char* close = closing_quote(p);
-    return close != nullptr ? close + 1 : p + std::strlen(p);
-}
+// Quotes and carets as the command processor reads them.
+constexpr QuoteRules command_rules{.carets = true};
 
 // True when the statement at `p` is to run in the background: it is ended by a single "&".
 bool is_background(const char* p) {
-    while (*p) {
-        const char c = *p;
-        if (c == '"') {
-            const char* close = closing_quote(p);
-            if (close == nullptr) return false;
-            p = close + 1;
-        } else if (c == '>' && p[1] == '&') {
-            p += 2;
-        } else if (c == '|') {
+    for (QuoteCursor walk(p, command_rules); !walk.at_end(); walk.step()) {
+        if (walk.quoted() || walk.escaped()) continue;
+        const char* q = walk.position();
+        if (*q == '>' && q[1] == '&') {
+            walk.step(); // the "&" belongs to the redirection
+        } else if (*q == '|') {
             return false;
-        } else if (c == '^' && p[1]) {
-            p = next_char(p + 1);
-        } else if (c == '&') {
-            ++p;
-            while (is_blank(*p))
-                ++p;
-            return *p != '&' && *p != ';';
-        } else {
-            p = next_char(p);
+        } else if (*q == '&') {
+            ++q;
+            while (is_blank(*q))
+                ++q;
+            return *q != '&' && *q != ';';
         }
     }
     return false;
@@ -59,45 +44,36 @@ bool is_background(const char* p) {
 
 // End of the command word at `p`: the first blank, "&", "|" or terminator outside quotes.
 const char* word_end(const char* p) {
-    while (*p && !is_blank(*p) && *p != '&' && *p != '|') {
-        if (*p == '"')
-            p = skip_quoted(p);
-        else if (*p == '^' && p[1])
-            p = next_char(p + 1);
-        else
-            p = next_char(p);
+    QuoteCursor walk(p, command_rules);
+    for (; !walk.at_end(); walk.step()) {
+        if (walk.quoted() || walk.escaped()) continue;
+        const char c = walk.byte();
+        if (is_blank(c) || c == '&' || c == '|') break;
     }
-    return p;
+    return walk.position();
 }
 
 // End of the statement's text at `p`: the next "&" or "|" outside quotes (a ">&" and an
 // escaped "^&" belong to the statement).
 const char* statement_end(const char* p) {
-    while (*p && *p != '&' && *p != '|') {
-        if (*p == '"')
-            p = skip_quoted(p);
-        else if (*p == '>' && p[1] == '&')
-            p += 2;
-        else if (*p == '^' && p[1])
-            p = next_char(p + 1);
-        else
-            p = next_char(p);
+    QuoteCursor walk(p, command_rules);
+    for (; !walk.at_end(); walk.step()) {
+        if (walk.quoted() || walk.escaped()) continue;
+        const char* q = walk.position();
+        if (*q == '&' || *q == '|') break;
+        if (*q == '>' && q[1] == '&') walk.step();
     }
-    return p;
+    return walk.position();
 }
 
-// Appends the text with `from` turned into `to` outside double quotes.
+// Appends the text with `from` turned into `to` outside double quotes (carets not read).
 void append_converted(StrBuffer& out, const char* p, const char* end, char from, char to) {
-    bool quoted = false;
-    while (p < end) {
-        if (is_lead_byte(*p) && p + 1 < end) {
-            out.append(p, 2);
-            p += 2;
-            continue;
-        }
-        if (*p == '"') quoted = !quoted;
-        out.append(!quoted && *p == from ? to : *p);
-        ++p;
+    for (QuoteCursor walk(p, end, {}); !walk.at_end(); walk.step()) {
+        const char c = walk.byte();
+        if (walk.width() == 2)
+            out.append(walk.position(), 2);
+        else
+            out.append(!walk.quoted() && c == from ? to : c);
     }
 }
 

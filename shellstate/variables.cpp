@@ -10,6 +10,7 @@
 #include "base/char_tables.h"
 #include "base/hash.h"
 #include "base/options.h"
+#include "base/quote_cursor.h"
 #include "base/text.h"
 #include "builtins/wildcards.h"
 #include "core/messages.h"
@@ -170,15 +171,14 @@ bool variables_leave_unchanged(const char* line) {
 HeapString expand_variables(const char* line) {
     if (variables_leave_unchanged(line)) return heap_copy(line);
     StrBuffer out;
-    const char* p = line;
-    if (*p == '@') ++p;
-    bool in_double = false;
-    bool in_single = false;
+    QuoteCursor walk(*line == '@' ? line + 1 : line, {.single_quotes = option_single_quote != 0});
     unsigned char previous = ' ';
     StrBuffer name;
-    while (*p != '\0') {
+    while (!walk.at_end()) {
+        const char* p = walk.position();
         unsigned char c = static_cast<unsigned char>(*p);
-        if (c == '%' && !in_double) {
+        if (c == '%' && !walk.in_double_quotes()) {
+            // References are read inside single quotes too.
             ++p;
             if (name.length > 0) {
                 name.length = 0;
@@ -208,12 +208,13 @@ HeapString expand_variables(const char* line) {
                 append_variable(name.text, out);
             }
             previous = closed ? '%' : last_name_byte;
+            walk.skip_to(p);
             continue;
         }
-        bool quoted = in_double || in_single;
+        const bool quoted = walk.quoted();
         if (c == ';' && !quoted && option_semicolon && is_blank(previous)) {
             out.append("&;");
-            ++p;
+            walk.step();
             continue;
         }
         if (c == '.' && !quoted && option_dots && is_blank(previous) && p[1] == '.' &&
@@ -225,12 +226,13 @@ HeapString expand_variables(const char* line) {
                 if (i > 1) out.append('\\');
                 out.append("..");
             }
-            p += run;
+            walk.skip_to(p + run);
             continue;
         }
         if (c == '~' && !quoted && option_tilda_home && is_blank(previous) &&
             (p[1] == '\\' || p[1] == '/' || option_tilda_without_root)) {
             ++p;
+            walk.skip_to(p);
             if (*p == ':') {
                 const char* system_ini = get_variable("SYSTEM_INI");
                 out.append(system_ini != nullptr && system_ini[0] != '\0' ? system_ini[0] : '?');
@@ -248,34 +250,28 @@ HeapString expand_variables(const char* line) {
                 previous = static_cast<unsigned char>(separator);
             }
             if (option_slash_to_backslash_after_tilda) {
-                while (*p != '\0' && !is_blank(static_cast<unsigned char>(*p))) {
-                    const char* after = next_char(p);
-                    if (after - p == 2) {
-                        out.append(p, 2);
-                        previous = static_cast<unsigned char>(p[1]);
+                for (; !walk.at_end() && !is_blank(walk.byte()); walk.step()) {
+                    const char* q = walk.position();
+                    if (walk.width() == 2) {
+                        out.append(q, 2);
+                        previous = static_cast<unsigned char>(q[1]);
                     } else {
-                        char b = *p == '/' ? '\\' : *p;
-                        if (b == '"' && !in_single) in_double = !in_double;
-                        if (b == '\'' && option_single_quote && !in_double) in_single = !in_single;
+                        const char b = *q == '/' ? '\\' : *q;
                         out.append(b);
                         previous = static_cast<unsigned char>(b);
                     }
-                    p = after;
                 }
             }
             continue;
         }
-        const char* after = next_char(p);
-        if (after - p == 2) {
+        if (walk.width() == 2) {
             out.append(p, 2);
             previous = static_cast<unsigned char>(p[1]);
         } else {
-            if (c == '"' && !in_single) in_double = !in_double;
-            if (c == '\'' && option_single_quote && !in_double) in_single = !in_single;
             out.append(static_cast<char>(c));
             previous = c;
         }
-        p = after;
+        walk.step();
     }
     return out.detach();
 }
