@@ -7,14 +7,13 @@
 #include "platform/environment.h"
 #include "platform/paths.h"
 #include "platform/pipeline.h"
+#include "platform/program_search.h"
 
 #include <cstring>
 
 namespace vosku::cmdproc {
 
 namespace {
-
-const char* const extensions[] = {".exe", ".cmd", ".com", ""};
 
 bool has_directory_part(const std::string& name) {
     return name.find_first_of("\\/") != std::string::npos || (name.size() >= 2 && name[1] == ':');
@@ -28,23 +27,6 @@ bool has_extension(const std::string& name) {
     return dot != std::string::npos && dot > base;
 }
 
-// Classifies a host file found for a command word; not_found when it cannot run.
-Program classify(std::string host_path, bool batch_name) {
-    Program p;
-    HostFileKind kind = host_file_kind(host_path.c_str());
-    if (batch_name) {
-        if (kind != HostFileKind::regular && kind != HostFileKind::executable) return p;
-        std::string head;
-        read_host_file(host_path.c_str(), head, 2);
-        p.kind = head == "/*" ? Program::rexx : Program::batch;
-    } else {
-        if (kind != HostFileKind::executable) return p;
-        p.kind = Program::binary;
-    }
-    p.host_path = std::move(host_path);
-    return p;
-}
-
 std::string base_name(const std::string& host_path) {
     std::size_t slash = host_path.rfind('/');
     return slash == std::string::npos ? host_path : host_path.substr(slash + 1);
@@ -54,65 +36,30 @@ std::string base_name(const std::string& host_path) {
 
 Program Processor::resolve(const std::string& name) const {
     if (name.empty()) return {};
-    std::vector<std::string> names;
-    if (has_extension(name)) {
-        names.push_back(name);
-        if (ends_with_ascii_nocase(name, ".exe")) names.push_back(name.substr(0, name.size() - 4));
-    } else {
-        for (const char* ext : extensions)
-            names.push_back(name + ext);
-    }
-
-    // Directories searched, in OS/2 form; an empty entry is the current directory.
-    std::vector<std::string> dirs;
-    if (has_directory_part(name)) {
-        dirs.push_back("");
-    } else {
-        dirs.push_back("");
-        if (const char* path = sys_getenv("PATH")) {
-            std::string_view list = path;
-            while (!list.empty()) {
-                std::size_t semi = list.find(';');
-                std::string_view entry = list.substr(0, semi);
-                if (!entry.empty()) dirs.emplace_back(entry);
-                if (semi == std::string_view::npos) break;
-                list.remove_prefix(semi + 1);
-            }
+    // The current directory and then PATH (a name with a directory part where it stands only),
+    // with the extensions when the name has none; exact names everywhere first, then names in
+    // another letter case: a directory read is only needed when the exact name is nowhere.
+    static const char* const suffixes[] = {".exe", ".cmd", ".com", "", nullptr};
+    const ProgramRules rules{.suffixes = suffixes,
+                             .exe_also_bare = true,
+                             .letter_case = LetterCase::exact_first,
+                             .test = ProgramTest::executable_or_batch};
+    const bool directory_part = has_directory_part(name);
+    FoundProgram found;
+    if (find_program({name.c_str(), directory_part, has_extension(name), sys_getenv("PATH")}, rules,
+                     found)) {
+        Program p{Program::binary, std::move(found.host)};
+        if (ends_with_ascii_nocase(found.os2, ".cmd")) {
+            std::string head;
+            read_host_file(p.host_path.c_str(), head, 2);
+            p.kind = head == "/*" ? Program::rexx : Program::batch;
         }
-    }
-
-    // Exact names everywhere first, then names in another letter case: a directory read is
-    // only needed when the exact name is nowhere.
-    for (int pass = 0; pass < 2; ++pass) {
-        for (const std::string& dir : dirs) {
-            std::string host_dir;
-            if (!dir.empty() && to_host(dir.c_str(), host_dir) != 0) continue;
-            for (const std::string& n : names) {
-                std::string host;
-                if (pass == 0) {
-                    if (dir.empty()) {
-                        if (has_directory_part(n)) {
-                            if (to_host_lexical(n.c_str(), host) != 0) continue;
-                        } else {
-                            host = n;
-                        }
-                    } else {
-                        host = host_dir == "/" ? "/" + n : host_dir + "/" + n;
-                    }
-                } else {
-                    std::string os2 = dir.empty() ? n : dir + "\\" + n;
-                    if (to_host(os2.c_str(), host) != 0) continue;
-                }
-                Program p = classify(host, ends_with_ascii_nocase(n, ".cmd"));
-                if (p.kind == Program::not_found) continue;
-                // A program found in the current directory is started by its full path.
-                if (dir.empty() && !has_directory_part(n) && p.host_path[0] != '/') {
-                    std::string full;
-                    if (to_host_lexical(n.c_str(), full) == 0) p.host_path = full;
-                }
-                return p;
-            }
+        // A program found in the current directory is started by its full path.
+        if (!found.in_list && !directory_part && p.host_path[0] != '/') {
+            std::string full;
+            if (to_host_lexical(found.os2.c_str(), full) == 0) p.host_path = full;
         }
+        return p;
     }
     // A path that names a file that cannot be run: let the start say why.
     if (has_directory_part(name)) {

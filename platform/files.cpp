@@ -14,6 +14,7 @@
 #include "platform/host_errors.h"
 #include "platform/path_resolve.h"
 #include "platform/paths.h"
+#include "platform/program_search.h"
 
 namespace vosku {
 namespace {
@@ -105,31 +106,6 @@ APIRET write_cwd(char letter, char* buffer, std::size_t size, char separator) {
     buffer[0] = drive;
     buffer[1] = ':';
     return query_current_dir(drive, buffer + 2, size - 2, separator);
-}
-
-// Looks for `name` + ".exe" and then `name` in one host directory (empty: the name is a path).
-bool try_program(const std::string& dir, const std::string& name, bool want_exe_first,
-                 std::string& found) {
-    for (int pass = want_exe_first ? 0 : 1; pass < 2; ++pass) {
-        std::string candidate = dir.empty() ? name : dir + "\\" + name;
-        if (pass == 0) candidate += ".exe";
-        std::string host;
-        if (to_host(candidate.c_str(), host) != NO_ERROR) continue;
-        struct stat info;
-        if (::stat(host.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-            ::access(host.c_str(), X_OK) == 0) {
-            found = std::move(candidate);
-            return true;
-        }
-    }
-    return false;
-}
-
-bool ends_with_exe(const std::string& name) {
-    if (name.size() < 4) return false;
-    const char* tail = name.c_str() + name.size() - 4;
-    return tail[0] == '.' && (tail[1] | 0x20) == 'e' && (tail[2] | 0x20) == 'x' &&
-           (tail[3] | 0x20) == 'e';
 }
 
 } // namespace
@@ -316,37 +292,23 @@ bool sys_exists_as_typed(const char* path) {
 
 APIRET search_program(const char* name, std::string& os2) {
     if (name == nullptr || *name == '\0') return ERROR_FILE_NOT_FOUND;
-    std::string program(name);
-    bool exe_first = !ends_with_exe(program);
-    std::string found;
-    bool has_dir = std::strpbrk(name, "\\/:") != nullptr;
-    bool ok = false;
-    if (has_dir) {
-        ok = try_program(std::string(), program, exe_first, found);
-        if (!ok && !exe_first)
-            ok = try_program(std::string(), program.substr(0, program.size() - 4), false, found);
-    } else {
-        const char* path = sys_getenv("PATH");
-        const char* p = path ? path : "";
-        while (!ok && *p != '\0') {
-            const char* end = std::strchr(p, ';');
-            std::string dir = end ? std::string(p, end) : std::string(p);
-            p = end ? end + 1 : p + std::strlen(p);
-            if (dir.empty()) continue;
-            while (dir.size() > 1 && (dir.back() == '\\' || dir.back() == '/') &&
-                   !(dir.size() == 3 && dir[1] == ':'))
-                dir.pop_back();
-            ok = try_program(dir, program, exe_first, found);
-            if (!ok && !exe_first)
-                ok = try_program(dir, program.substr(0, program.size() - 4), false, found);
-        }
-    }
-    if (!ok) return ERROR_FILE_NOT_FOUND;
+    // A name with a drive or directory part as it is, any other in each directory of PATH only;
+    // "name.exe" before "name", and a name ending in ".exe" also without it.
+    static const char* const suffixes[] = {".exe", "", nullptr};
+    const ProgramRules rules{.suffixes = suffixes,
+                             .exe_also_bare = true,
+                             .current_directory_first = false,
+                             .test = ProgramTest::executable};
+    const bool has_directory_part = std::strpbrk(name, "\\/:") != nullptr;
+    FoundProgram found;
+    if (!find_program({name, has_directory_part, ends_with_exe(name), sys_getenv("PATH")}, rules,
+                      found))
+        return ERROR_FILE_NOT_FOUND;
     ResolvedPath resolved;
-    if (resolve_path(found.c_str(), true, resolved) == NO_ERROR)
+    if (resolve_path(found.os2.c_str(), true, resolved) == NO_ERROR)
         os2 = os2_form(resolved, '\\');
     else
-        os2 = found;
+        os2 = found.os2;
     return NO_ERROR;
 }
 

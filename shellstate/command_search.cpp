@@ -14,7 +14,7 @@
 #include "exec/builtin_table.h"
 #include "exec/redirect.h"
 #include "platform/files.h"
-#include "platform/list_items.h"
+#include "platform/program_search.h"
 #include "shellstate/command_cache.h"
 #include "shellstate/script_cache.h"
 #include "shellstate/variables.h"
@@ -29,21 +29,6 @@ int extension_kind(const char* extension) {
     if (equal_ascii_nocase(extension, "cmd")) return kind_cmd;
     if (equal_ascii_nocase(extension, "com")) return kind_com;
     return kind_other;
-}
-
-// Tests the candidate of `length` bytes in `buffer`: as it is when it has an extension (of
-// kind `kind`), else with ".exe", ".cmd", ".com" and bare. Suffixes that do not fit are skipped.
-int try_candidate(char* buffer, std::size_t length, std::size_t size, int kind) {
-    if (kind != kind_not_found) return file_exists(buffer) ? kind : kind_not_found;
-    static const char* const suffixes[] = {".exe", ".cmd", ".com", ""};
-    for (int i = 0; i < 4; ++i) {
-        const std::size_t n = std::strlen(suffixes[i]);
-        if (length + n >= size) continue;
-        std::memcpy(buffer + length, suffixes[i], n + 1);
-        if (file_exists(buffer)) return i + 1;
-    }
-    buffer[length] = '\0';
-    return kind_not_found;
 }
 
 // Puts `name` back into the buffer, cut to fit.
@@ -61,7 +46,6 @@ int search_command(const char* name, const char* list_variable, char* buffer, st
     if (size == 0) return kind_not_found;
     bool directory_part = false;
     const char* dot = nullptr;
-    std::size_t length = 0;
     for (const char* p = name; *p; ++p) {
         const char c = *p;
         if (is_lead_byte(static_cast<unsigned char>(c)) && p[1]) {
@@ -75,30 +59,19 @@ int search_command(const char* name, const char* list_variable, char* buffer, st
             dot = p;
         }
     }
-    length = std::strlen(name);
-    const int kind = dot != nullptr ? extension_kind(dot + 1) : kind_not_found;
-    if (length < size) {
-        std::memcpy(buffer, name, length + 1);
-        if (int found = try_candidate(buffer, length, size, kind)) return found;
-    }
-    if (directory_part) return not_found(name, buffer, size);
-    const char* list = get_variable(list_variable);
-    if (list == nullptr) return not_found(name, buffer, size);
-    // An empty entry is the root of the current drive; the one after a trailing ";" is none.
-    ListItems entries(list);
-    for (std::string_view entry; entries.next(entry);) {
-        if (entry.empty() && entries.was_last()) break;
-        const bool separated = !entry.empty() && (entry.back() == '\\' || entry.back() == '/');
-        const std::size_t total = entry.size() + (separated ? 0 : 1) + length;
-        if (total < size) {
-            std::memcpy(buffer, entry.data(), entry.size());
-            std::size_t at = entry.size();
-            if (!separated) buffer[at++] = '\\';
-            std::memcpy(buffer + at, name, length + 1);
-            if (int found = try_candidate(buffer, total, size, kind)) return found;
-        }
-    }
-    return not_found(name, buffer, size);
+    // The name where it stands, then in each entry of the list (an empty one is the root of the
+    // current drive), the suffixes in the order of their kinds; what fits the buffer and is no
+    // directory, as file_exists tells.
+    static const char* const suffixes[] = {".exe", ".cmd", ".com", "", nullptr};
+    static const int suffix_kinds[] = {kind_exe, kind_cmd, kind_com, kind_other};
+    const ProgramRules rules{
+        .suffixes = suffixes, .empty_entry_is_root = true, .test = ProgramTest::file, .room = size};
+    const char* list = directory_part ? nullptr : get_variable(list_variable);
+    FoundProgram found;
+    if (!find_program({name, directory_part, dot != nullptr, list}, rules, found))
+        return not_found(name, buffer, size);
+    std::memcpy(buffer, found.os2.c_str(), found.os2.size() + 1);
+    return dot != nullptr ? extension_kind(dot + 1) : suffix_kinds[found.suffix];
 }
 
 bool file_exists(const char* path) {
