@@ -44,6 +44,19 @@ template <class Sink> bool put_character(Sink& out, const QuoteCursor& walk) {
     return out.put(p[0]) && (walk.width() == 1 || out.put(p[1]));
 }
 
+// Copies the quote at the walk's position and steps past it: a doubled quote is one '"' of the
+// text outside quoted mode (true); otherwise the quote is kept in quoted mode, dropped in the
+// others (false). `written` is false once the sink is full.
+template <class Sink>
+bool copy_quote(QuoteCursor& walk, const char* end, Sink& out, bool keep_quotes, bool& written) {
+    const char* q = walk.position();
+    const bool doubled = !keep_quotes && q + 1 < end && q[1] == '"';
+    written = !(doubled || keep_quotes) || out.put('"');
+    walk.step();
+    if (doubled) walk.step();
+    return doubled;
+}
+
 // One word, character by character (the rules of copy_argument).
 template <class Sink> void copy_word(const char* p, const char* end, Sink& out, unsigned mode) {
     const bool keep_quotes = mode & copy_quoted;
@@ -58,15 +71,9 @@ template <class Sink> void copy_word(const char* p, const char* end, Sink& out, 
     while (!walk.at_end()) {
         const char* q = walk.position();
         if (walk.at_quote()) {
-            if (!keep_quotes && q + 1 < end && q[1] == '"') {
-                if (!out.put('"')) return;
-                last = '"';
-                walk.step();
-                walk.step();
-                continue;
-            }
-            if (keep_quotes && !out.put('"')) return;
-            walk.step();
+            bool written;
+            if (copy_quote(walk, end, out, keep_quotes, written)) last = '"';
+            if (!written) return;
             continue;
         }
         if (walk.at_caret()) {
@@ -100,14 +107,9 @@ template <class Sink> void copy_text(const char* p, const char* end, Sink& out, 
         bool at_part_start = part_start;
         part_start = false;
         if (walk.at_quote()) {
-            if (!keep_quotes && q + 1 < end && q[1] == '"') {
-                if (!out.put('"')) return;
-                walk.step();
-                walk.step();
-                continue;
-            }
-            if (keep_quotes && !out.put('"')) return;
-            walk.step();
+            bool written;
+            copy_quote(walk, end, out, keep_quotes, written);
+            if (!written) return;
             continue;
         }
         if (walk.at_caret()) {
