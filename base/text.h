@@ -23,6 +23,11 @@ constexpr bool is_space(int c) noexcept {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+// 'A'..'Z' and 'a'..'z'.
+constexpr bool is_ascii_letter(int c) noexcept {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
 // 'A'..'Z' to 'a'..'z' and back; every other byte is itself (0x80 and up never fold).
 constexpr char ascii_lower(char c) noexcept {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;

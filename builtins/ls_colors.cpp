@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "base/text.h"
+
 namespace vosku {
 
 namespace {
@@ -28,10 +30,6 @@ bool initialised = false;
 void ensure_initialised() {
     if (initialised) return;
     reset_ls_colors();
-}
-
-bool is_ascii_letter(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 int hex_value(unsigned char c) {

@@ -26,7 +26,7 @@ void say(const char* message) {
 
 bool is_drive_only(const std::string& path) {
     char c = path.size() == 2 ? path[0] : 0;
-    return ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) && path[1] == ':';
+    return is_ascii_letter(c) && path[1] == ':';
 }
 
 int change_drive(char letter) {

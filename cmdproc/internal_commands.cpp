@@ -33,10 +33,6 @@ bool starts_with_name(const std::string& word, std::string_view name) {
     return word.size() > name.size() && starts_with_ascii_nocase(word, name);
 }
 
-bool is_letter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 bool only_blanks(std::string_view text) {
     return text.find_first_not_of(" \t") == std::string_view::npos;
 }
@@ -52,7 +48,7 @@ InternalHandler find_internal(const Command& command) {
         if (equal_ascii_nocase(w, e.name)) return e.handler;
     if (starts_with_name(w, "echo") && w[4] == '.') return cmd_echo;
     if (starts_with_name(w, "cd") && (w[2] == '.' || w[2] == '\\' || w[2] == '/')) return cmd_cd;
-    if (w.size() == 2 && is_letter(w[0]) && w[1] == ':') return cmd_drive;
+    if (w.size() == 2 && is_ascii_letter(w[0]) && w[1] == ':') return cmd_drive;
     return nullptr;
 }
 

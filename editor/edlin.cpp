@@ -527,7 +527,7 @@ void Edlin2::put_char(int c) {
     std::putc(c, out);
     if (column_ < 0) return;
     if (in_sequence_) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) in_sequence_ = false;
+        if (is_ascii_letter(c)) in_sequence_ = false;
         return;
     }
     if (c == 0x1B) {

@@ -12,16 +12,10 @@
 
 namespace vosku {
 
-namespace {
-
-bool is_letter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-} // namespace
+namespace {} // namespace
 
 bool is_bare_drive_change(const char* line) {
-    return is_letter(line[0]) && line[1] == ':' && (line[2] == '\0' || is_blank(line[2]));
+    return is_ascii_letter(line[0]) && line[1] == ':' && (line[2] == '\0' || is_blank(line[2]));
 }
 
 int change_drive(const char* line) {

@@ -56,6 +56,7 @@ bool ends_with_exe(const char* name);
 // every place first when the rules say so) the places come in order, where the name stands and
 // then the list's entries, and in each place the forms of the name: with each suffix in turn, or
 // as it is and then without its ".exe". False when no candidate passes.
-bool find_program(const ProgramQuery& query, const ProgramRules& rules, FoundProgram& found);
+[[nodiscard]] bool find_program(const ProgramQuery& query, const ProgramRules& rules,
+                                FoundProgram& found);
 
 } // namespace vosku

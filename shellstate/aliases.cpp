@@ -8,6 +8,7 @@
 
 #include "base/char_tables.h"
 #include "base/quote_cursor.h"
+#include "base/text.h"
 #include "builtins/wildcards.h"
 #include "core/messages.h"
 #include "exec/arglist.h"
@@ -20,10 +21,6 @@ namespace {
 
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
-}
-
-bool is_letter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 void append_span(StrBuffer& out, TextSpan span) {
@@ -251,7 +248,7 @@ void expand_alias_body(const Alias& alias, const ArgList& args, StrBuffer& out) 
                     ++q;
                 }
             } else {
-                if (*q == ':' && is_letter(q[1])) {
+                if (*q == ':' && is_ascii_letter(q[1])) {
                     if (is_modifier(q[1])) {
                         append_modified(args, n, q[1], out);
                         q += 2;
