@@ -1,8 +1,8 @@
 // The key-binding built-ins: bindkey, bind and hotkey.
 #include "builtins/bindings.h"
 
+#include "base/messages.h"
 #include "base/str_buffer.h"
-#include "core/messages.h"
 #include "editor/bindings.h"
 #include "editor/keysets.h"
 #include "exec/arglist.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "base/char_tables.h"
+#include "base/messages.h"
 #include "base/options.h"
 #include "base/text.h"
 #include "builtins/dirscan.h"
-#include "core/messages.h"
 #include "core/prompt.h"
 #include "exec/arglist.h"
 #include "exec/builtin_handlers.h"

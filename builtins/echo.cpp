@@ -5,8 +5,8 @@
 #include <string>
 
 #include "base/char_tables.h"
+#include "base/messages.h"
 #include "base/text.h"
-#include "core/messages.h"
 #include "exec/arglist.h"
 #include "exec/builtin_handlers.h"
 

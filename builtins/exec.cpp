@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/messages.h"
 #include "base/str_buffer.h"
-#include "core/messages.h"
 #include "exec/arglist.h"
 #include "exec/builtin_handlers.h"
 #include "exec/redirect.h"

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "base/char_tables.h"
+#include "base/fetch_line.h"
+#include "base/messages.h"
 #include "base/options.h"
 #include "base/scope_guard.h"
 #include "base/str_buffer.h"
 #include "base/text.h"
 #include "builtins/wildcards.h"
-#include "core/fetch_line.h"
-#include "core/messages.h"
 #include "core/prompt.h"
 #include "core/startup.h"
 #include "editor/shell.h"

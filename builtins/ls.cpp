@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "base/char_tables.h"
+#include "base/messages.h"
 #include "base/text.h"
 #include "builtins/dirscan.h"
 #include "builtins/ls_colors.h"
 #include "builtins/wildcards.h"
-#include "core/messages.h"
 #include "core/screen_size.h"
 #include "editor/keys.h"
 #include "exec/arglist.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "base/char_tables.h"
+#include "base/messages.h"
 #include "base/str_buffer.h"
 #include "builtins/misc_words.h"
-#include "core/messages.h"
 #include "exec/arglist.h"
 #include "exec/builtin_handlers.h"
 #include "platform/files.h"

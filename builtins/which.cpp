@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/messages.h"
 #include "base/options.h"
 #include "base/str_buffer.h"
 #include "base/text.h"
 #include "builtins/ls.h"
-#include "core/messages.h"
 #include "exec/arglist.h"
 #include "exec/builtin_handlers.h"
 #include "exec/builtin_table.h"

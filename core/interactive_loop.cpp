@@ -2,10 +2,10 @@
 // end of input.
 #include "core/interactive_loop.h"
 
+#include "base/messages.h"
 #include "base/options.h"
 #include "base/str_buffer.h"
 #include "base/text.h"
-#include "core/messages.h"
 #include "core/prompt.h"
 #include "core/startup.h"
 #include "editor/shell.h"

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/fetch_line.h"
 #include "base/options.h"
-#include "core/fetch_line.h"
 #include "core/prompt.h"
 #include "exec/executor.h"
 #include "shellstate/variables.h"

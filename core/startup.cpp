@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "base/char_tables.h"
+#include "base/fetch_line.h"
+#include "base/messages.h"
 #include "base/options.h"
 #include "base/str_buffer.h"
 #include "builtins/dir_commands.h"
 #include "core/banner.h"
-#include "core/fetch_line.h"
 #include "core/interactive_loop.h"
-#include "core/messages.h"
 #include "core/piped_loop.h"
 #include "core/screen_size.h"
 #include "editor/keysets.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "base/char_tables.h"
+#include "base/fetch_line.h"
+#include "base/messages.h"
 #include "base/str_buffer.h"
-#include "core/fetch_line.h"
-#include "core/messages.h"
 #include "editor/rexx_bridge.h"
 #include "exec/arglist.h"
 #include "exec/builtin_handlers.h"

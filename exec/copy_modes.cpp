@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include "base/messages.h"
 #include "base/quote_cursor.h"
 #include "base/text.h"
-#include "core/messages.h"
 #include "exec/arglist.h"
 
 namespace vosku {

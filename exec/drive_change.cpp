@@ -3,9 +3,9 @@
 
 #include <cstring>
 
+#include "base/messages.h"
 #include "base/text.h"
 #include "builtins/dir_commands.h"
-#include "core/messages.h"
 #include "core/prompt.h"
 #include "platform/drives.h"
 #include "platform/system_info.h"

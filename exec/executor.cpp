@@ -3,10 +3,10 @@
 #include "exec/executor.h"
 
 #include "base/char_tables.h"
+#include "base/messages.h"
 #include "base/options.h"
 #include "base/str_buffer.h"
 #include "base/text.h"
-#include "core/messages.h"
 #include "core/screen_size.h"
 #include "core/startup.h"
 #include "exec/arglist.h"

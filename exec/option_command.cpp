@@ -1,8 +1,8 @@
 // The built-in option: lists the options or switches them.
 #include <cstdio>
 
+#include "base/messages.h"
 #include "base/options.h"
-#include "core/messages.h"
 #include "exec/arglist.h"
 #include "exec/builtin_handlers.h"
 

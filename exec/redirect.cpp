@@ -6,11 +6,11 @@
 #include <memory>
 
 #include "base/char_tables.h"
+#include "base/messages.h"
 #include "base/options.h"
 #include "base/quote_cursor.h"
 #include "base/str_buffer.h"
 #include "base/text.h"
-#include "core/messages.h"
 #include "exec/arglist.h"
 #include "platform/files.h"
 #include "platform/process.h"

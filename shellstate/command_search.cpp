@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "base/char_tables.h"
+#include "base/messages.h"
 #include "base/options.h"
 #include "base/text.h"
-#include "core/messages.h"
 #include "exec/arglist.h"
 #include "exec/builtin_handlers.h"
 #include "exec/builtin_table.h"

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/messages.h"
 #include "base/options.h"
 #include "base/quote_cursor.h"
 #include "base/text.h"
-#include "core/messages.h"
 #include "exec/arglist.h"
 #include "exec/builtin_handlers.h"
 #include "exec/redirect.h"

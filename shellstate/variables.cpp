@@ -9,11 +9,11 @@
 
 #include "base/char_tables.h"
 #include "base/hash.h"
+#include "base/messages.h"
 #include "base/options.h"
 #include "base/quote_cursor.h"
 #include "base/text.h"
 #include "builtins/wildcards.h"
-#include "core/messages.h"
 #include "exec/arglist.h"
 #include "exec/builtin_handlers.h"
 #include "exec/redirect.h"

@@ -1,13 +1,13 @@
 // The numbered messages' override table, loaded from message files, and report().
-#include "core/messages.h"
+#include "base/messages.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
+#include "base/fetch_line.h"
 #include "base/str_buffer.h"
-#include "core/fetch_line.h"
 #include "platform/files.h"
 
 namespace vosku {

@@ -1,5 +1,5 @@
 // fetch_line: one line of a file or pipe, "^" + line end joining the next line.
-#include "core/fetch_line.h"
+#include "base/fetch_line.h"
 
 #include "base/char_tables.h"
 

@@ -1,5 +1,5 @@
 // fetch_line: line ends, the size - 2 limit, end of input, "^" joining and DBCS trail bytes.
-#include "core/fetch_line.h"
+#include "base/fetch_line.h"
 
 #include <cstdio>
 #include <cstdlib>

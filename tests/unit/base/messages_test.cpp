@@ -1,5 +1,5 @@
 // Numbered messages: report() formatting, overrides, and loading message files.
-#include "core/messages.h"
+#include "base/messages.h"
 
 #include <cstdio>
 #include <cstdlib>
