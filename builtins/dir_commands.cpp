@@ -12,7 +12,6 @@
 #include "base/messages.h"
 #include "base/options.h"
 #include "base/text.h"
-#include "builtins/dirscan.h"
 #include "core/prompt.h"
 #include "exec/arglist.h"
 #include "exec/builtin_handlers.h"
@@ -21,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/list_items.h"
 #include "platform/system_info.h"
+#include "session/dirscan.h"
 #include "shellstate/variables.h"
 
 namespace vosku {

@@ -15,7 +15,6 @@
 #include "base/scope_guard.h"
 #include "base/str_buffer.h"
 #include "base/text.h"
-#include "builtins/wildcards.h"
 #include "core/prompt.h"
 #include "core/startup.h"
 #include "editor/shell.h"
@@ -25,6 +24,7 @@
 #include "exec/redirect.h"
 #include "platform/console.h"
 #include "platform/pipeline.h"
+#include "session/wildcards.h"
 #include "shellstate/variables.h"
 
 namespace vosku {

@@ -10,9 +10,7 @@
 #include "base/char_tables.h"
 #include "base/messages.h"
 #include "base/text.h"
-#include "builtins/dirscan.h"
 #include "builtins/ls_colors.h"
-#include "builtins/wildcards.h"
 #include "core/screen_size.h"
 #include "editor/keys.h"
 #include "exec/arglist.h"
@@ -24,6 +22,8 @@
 #include "platform/pipeline.h"
 #include "platform/process.h"
 #include "platform/video.h"
+#include "session/dirscan.h"
+#include "session/wildcards.h"
 #include "shellstate/variables.h"
 
 namespace vosku {

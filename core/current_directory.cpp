@@ -4,12 +4,12 @@
 
 #include "base/char_tables.h"
 #include "base/text.h"
-#include "builtins/dirscan.h"
 #include "core/prompt.h"
 #include "platform/drives.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/transcode.h"
+#include "session/dirscan.h"
 #include "shellstate/variables.h"
 
 namespace vosku {

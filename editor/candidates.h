@@ -2,7 +2,7 @@
 // prefix, and gathering the file, command and other names that may stand there.
 #pragma once
 
-#include "builtins/dirscan.h"
+#include "session/dirscan.h"
 
 namespace vosku {
 

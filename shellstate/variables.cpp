@@ -13,11 +13,11 @@
 #include "base/options.h"
 #include "base/quote_cursor.h"
 #include "base/text.h"
-#include "builtins/wildcards.h"
 #include "exec/arglist.h"
 #include "exec/builtin_handlers.h"
 #include "exec/redirect.h"
 #include "platform/environment.h"
+#include "session/wildcards.h"
 
 namespace vosku {
 

@@ -1,6 +1,6 @@
 // Wildcards: the POSIX name check against the C library's fnmatch, name order against the
 // classic exchange sort, path modifiers, and expansion over a real directory.
-#include "builtins/wildcards.h"
+#include "session/wildcards.h"
 
 #include <fnmatch.h>
 #include <gtest/gtest.h>
@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "base/char_tables.h"
-#include "builtins/dirscan.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/init.h"
+#include "session/dirscan.h"
 
 namespace vosku {
 namespace {

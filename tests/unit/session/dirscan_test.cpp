@@ -1,6 +1,6 @@
 // Directory scanning: sort modes and reversal, natural order, copy_path, entries from paths and
 // the code page around a search.
-#include "builtins/dirscan.h"
+#include "session/dirscan.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Wildcard expansion: file-system candidates checked with POSIX fnmatch rules, name order, and the
 // csh-style path modifiers.
-#include "builtins/wildcards.h"
+#include "session/wildcards.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 
 #include "base/char_tables.h"
 #include "base/text.h"
-#include "builtins/dirscan.h"
+#include "session/dirscan.h"
 
 namespace vosku {
 

@@ -1,5 +1,5 @@
 // Directory searches, file entries and sorted file lists.
-#include "builtins/dirscan.h"
+#include "session/dirscan.h"
 
 #include <algorithm>
 #include <cstdlib>
