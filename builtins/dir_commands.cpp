@@ -21,7 +21,7 @@
 #include "platform/list_items.h"
 #include "platform/system_info.h"
 #include "session/dirscan.h"
-#include "shellstate/variables.h"
+#include "session/local_variables.h"
 
 namespace vosku {
 

@@ -24,8 +24,8 @@
 #include "exec/redirect.h"
 #include "platform/console.h"
 #include "platform/pipeline.h"
+#include "session/local_variables.h"
 #include "session/wildcards.h"
-#include "shellstate/variables.h"
 
 namespace vosku {
 

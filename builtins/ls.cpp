@@ -23,8 +23,8 @@
 #include "platform/process.h"
 #include "platform/video.h"
 #include "session/dirscan.h"
+#include "session/local_variables.h"
 #include "session/wildcards.h"
-#include "shellstate/variables.h"
 
 namespace vosku {
 

@@ -15,7 +15,7 @@
 #include "exec/executor.h"
 #include "platform/environment.h"
 #include "platform/list_items.h"
-#include "shellstate/variables.h"
+#include "session/local_variables.h"
 
 namespace vosku {
 

@@ -3,7 +3,7 @@
 
 #include "core/startup.h"
 #include "exec/executor.h"
-#include "shellstate/variables.h"
+#include "session/local_variables.h"
 
 namespace vosku {
 

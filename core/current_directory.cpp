@@ -10,7 +10,7 @@
 #include "platform/paths.h"
 #include "platform/transcode.h"
 #include "session/dirscan.h"
-#include "shellstate/variables.h"
+#include "session/local_variables.h"
 
 namespace vosku {
 

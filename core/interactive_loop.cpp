@@ -11,8 +11,8 @@
 #include "editor/shell.h"
 #include "exec/executor.h"
 #include "platform/video.h"
+#include "session/local_variables.h"
 #include "shellstate/history.h"
-#include "shellstate/variables.h"
 
 #include <cstdio>
 #include <memory>

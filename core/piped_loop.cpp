@@ -8,7 +8,7 @@
 #include "base/options.h"
 #include "core/prompt.h"
 #include "exec/executor.h"
-#include "shellstate/variables.h"
+#include "session/local_variables.h"
 
 namespace vosku {
 

@@ -5,7 +5,7 @@
 
 #include "platform/console.h"
 #include "platform/environment.h"
-#include "shellstate/variables.h"
+#include "session/local_variables.h"
 
 namespace vosku {
 

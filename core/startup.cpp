@@ -28,8 +28,8 @@
 #include "platform/process.h"
 #include "platform/system_info.h"
 #include "platform/video.h"
+#include "session/local_variables.h"
 #include "shellstate/command_search.h"
-#include "shellstate/variables.h"
 
 namespace vosku {
 

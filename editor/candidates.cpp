@@ -8,8 +8,8 @@
 #include "base/text.h"
 #include "editor/edlin.h"
 #include "platform/files.h"
+#include "session/local_variables.h"
 #include "shellstate/command_cache.h"
-#include "shellstate/variables.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -15,8 +15,8 @@
 #include "editor/shell.h"
 #include "exec/builtin_table.h"
 #include "platform/paths.h"
+#include "session/local_variables.h"
 #include "shellstate/aliases.h"
-#include "shellstate/variables.h"
 
 #include <algorithm>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include "base/text.h"
 #include "editor/keys.h"
 #include "platform/video.h"
-#include "shellstate/variables.h"
+#include "session/local_variables.h"
 
 #include <cstdarg>
 #include <cstdio>

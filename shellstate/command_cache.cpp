@@ -14,7 +14,7 @@
 #include "platform/files.h"
 #include "platform/find.h"
 #include "platform/list_items.h"
-#include "shellstate/variables.h"
+#include "session/local_variables.h"
 
 namespace vosku {
 

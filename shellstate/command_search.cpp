@@ -15,9 +15,9 @@
 #include "exec/redirect.h"
 #include "platform/files.h"
 #include "platform/program_search.h"
+#include "session/local_variables.h"
 #include "shellstate/command_cache.h"
 #include "shellstate/script_cache.h"
-#include "shellstate/variables.h"
 
 namespace vosku {
 

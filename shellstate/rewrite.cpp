@@ -9,10 +9,10 @@
 #include "base/options.h"
 #include "base/quote_cursor.h"
 #include "base/text.h"
+#include "session/local_variables.h"
 #include "shellstate/command_search.h"
 #include "shellstate/script_cache.h"
 #include "shellstate/scripts.h"
-#include "shellstate/variables.h"
 
 namespace vosku {
 

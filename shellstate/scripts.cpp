@@ -6,7 +6,7 @@
 
 #include "platform/files.h"
 #include "platform/system_info.h"
-#include "shellstate/variables.h"
+#include "session/local_variables.h"
 
 namespace vosku {
 

@@ -1,4 +1,4 @@
-// Local variables over the environment, the "%" references, and pass 2.
+// The "%" references, pass 2 and the let command.
 #include "shellstate/variables.h"
 
 #include <cctype>
@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "base/char_tables.h"
-#include "base/hash.h"
 #include "base/messages.h"
 #include "base/options.h"
 #include "base/quote_cursor.h"
@@ -16,118 +15,10 @@
 #include "exec/arglist.h"
 #include "exec/builtin_handlers.h"
 #include "exec/redirect.h"
-#include "platform/environment.h"
+#include "session/local_variables.h"
 #include "session/wildcards.h"
 
 namespace vosku {
-
-namespace {
-
-Hash<LocalVar>& table() {
-    static Hash<LocalVar> variables(256);
-    return variables;
-}
-
-// An upper-cased copy of a name, on the stack for the usual short names.
-class UpperName {
-public:
-    explicit UpperName(const char* name) {
-        std::size_t length = std::strlen(name);
-        text = length < sizeof(inline_text) ? inline_text : heap.emplace(length + 1);
-        for (std::size_t i = 0; i <= length; ++i)
-            text[i] = static_cast<char>(upper_map[static_cast<unsigned char>(name[i])]);
-    }
-    const char* get() const { return text; }
-
-private:
-    struct HeapBlock {
-        char* block = nullptr;
-        char* emplace(std::size_t size) {
-            block = static_cast<char*>(std::malloc(size));
-            if (block == nullptr) throw MallocError();
-            return block;
-        }
-        ~HeapBlock() { std::free(block); }
-    };
-    char inline_text[128];
-    HeapBlock heap;
-    char* text;
-};
-
-char* duplicate(const char* text) {
-    char* copy = strdup(text);
-    if (copy == nullptr) throw MallocError();
-    return copy;
-}
-
-} // namespace
-
-void release_hash_value(LocalVar* variable) {
-    if (variable == nullptr) return;
-    std::free(variable->name);
-    std::free(variable->value);
-    std::free(variable);
-}
-
-const char* get_variable(const char* name) {
-    UpperName upper(name);
-    if (const LocalVar* local = table().find(upper.get())) return local->value;
-    return sys_getenv(upper.get());
-}
-
-namespace {
-unsigned long local_changes = 0;
-} // namespace
-
-unsigned long local_variables_generation() {
-    return local_changes;
-}
-
-const char* get_local_variable(const char* name) {
-    UpperName upper(name);
-    const LocalVar* local = table().find(upper.get());
-    return local != nullptr ? local->value : nullptr;
-}
-
-void set_variable(const char* name, const char* value) {
-    UpperName upper(name);
-    ++local_changes;
-    if (value == nullptr) {
-        table().remove(upper.get(), true);
-        return;
-    }
-    // A variable already set keeps its record and takes the new value, in the place a new
-    // record would take.
-    char* copy = duplicate(value);
-    if (LocalVar* local = table().find_to_front(upper.get())) {
-        std::free(local->value);
-        local->value = copy;
-        return;
-    }
-    auto* record = static_cast<LocalVar*>(std::malloc(sizeof(LocalVar)));
-    if (record == nullptr) {
-        std::free(copy);
-        throw MallocError();
-    }
-    record->name = nullptr;
-    record->value = copy;
-    try {
-        record->name = duplicate(upper.get());
-    } catch (...) {
-        release_hash_value(record);
-        throw;
-    }
-    if (table().insert(record->name, record) != 0) {
-        release_hash_value(record);
-        throw MallocError();
-    }
-}
-
-void for_each_local_variable(void (*visit)(const LocalVar& variable, void* context),
-                             void* context) {
-    for (HashIterator it(table()); it.node() != nullptr; it.next())
-        visit(*static_cast<const LocalVar*>(it.node()->value), context);
-}
 
 void append_variable(const char* reference, StrBuffer& out) {
     const char* colon = std::strchr(reference, ':');
@@ -306,12 +197,8 @@ int cmd_let(std::FILE*, ArgList& args) {
         char* equals = std::strchr(text, '=');
         if (equals == nullptr) {
             UpperName name(text);
-            const LocalVar* local = table().find(name.get());
-            if (local != nullptr) {
-                std::fprintf(out, "%s=%s\n", local->name, local->value);
-            } else {
-                std::fprintf(out, "%s=\n", name.get());
-            }
+            const char* value = get_local_variable(name.get());
+            std::fprintf(out, "%s=%s\n", name.get(), value != nullptr ? value : "");
             continue;
         }
         if (equals == text) continue; // no name

@@ -13,7 +13,7 @@
 #include "base/char_tables.h"
 #include "platform/files.h"
 #include "platform/init.h"
-#include "shellstate/variables.h"
+#include "session/local_variables.h"
 
 namespace vosku {
 namespace {

@@ -5,7 +5,7 @@
 #include "base/char_tables.h"
 #include "base/options.h"
 #include "platform/paths.h"
-#include "shellstate/variables.h"
+#include "session/local_variables.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "base/char_tables.h"
 #include "platform/drives.h"
 #include "platform/init.h"
-#include "shellstate/variables.h"
+#include "session/local_variables.h"
 
 namespace vosku {
 namespace {

@@ -16,8 +16,8 @@
 #include "base/options.h"
 #include "platform/drives.h"
 #include "platform/init.h"
+#include "session/local_variables.h"
 #include "shellstate/script_cache.h"
-#include "shellstate/variables.h"
 
 namespace vosku {
 namespace {

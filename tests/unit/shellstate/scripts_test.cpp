@@ -11,7 +11,7 @@
 
 #include "base/char_tables.h"
 #include "platform/init.h"
-#include "shellstate/variables.h"
+#include "session/local_variables.h"
 
 namespace vosku {
 namespace {

@@ -1,5 +1,6 @@
 // Local variables and pass 2: lookups over the environment, the rules of every short form, and
 // the options that switch them.
+#include "session/local_variables.h"
 #include "shellstate/variables.h"
 
 #include <gtest/gtest.h>
