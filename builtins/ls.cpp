@@ -11,7 +11,6 @@
 #include "base/messages.h"
 #include "base/text.h"
 #include "builtins/ls_colors.h"
-#include "core/screen_size.h"
 #include "editor/keys.h"
 #include "exec/arglist.h"
 #include "exec/builtin_handlers.h"
@@ -24,6 +23,7 @@
 #include "platform/video.h"
 #include "session/dirscan.h"
 #include "session/local_variables.h"
+#include "session/screen_size.h"
 #include "session/wildcards.h"
 
 namespace vosku {

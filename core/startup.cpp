@@ -14,7 +14,6 @@
 #include "core/banner.h"
 #include "core/interactive_loop.h"
 #include "core/piped_loop.h"
-#include "core/screen_size.h"
 #include "editor/keysets.h"
 #include "editor/source.h"
 #include "exec/executor.h"
@@ -29,6 +28,7 @@
 #include "platform/system_info.h"
 #include "platform/video.h"
 #include "session/local_variables.h"
+#include "session/screen_size.h"
 #include "shellstate/command_search.h"
 
 namespace vosku {

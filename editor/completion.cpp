@@ -7,7 +7,6 @@
 // the line are drawn again.
 #include "base/char_tables.h"
 #include "base/options.h"
-#include "core/screen_size.h"
 #include "editor/bindings.h"
 #include "editor/candidates.h"
 #include "editor/functions.h"
@@ -16,6 +15,7 @@
 #include "exec/builtin_table.h"
 #include "platform/paths.h"
 #include "session/local_variables.h"
+#include "session/screen_size.h"
 #include "shellstate/aliases.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // The console size and the services that find it.
-#include "core/screen_size.h"
+#include "session/screen_size.h"
 
 #include <cstdlib>
 
