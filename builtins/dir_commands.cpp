@@ -1,5 +1,5 @@
-// The directory commands cd (cds, chdir), pwd, pushd, popd and dirs, the cd searches along
-// CDPATH and CDSHORT, the previous directory and the CWD variable.
+// The directory commands cd (cds, chdir), pwd, pushd, popd and dirs, and the cd searches along
+// CDPATH and CDSHORT.
 #include "builtins/dir_commands.h"
 
 #include <cctype>
@@ -12,7 +12,6 @@
 #include "base/messages.h"
 #include "base/options.h"
 #include "base/text.h"
-#include "core/prompt.h"
 #include "exec/arglist.h"
 #include "exec/builtin_handlers.h"
 #include "exec/executor.h"
@@ -20,21 +19,15 @@
 #include "platform/files.h"
 #include "platform/list_items.h"
 #include "platform/system_info.h"
+#include "session/current_directory.h"
 #include "session/dirscan.h"
 #include "session/local_variables.h"
 
 namespace vosku {
 
-char previous_directory[previous_directory_size] = ".";
-
 namespace {
 
 using Words = std::vector<std::string>;
-
-void set_previous(const char* directory) {
-    std::strncpy(previous_directory, directory, previous_directory_size - 1);
-    previous_directory[previous_directory_size - 1] = '\0';
-}
 
 // The current-directory text; false when only the drive could be read.
 bool read_current(char* buffer) {
@@ -145,15 +138,6 @@ bool directory_exists(const std::string& path) {
 
 } // namespace
 
-void update_cwd_variable() {
-    char directory[directory_buffer_size];
-    if (read_current(directory)) {
-        set_variable("CWD", directory);
-    } else {
-        set_variable("CWD", "(cannot get current dir)");
-    }
-}
-
 int change_dir(const char* path) {
     if (path[0] != '\0' && path[1] == ':' && !is_lead_byte(static_cast<unsigned char>(path[0]))) {
         char directory[directory_buffer_size];
@@ -206,7 +190,7 @@ int cd_core(ArgList& args, unsigned flags) {
         if (!option_cd_goto_home) return write_pwd(args);
         const char* home = get_variable("HOME");
         if (home != nullptr && change_dir(home) == 0) {
-            set_previous(before);
+            set_previous_directory(before);
             return 0;
         }
         report(msg_bad_home);
@@ -265,7 +249,7 @@ int cd_core(ArgList& args, unsigned flags) {
         return -1;
     }
     update_cwd_variable();
-    set_previous(before);
+    set_previous_directory(before);
     return 0;
 }
 
@@ -332,7 +316,7 @@ int cmd_cd(std::FILE*, ArgList& args) {
         current_directory(before);
         const char* home = get_variable("HOME");
         if (home == nullptr || change_dir(home) != 0) report(msg_bad_home, "chdir");
-        set_previous(before);
+        set_previous_directory(before);
         return 0;
     }
     cd_core(args, flags);
@@ -370,7 +354,7 @@ bool go_to_stack_top(DirStack& stack, const char* before) {
         report(msg_no_such_directory, top.c_str());
         return false;
     }
-    set_previous(before);
+    set_previous_directory(before);
     stack.pop();
     return true;
 }
@@ -424,7 +408,7 @@ int cmd_pushd(std::FILE*, ArgList& args) {
             report(msg_no_such_directory, entry.c_str());
             return 0;
         }
-        set_previous(before);
+        set_previous_directory(before);
         stack.append(before);
         for (int i = 1; i < n; ++i)
             stack.rotate();
@@ -432,7 +416,7 @@ int cmd_pushd(std::FILE*, ArgList& args) {
         return print_dir_stack(args, verbose);
     }
     if (cd_core(args, flags) != 0) return 0;
-    set_previous(before);
+    set_previous_directory(before);
     stack.push(before);
     return print_dir_stack(args, verbose);
 }

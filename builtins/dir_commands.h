@@ -15,13 +15,6 @@ inline constexpr unsigned CD_SHORT_SUBSTRING = 2; // abbreviated components unde
 inline constexpr unsigned CD_SHORT_PREFIX = 4;    // as above, prefix only
 inline constexpr unsigned CD_PREVIOUS = 8;        // the target is previous_directory
 
-// The directory current before the last successful change ("." at first); 260 bytes.
-inline constexpr std::size_t previous_directory_size = 260;
-extern char previous_directory[previous_directory_size];
-
-// Sets CWD to the current-directory text, or "(cannot get current dir)".
-void update_cwd_variable();
-
 // Changes drive (when `path` has one, which must exist: else error 0 with prefix `path`) and
 // directory; sets CWD on success. 0 on success, non-zero on failure.
 [[nodiscard]] int change_dir(const char* path);

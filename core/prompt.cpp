@@ -9,6 +9,7 @@
 //   "\e[0m"          reset the attributes
 //   "\e[1A\e[1B"     cursor up one line and down again, before a prompt that drew on row 1
 #include "core/prompt.h"
+#include "session/current_directory.h"
 
 #include <cctype>
 #include <cstring>

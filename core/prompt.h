@@ -1,15 +1,9 @@
-// The prompt: "$" codes, the title bar and the drive status line on the first screen row; and the
-// current-directory services (true letter case, home-relative and long-name forms).
+// The prompt: "$" codes, the title bar and the drive status line on the first screen row.
 #pragma once
-
-#include <cstddef>
 
 #include "base/str_buffer.h"
 
 namespace vosku {
-
-// Size of the buffers that hold a current-directory text (drive, ":" and path).
-inline constexpr std::size_t directory_buffer_size = 260;
 
 struct PromptResult {
     bool status_line = false; // a title bar or drive status line was drawn on the first row
@@ -20,27 +14,5 @@ struct PromptResult {
 // result.status_line when $I or ${...} drew on the first row. Returns 0, or -1 when memory ran
 // out (text is then null).
 int expand_prompt(PromptResult& result, const char* template_text);
-
-// Writes the current drive, ":" and its current directory in on-disk letter case with "/"
-// separators ("C:/OS2/Apps", "C:/" for a root; only "C:" when the directory cannot be read) into
-// `buffer` (at least directory_buffer_size bytes). Returns the terminating zero's address.
-char* current_directory(char* buffer);
-
-// Copies `path` into `buffer` (`size` bytes, cut to fit) with a leading drive kept, a leading
-// separator as "\\", empty components dropped, and every component replaced by the name a
-// directory search reports for it; components joined with "\\". Returns the end of the text.
-char* true_case_path(const char* path, char* buffer, std::size_t size);
-
-// Makes `path` absolute (drive, ":" and full path) in a work buffer of `size` bytes and writes it
-// to `buffer` (`size` bytes) through true_case_path. Returns the end of the text.
-char* full_true_case_path(char* buffer, const char* path, std::size_t size);
-
-// "~" and the rest of `directory` when it begins with HOME (ASCII case folded, "\\" taken as
-// "/"); null when HOME is unset or empty or does not match.
-HeapString home_relative(const char* directory);
-
-// Writes the current directory in long-name form ("C:/OS2/Apps", "C:/" for a root, "C:" when it
-// cannot be read) into `buffer` (at least directory_buffer_size bytes). Returns the end.
-char* long_name_path(char* buffer);
 
 } // namespace vosku

@@ -27,6 +27,7 @@
 #include "platform/process.h"
 #include "platform/system_info.h"
 #include "platform/video.h"
+#include "session/current_directory.h"
 #include "session/local_variables.h"
 #include "session/screen_size.h"
 #include "shellstate/command_search.h"

@@ -1,18 +1,13 @@
 // The bare drive change of the executor.
 #include "exec/drive_change.h"
 
-#include <cstring>
-
 #include "base/messages.h"
 #include "base/text.h"
-#include "builtins/dir_commands.h"
-#include "core/prompt.h"
 #include "platform/drives.h"
 #include "platform/system_info.h"
+#include "session/current_directory.h"
 
 namespace vosku {
-
-namespace {} // namespace
 
 bool is_bare_drive_change(const char* line) {
     return is_ascii_letter(line[0]) && line[1] == ':' && (line[2] == '\0' || is_blank(line[2]));
@@ -27,12 +22,7 @@ int change_drive(const char* line) {
     bool changed = current_drive() == letter;
     DosError(1);
     if (changed) {
-        if (have_before) {
-            std::size_t n = std::strlen(before);
-            if (n >= previous_directory_size) n = previous_directory_size - 1;
-            std::memcpy(previous_directory, before, n);
-            previous_directory[n] = '\0';
-        }
+        if (have_before) set_previous_directory(before);
         update_cwd_variable();
     } else {
         report(msg_no_drive, line);

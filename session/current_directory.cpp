@@ -1,10 +1,11 @@
 // The current-directory services: the current directory and paths in their on-disk letter case,
-// the home-relative form and the long-name form.
+// the home-relative and long-name forms, the previous directory and the CWD variable.
+#include "session/current_directory.h"
+
 #include <cstring>
 
 #include "base/char_tables.h"
 #include "base/text.h"
-#include "core/prompt.h"
 #include "platform/drives.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -204,6 +205,22 @@ char* long_name_path(char* buffer) {
     std::strcpy(path + 2, directory);
     out.truncate(0);
     return true_case_into(path, out, '/');
+}
+
+char previous_directory[previous_directory_size] = ".";
+
+void set_previous_directory(const char* directory) {
+    std::strncpy(previous_directory, directory, previous_directory_size - 1);
+    previous_directory[previous_directory_size - 1] = '\0';
+}
+
+void update_cwd_variable() {
+    char directory[directory_buffer_size];
+    if (current_directory(directory) - directory > 2) {
+        set_variable("CWD", directory);
+    } else {
+        set_variable("CWD", "(cannot get current dir)");
+    }
 }
 
 } // namespace vosku
