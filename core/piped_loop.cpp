@@ -6,7 +6,7 @@
 
 #include "base/fetch_line.h"
 #include "base/options.h"
-#include "core/prompt.h"
+#include "editor/prompt.h"
 #include "exec/executor.h"
 #include "session/local_variables.h"
 

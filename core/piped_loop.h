@@ -1,7 +1,7 @@
 // The piped loop: lines read from standard input when it is not a terminal.
 #pragma once
 
-#include "core/prompt.h"
+#include "editor/prompt.h"
 
 namespace vosku {
 

@@ -8,7 +8,7 @@
 //   "\e[K"           clear to the end of the line
 //   "\e[0m"          reset the attributes
 //   "\e[1A\e[1B"     cursor up one line and down again, before a prompt that drew on row 1
-#include "core/prompt.h"
+#include "editor/prompt.h"
 #include "session/current_directory.h"
 
 #include <cctype>

@@ -1,6 +1,6 @@
 // The prompt's date and time codes, and the current-directory services: letter case from the
 // disk, the home-relative form, cutting at the buffer size.
-#include "core/prompt.h"
+#include "editor/prompt.h"
 #include "session/current_directory.h"
 
 #include <gtest/gtest.h>
