@@ -15,7 +15,6 @@
 #include "base/scope_guard.h"
 #include "base/str_buffer.h"
 #include "base/text.h"
-#include "core/startup.h"
 #include "editor/prompt.h"
 #include "editor/shell.h"
 #include "exec/arglist.h"
@@ -25,6 +24,7 @@
 #include "platform/console.h"
 #include "platform/pipeline.h"
 #include "session/local_variables.h"
+#include "session/session_state.h"
 #include "session/wildcards.h"
 
 namespace vosku {

@@ -12,6 +12,7 @@
 #include "exec/executor.h"
 #include "platform/video.h"
 #include "session/local_variables.h"
+#include "session/session_state.h"
 #include "shellstate/history.h"
 
 #include <cstdio>

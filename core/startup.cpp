@@ -30,19 +30,12 @@
 #include "session/current_directory.h"
 #include "session/local_variables.h"
 #include "session/screen_size.h"
+#include "session/session_state.h"
 #include "shellstate/command_search.h"
 
 namespace vosku {
 
-int last_status = 0;
-
 namespace {
-
-// "COMSPEC=" and the command processor's path in one buffer, so the whole text can be put into
-// the environment as it stands.
-constexpr char comspec_prefix[] = "COMSPEC=";
-constexpr std::size_t comspec_prefix_length = sizeof comspec_prefix - 1;
-char comspec_entry[comspec_prefix_length + 1024] = "COMSPEC=";
 
 char stdout_buffer[5120];
 
@@ -227,19 +220,6 @@ void connect_presentation_manager() {
 }
 
 } // namespace
-
-const char* command_processor_path() {
-    return comspec_entry + comspec_prefix_length;
-}
-
-void set_command_processor_path(const char* path) {
-    std::size_t room = sizeof comspec_entry - comspec_prefix_length - 1;
-    std::size_t n = std::strlen(path);
-    if (n > room) n = room;
-    std::memcpy(comspec_entry + comspec_prefix_length, path, n);
-    comspec_entry[comspec_prefix_length + n] = '\0';
-    sys_putenv(comspec_entry);
-}
 
 int vosku_main(int argc, char** argv) {
     install_new_handler();

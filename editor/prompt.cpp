@@ -16,10 +16,10 @@
 #include <ctime>
 
 #include "base/char_tables.h"
-#include "core/startup.h"
 #include "platform/drives.h"
 #include "platform/system_info.h"
 #include "session/screen_size.h"
+#include "session/session_state.h"
 #include "shellstate/history.h"
 
 namespace vosku {

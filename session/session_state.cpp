@@ -1,0 +1,36 @@
+// The last status and the command processor's path, kept with its "COMSPEC=" entry.
+#include "session/session_state.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "platform/environment.h"
+
+namespace vosku {
+
+int last_status = 0;
+
+namespace {
+
+// "COMSPEC=" and the command processor's path in one buffer, so the whole text can be put into
+// the environment as it stands.
+constexpr char comspec_prefix[] = "COMSPEC=";
+constexpr std::size_t comspec_prefix_length = sizeof comspec_prefix - 1;
+char comspec_entry[comspec_prefix_length + 1024] = "COMSPEC=";
+
+} // namespace
+
+const char* command_processor_path() {
+    return comspec_entry + comspec_prefix_length;
+}
+
+void set_command_processor_path(const char* path) {
+    std::size_t room = sizeof comspec_entry - comspec_prefix_length - 1;
+    std::size_t n = std::strlen(path);
+    if (n > room) n = room;
+    std::memcpy(comspec_entry + comspec_prefix_length, path, n);
+    comspec_entry[comspec_prefix_length + n] = '\0';
+    sys_putenv(comspec_entry);
+}
+
+} // namespace vosku

@@ -1,0 +1,16 @@
+// What the session keeps between lines: the status of the last line and the command processor's
+// path.
+#pragma once
+
+namespace vosku {
+
+// Full path of CMD.EXE found on PATH at start-up (empty before).
+const char* command_processor_path();
+
+// Sets the command processor path and puts "COMSPEC=" with it into the environment.
+void set_command_processor_path(const char* path);
+
+// Status of the last line run from the interactive loop; 0 after an empty line.
+extern int last_status;
+
+} // namespace vosku
