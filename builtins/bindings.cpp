@@ -5,8 +5,8 @@
 #include "base/str_buffer.h"
 #include "editor/bindings.h"
 #include "editor/keysets.h"
-#include "exec/arglist.h"
-#include "exec/redirect.h"
+#include "statement/arglist.h"
+#include "statement/redirect.h"
 
 #include <cstdio>
 

@@ -4,10 +4,10 @@
 
 #include "base/char_tables.h"
 #include "builtins/misc_words.h"
-#include "exec/arglist.h"
 #include "exec/builtin_handlers.h"
 #include "platform/codepage.h"
 #include "platform/process.h"
+#include "statement/arglist.h"
 
 namespace vosku {
 

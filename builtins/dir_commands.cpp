@@ -12,7 +12,6 @@
 #include "base/messages.h"
 #include "base/options.h"
 #include "base/text.h"
-#include "exec/arglist.h"
 #include "exec/builtin_handlers.h"
 #include "exec/executor.h"
 #include "platform/drives.h"
@@ -22,6 +21,7 @@
 #include "session/current_directory.h"
 #include "session/dirscan.h"
 #include "session/local_variables.h"
+#include "statement/arglist.h"
 
 namespace vosku {
 

@@ -7,8 +7,8 @@
 #include "base/char_tables.h"
 #include "base/messages.h"
 #include "base/text.h"
-#include "exec/arglist.h"
 #include "exec/builtin_handlers.h"
+#include "statement/arglist.h"
 
 namespace vosku {
 

@@ -4,10 +4,10 @@
 
 #include "base/messages.h"
 #include "base/str_buffer.h"
-#include "exec/arglist.h"
 #include "exec/builtin_handlers.h"
-#include "exec/redirect.h"
 #include "platform/process.h"
+#include "statement/arglist.h"
+#include "statement/redirect.h"
 
 namespace vosku {
 

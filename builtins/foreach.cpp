@@ -17,15 +17,15 @@
 #include "base/text.h"
 #include "editor/prompt.h"
 #include "editor/shell.h"
-#include "exec/arglist.h"
 #include "exec/builtin_handlers.h"
 #include "exec/executor.h"
-#include "exec/redirect.h"
 #include "platform/console.h"
 #include "platform/pipeline.h"
 #include "session/local_variables.h"
 #include "session/session_state.h"
 #include "session/wildcards.h"
+#include "statement/arglist.h"
+#include "statement/redirect.h"
 
 namespace vosku {
 

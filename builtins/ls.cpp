@@ -12,7 +12,6 @@
 #include "base/text.h"
 #include "builtins/ls_colors.h"
 #include "editor/keys.h"
-#include "exec/arglist.h"
 #include "exec/builtin_handlers.h"
 #include "exec/executor.h"
 #include "platform/console.h"
@@ -25,6 +24,7 @@
 #include "session/local_variables.h"
 #include "session/screen_size.h"
 #include "session/wildcards.h"
+#include "statement/arglist.h"
 
 namespace vosku {
 

@@ -2,7 +2,7 @@
 #include "builtins/misc_words.h"
 
 #include "base/str_buffer.h"
-#include "exec/arglist.h"
+#include "statement/arglist.h"
 
 namespace vosku {
 

@@ -7,9 +7,9 @@
 #include "base/messages.h"
 #include "base/str_buffer.h"
 #include "builtins/misc_words.h"
-#include "exec/arglist.h"
 #include "exec/builtin_handlers.h"
 #include "platform/files.h"
+#include "statement/arglist.h"
 
 namespace vosku {
 

@@ -5,12 +5,12 @@
 #include <cstdlib>
 
 #include "builtins/misc_words.h"
-#include "exec/arglist.h"
 #include "exec/builtin_handlers.h"
 #include "platform/environment.h"
 #include "platform/process.h"
 #include "session/screen_size.h"
 #include "session/session_state.h"
+#include "statement/arglist.h"
 
 namespace vosku {
 

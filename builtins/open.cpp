@@ -8,11 +8,11 @@
 #include "base/char_tables.h"
 #include "base/str_buffer.h"
 #include "base/text.h"
-#include "exec/arglist.h"
 #include "exec/builtin_handlers.h"
-#include "exec/redirect.h"
 #include "platform/wps_objects.h"
 #include "session/current_directory.h"
+#include "statement/arglist.h"
+#include "statement/redirect.h"
 
 namespace vosku {
 

@@ -10,12 +10,12 @@
 #include "base/char_tables.h"
 #include "base/messages.h"
 #include "base/text.h"
-#include "exec/arglist.h"
 #include "exec/builtin_handlers.h"
 #include "exec/executor.h"
 #include "platform/environment.h"
 #include "platform/list_items.h"
 #include "session/local_variables.h"
+#include "statement/arglist.h"
 
 namespace vosku {
 

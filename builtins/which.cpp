@@ -8,14 +8,14 @@
 #include "base/str_buffer.h"
 #include "base/text.h"
 #include "builtins/ls.h"
-#include "exec/arglist.h"
 #include "exec/builtin_handlers.h"
 #include "exec/builtin_table.h"
-#include "exec/redirect.h"
 #include "platform/files.h"
 #include "shellstate/aliases.h"
 #include "shellstate/command_search.h"
 #include "shellstate/rewrite.h"
+#include "statement/arglist.h"
+#include "statement/redirect.h"
 
 namespace vosku {
 

@@ -12,7 +12,6 @@
 #include "base/messages.h"
 #include "base/str_buffer.h"
 #include "editor/rexx_bridge.h"
-#include "exec/arglist.h"
 #include "exec/builtin_handlers.h"
 #include "exec/executor.h"
 #include "platform/environment.h"
@@ -20,6 +19,7 @@
 #include "platform/list_items.h"
 #include "platform/rexx.h"
 #include "shellstate/history.h"
+#include "statement/arglist.h"
 
 namespace vosku {
 

@@ -7,7 +7,6 @@
 #include "base/options.h"
 #include "base/str_buffer.h"
 #include "base/text.h"
-#include "exec/arglist.h"
 #include "exec/backquote.h"
 #include "exec/builtin_table.h"
 #include "exec/drive_change.h"
@@ -18,6 +17,7 @@
 #include "shellstate/history.h"
 #include "shellstate/rewrite.h"
 #include "shellstate/variables.h"
+#include "statement/arglist.h"
 
 namespace vosku {
 

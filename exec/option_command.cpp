@@ -3,8 +3,8 @@
 
 #include "base/messages.h"
 #include "base/options.h"
-#include "exec/arglist.h"
 #include "exec/builtin_handlers.h"
+#include "statement/arglist.h"
 
 namespace vosku {
 

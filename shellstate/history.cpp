@@ -9,12 +9,12 @@
 #include "base/options.h"
 #include "base/quote_cursor.h"
 #include "base/text.h"
-#include "exec/arglist.h"
 #include "exec/builtin_handlers.h"
-#include "exec/redirect.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "shellstate/recall_list.h"
+#include "statement/arglist.h"
+#include "statement/redirect.h"
 
 namespace vosku {
 

@@ -12,11 +12,11 @@
 #include "base/options.h"
 #include "base/quote_cursor.h"
 #include "base/text.h"
-#include "exec/arglist.h"
 #include "exec/builtin_handlers.h"
-#include "exec/redirect.h"
 #include "session/local_variables.h"
 #include "session/wildcards.h"
+#include "statement/arglist.h"
+#include "statement/redirect.h"
 
 namespace vosku {
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "base/char_tables.h"
-#include "exec/redirect.h"
 #include "platform/codepage.h"
 #include "platform/init.h"
+#include "statement/redirect.h"
 
 namespace vosku {
 namespace {

@@ -1,5 +1,5 @@
 // The statement parser: one statement of a line into an ArgList.
-#include "exec/arglist.h"
+#include "statement/arglist.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // Redirections: the canonical form, the noclobber check, unquoting and the output stream.
-#include "exec/redirect.h"
+#include "statement/redirect.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 
 #include "base/options.h"
-#include "exec/arglist.h"
 #include "platform/init.h"
+#include "statement/arglist.h"
 
 namespace vosku {
 namespace {

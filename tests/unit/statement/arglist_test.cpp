@@ -1,5 +1,5 @@
 // The statement parser: words, separators, redirections glued or spaced, word-array growth.
-#include "exec/arglist.h"
+#include "statement/arglist.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Copying words out of a statement: the three modes, both destinations, cutting at a full array.
-#include "exec/arglist.h"
+#include "statement/arglist.h"
 
 #include <gtest/gtest.h>
 

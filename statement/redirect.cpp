@@ -1,6 +1,6 @@
 // Redirections: parsing into slots, the canonical form for the command processor, and the output
 // stream of a built-in.
-#include "exec/redirect.h"
+#include "statement/redirect.h"
 
 #include <cstring>
 #include <memory>
@@ -11,9 +11,9 @@
 #include "base/quote_cursor.h"
 #include "base/str_buffer.h"
 #include "base/text.h"
-#include "exec/arglist.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "statement/arglist.h"
 
 namespace vosku {
 

@@ -7,7 +7,7 @@
 #include "base/messages.h"
 #include "base/quote_cursor.h"
 #include "base/text.h"
-#include "exec/arglist.h"
+#include "statement/arglist.h"
 
 namespace vosku {
 

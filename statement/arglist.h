@@ -5,7 +5,7 @@
 
 #include "base/str_buffer.h"
 #include "base/text_span.h"
-#include "exec/redirect.h"
+#include "statement/redirect.h"
 
 namespace vosku {
 
