@@ -1,4 +1,18 @@
-// The key-binding built-ins bindkey, bind and hotkey (handlers declared with all built-ins).
+// The key-binding built-ins bindkey, bind and hotkey.
 #pragma once
 
-#include "exec/builtin_handlers.h"
+#include <cstdio>
+
+namespace vosku {
+
+class ArgList;
+
+// The built-in bind: lists the keysets, or installs the one named.
+int cmd_bind(std::FILE* source, ArgList& args);
+// The built-in bindkey: lists the bindings, or binds a key to an editor function or a
+// menu-completion action.
+int cmd_bindkey(std::FILE* source, ArgList& args);
+// The built-in hotkey: binds a key to a command line.
+int cmd_hotkey(std::FILE* source, ArgList& args);
+
+} // namespace vosku

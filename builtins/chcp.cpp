@@ -1,10 +1,11 @@
 // The chcp built-in: switches the code page of the command processor, then the shell's own.
+#include "builtins/chcp.h"
+
 #include <cstdio>
 #include <cstdlib>
 
 #include "base/char_tables.h"
 #include "builtins/misc_words.h"
-#include "exec/builtin_handlers.h"
 #include "platform/codepage.h"
 #include "platform/process.h"
 #include "statement/arglist.h"

@@ -12,7 +12,6 @@
 #include "base/messages.h"
 #include "base/options.h"
 #include "base/text.h"
-#include "exec/builtin_handlers.h"
 #include "exec/executor.h"
 #include "platform/drives.h"
 #include "platform/files.h"

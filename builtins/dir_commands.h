@@ -2,6 +2,8 @@
 // before the last change, the directory stack and the CWD variable.
 #pragma once
 
+#include <cstdio>
+
 #include <cstddef>
 
 namespace vosku {
@@ -58,5 +60,16 @@ private:
 
 // The shell's one directory stack.
 DirStack& dir_stack();
+
+// The built-ins cd, cds and chdir.
+int cmd_cd(std::FILE* source, ArgList& args);
+// The built-in dirs: lists the directory stack.
+int cmd_dirs(std::FILE* source, ArgList& args);
+// The built-in pwd: writes the current directory.
+int cmd_pwd(std::FILE* source, ArgList& args);
+// The built-in pushd.
+int cmd_pushd(std::FILE* source, ArgList& args);
+// The built-in popd.
+int cmd_popd(std::FILE* source, ArgList& args);
 
 } // namespace vosku

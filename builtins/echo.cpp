@@ -7,7 +7,6 @@
 #include "base/char_tables.h"
 #include "base/messages.h"
 #include "base/text.h"
-#include "exec/builtin_handlers.h"
 #include "statement/arglist.h"
 
 namespace vosku {

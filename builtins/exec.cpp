@@ -1,10 +1,11 @@
 // The exec built-in: replaces the shell by a program.
+#include "builtins/exec.h"
+
 #include <cstdio>
 #include <vector>
 
 #include "base/messages.h"
 #include "base/str_buffer.h"
-#include "exec/builtin_handlers.h"
 #include "platform/process.h"
 #include "statement/arglist.h"
 #include "statement/redirect.h"

@@ -1,5 +1,7 @@
 // The foreach built-in: collects a body up to its "end" line, then runs it once for each value of
 // its word list with "$" references to the loop variable substituted.
+#include "builtins/foreach.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -17,7 +19,6 @@
 #include "base/text.h"
 #include "editor/prompt.h"
 #include "editor/shell.h"
-#include "exec/builtin_handlers.h"
 #include "exec/executor.h"
 #include "platform/console.h"
 #include "platform/pipeline.h"

@@ -12,7 +12,6 @@
 #include "base/text.h"
 #include "builtins/ls_colors.h"
 #include "editor/keys.h"
-#include "exec/builtin_handlers.h"
 #include "exec/executor.h"
 #include "platform/console.h"
 #include "platform/files.h"

@@ -7,7 +7,6 @@
 #include "base/messages.h"
 #include "base/str_buffer.h"
 #include "builtins/misc_words.h"
-#include "exec/builtin_handlers.h"
 #include "platform/files.h"
 #include "statement/arglist.h"
 

@@ -1,11 +1,12 @@
 // The mode built-in: takes the screen size from "COcolumns[,lines]", then runs the system's MODE.
+#include "builtins/mode.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 
 #include "builtins/misc_words.h"
-#include "exec/builtin_handlers.h"
 #include "platform/environment.h"
 #include "platform/process.h"
 #include "session/screen_size.h"

@@ -8,7 +8,6 @@
 #include "base/char_tables.h"
 #include "base/str_buffer.h"
 #include "base/text.h"
-#include "exec/builtin_handlers.h"
 #include "platform/wps_objects.h"
 #include "session/current_directory.h"
 #include "statement/arglist.h"

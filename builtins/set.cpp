@@ -10,7 +10,6 @@
 #include "base/char_tables.h"
 #include "base/messages.h"
 #include "base/text.h"
-#include "exec/builtin_handlers.h"
 #include "exec/executor.h"
 #include "platform/environment.h"
 #include "platform/list_items.h"

@@ -1,6 +1,8 @@
 // The set built-in and the environment and path-list helpers it uses.
 #pragma once
 
+#include <cstdio>
+
 #include <cstdint>
 #include <string>
 #include <unordered_set>
@@ -8,6 +10,8 @@
 #include "base/str_buffer.h"
 
 namespace vosku {
+
+class ArgList;
 
 // One piece of a path list.
 struct PathItem {
@@ -45,5 +49,8 @@ void join(const PathList& list, StrBuffer& out, char separator);
 // Upper-cases `name` (ASCII letters; double-byte characters unchanged) and sets NAME=value in the
 // process environment, or removes NAME when value is null or empty.
 void set_environment(const char* name, const char* value);
+
+// The built-in set: environment variables, with path-list merging.
+int cmd_set(std::FILE* source, ArgList& args);
 
 } // namespace vosku

@@ -1,5 +1,7 @@
 // The which built-in: tells what each command name resolves to (an alias or rewrite, a built-in,
 // a program found along PATH).
+#include "builtins/which.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -8,13 +10,12 @@
 #include "base/str_buffer.h"
 #include "base/text.h"
 #include "builtins/ls.h"
-#include "exec/builtin_handlers.h"
-#include "exec/builtin_table.h"
 #include "platform/files.h"
 #include "shellstate/aliases.h"
 #include "shellstate/command_search.h"
 #include "shellstate/rewrite.h"
 #include "statement/arglist.h"
+#include "exec/builtin_table.h"
 #include "statement/redirect.h"
 
 namespace vosku {

@@ -12,7 +12,6 @@
 #include "base/messages.h"
 #include "base/str_buffer.h"
 #include "editor/rexx_bridge.h"
-#include "exec/builtin_handlers.h"
 #include "exec/executor.h"
 #include "platform/environment.h"
 #include "platform/files.h"

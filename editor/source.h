@@ -1,8 +1,11 @@
-// The built-in source/call (its handler is cmd_source in exec/builtin_handlers.h) and the REXX
-// program runner it shares with the start-up.
+// The built-in source/call and the REXX program runner it shares with the start-up.
 #pragma once
 
+#include <cstdio>
+
 namespace vosku {
+
+class ArgList;
 
 // At most this many source commands run inside one another.
 inline constexpr int source_nesting_limit = 6;
@@ -15,5 +18,8 @@ int source_nesting();
 // code when it could not run the program, or 1 (after one line on standard error) when the shell
 // has no interpreter.
 int run_rexx(const char* script, int count, const char* const* arguments);
+
+// The built-ins source and call: run a script or a REXX program, or load a history or message file.
+int cmd_source(std::FILE* source, ArgList& args);
 
 } // namespace vosku

@@ -1,26 +1,71 @@
-// The 36 built-in commands in their listed order, and the hash table they are looked up in.
+// The 36 built-in commands in their listed order, each with the file that defines its handler,
+// and the hash table they are looked up in.
 #include "exec/builtin_table.h"
 
 #include <cstring>
 
 #include "base/hash.h"
 #include "base/options.h"
+#include "builtins/bindings.h"
+#include "builtins/chcp.h"
+#include "builtins/dir_commands.h"
+#include "builtins/echo.h"
+#include "builtins/exec.h"
+#include "builtins/foreach.h"
+#include "builtins/ls.h"
+#include "builtins/mkdir.h"
+#include "builtins/mode.h"
+#include "builtins/open.h"
+#include "builtins/set.h"
+#include "builtins/ver.h"
+#include "builtins/which.h"
+#include "editor/source.h"
+#include "exec/dispatch.h"
+#include "exec/option_command.h"
+#include "shellstate/aliases.h"
+#include "shellstate/command_search.h"
+#include "shellstate/history.h"
+#include "shellstate/variables.h"
 
 namespace vosku {
 
 const Command builtin_commands[builtin_count] = {
-    {"alias", cmd_alias},     {"cache", cmd_cache},     {"chcp", cmd_chcp},
-    {"bind", cmd_bind},       {"bindkey", cmd_bindkey}, {"call", cmd_source},
-    {"cd", cmd_cd},           {"cds", cmd_cd},          {"chdir", cmd_cd},
-    {"dirs", cmd_dirs},       {"echo", cmd_echo},       {"exec", cmd_exec},
-    {"exit", cmd_exit},       {"foreach", cmd_foreach}, {"history", cmd_history},
-    {"hotkey", cmd_hotkey},   {"lecho", cmd_lecho},     {"let", cmd_let},
-    {"ls", cmd_ls},           {"md", cmd_mkdir},        {"mode", cmd_mode},
-    {"mkdir", cmd_mkdir},     {"open", cmd_open},       {"option", cmd_option},
-    {"pwd", cmd_pwd},         {"popd", cmd_popd},       {"pushd", cmd_pushd},
-    {"rem", cmd_rem},         {"rd", cmd_rmdir},        {"rehash", cmd_rehash},
-    {"rmdir", cmd_rmdir},     {"set", cmd_set},         {"source", cmd_source},
-    {"unalias", cmd_unalias}, {"ver", cmd_ver},         {"which", cmd_which},
+    {"alias", cmd_alias},     // shellstate/aliases.cpp
+    {"cache", cmd_cache},     // shellstate/command_search.cpp
+    {"chcp", cmd_chcp},       // builtins/chcp.cpp
+    {"bind", cmd_bind},       // builtins/bindings.cpp
+    {"bindkey", cmd_bindkey}, // builtins/bindings.cpp
+    {"call", cmd_source},     // editor/source.cpp
+    {"cd", cmd_cd},           // builtins/dir_commands.cpp
+    {"cds", cmd_cd},          // builtins/dir_commands.cpp
+    {"chdir", cmd_cd},        // builtins/dir_commands.cpp
+    {"dirs", cmd_dirs},       // builtins/dir_commands.cpp
+    {"echo", cmd_echo},       // builtins/echo.cpp
+    {"exec", cmd_exec},       // builtins/exec.cpp
+    {"exit", cmd_exit},       // exec/dispatch.cpp
+    {"foreach", cmd_foreach}, // builtins/foreach.cpp
+    {"history", cmd_history}, // shellstate/history.cpp
+    {"hotkey", cmd_hotkey},   // builtins/bindings.cpp
+    {"lecho", cmd_lecho},     // builtins/echo.cpp
+    {"let", cmd_let},         // shellstate/variables.cpp
+    {"ls", cmd_ls},           // builtins/ls.cpp
+    {"md", cmd_mkdir},        // builtins/mkdir.cpp
+    {"mode", cmd_mode},       // builtins/mode.cpp
+    {"mkdir", cmd_mkdir},     // builtins/mkdir.cpp
+    {"open", cmd_open},       // builtins/open.cpp
+    {"option", cmd_option},   // exec/option_command.cpp
+    {"pwd", cmd_pwd},         // builtins/dir_commands.cpp
+    {"popd", cmd_popd},       // builtins/dir_commands.cpp
+    {"pushd", cmd_pushd},     // builtins/dir_commands.cpp
+    {"rem", cmd_rem},         // exec/dispatch.cpp
+    {"rd", cmd_rmdir},        // builtins/mkdir.cpp
+    {"rehash", cmd_rehash},   // shellstate/command_search.cpp
+    {"rmdir", cmd_rmdir},     // builtins/mkdir.cpp
+    {"set", cmd_set},         // builtins/set.cpp
+    {"source", cmd_source},   // editor/source.cpp
+    {"unalias", cmd_unalias}, // shellstate/aliases.cpp
+    {"ver", cmd_ver},         // builtins/ver.cpp
+    {"which", cmd_which},     // builtins/which.cpp
 };
 
 // The hash holds the static entries themselves: releasing one frees nothing.

@@ -1,10 +1,18 @@
 // The table of the 36 built-in commands and their lookup.
 #pragma once
 
+#include <cstdio>
+
 #include "base/text_span.h"
-#include "exec/builtin_handlers.h"
 
 namespace vosku {
+
+class ArgList;
+
+// A built-in runs in the shell: the command source it may read further lines from, and the parsed
+// statement. Returns its status, or -32768 (exit), -32767 (run the line with CMD.EXE as well),
+// -32766 (interrupted).
+using BuiltinHandler = int (*)(std::FILE* source, ArgList& args);
 
 // One entry of the static built-in table.
 struct Command {

@@ -1,5 +1,6 @@
 // The built-ins exit and rem.
-#include "exec/builtin_handlers.h"
+#include "exec/dispatch.h"
+
 #include "exec/executor.h"
 
 namespace vosku {

@@ -1,9 +1,10 @@
 // The built-in option: lists the options or switches them.
+#include "exec/option_command.h"
+
 #include <cstdio>
 
 #include "base/messages.h"
 #include "base/options.h"
-#include "exec/builtin_handlers.h"
 #include "statement/arglist.h"
 
 namespace vosku {

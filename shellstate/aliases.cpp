@@ -10,7 +10,6 @@
 #include "base/messages.h"
 #include "base/quote_cursor.h"
 #include "base/text.h"
-#include "exec/builtin_handlers.h"
 #include "session/wildcards.h"
 #include "statement/arglist.h"
 #include "statement/redirect.h"

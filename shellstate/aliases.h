@@ -2,6 +2,8 @@
 // re-emission of every statement in normalised form), and the alias and unalias commands.
 #pragma once
 
+#include <cstdio>
+
 #include "base/hash.h"
 #include "base/str_buffer.h"
 #include "base/text_span.h"
@@ -38,5 +40,10 @@ HeapString expand_aliases(const char* line);
 // Appends the expansion of `alias` for the parsed statement `args` (word 0 is the alias name):
 // the body with its "%" forms replaced, plus " " and the arguments when the body uses none.
 void expand_alias_body(const Alias& alias, const ArgList& args, StrBuffer& out);
+
+// The built-in alias: lists the aliases, shows one, or defines one.
+int cmd_alias(std::FILE* source, ArgList& args);
+// The built-in unalias: removes the named aliases.
+int cmd_unalias(std::FILE* source, ArgList& args);
 
 } // namespace vosku

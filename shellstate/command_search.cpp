@@ -9,7 +9,6 @@
 #include "base/messages.h"
 #include "base/options.h"
 #include "base/text.h"
-#include "exec/builtin_handlers.h"
 #include "exec/builtin_table.h"
 #include "platform/files.h"
 #include "platform/program_search.h"

@@ -2,11 +2,15 @@
 // cache commands over the script cache and the command-name cache.
 #pragma once
 
+#include <cstdio>
+
 #include <cstddef>
 
 #include "base/text_span.h"
 
 namespace vosku {
+
+class ArgList;
 
 // Kinds of a found command.
 enum CommandKind : int {
@@ -33,5 +37,10 @@ bool file_exists(const char* path);
 
 // True when `word` names a built-in command (letter case ignored while `ignore_cases` is on).
 bool is_builtin(TextSpan word);
+
+// The built-in cache: lists the script cache.
+int cmd_cache(std::FILE* source, ArgList& args);
+// The built-in rehash: empties the script cache and rebuilds the command-name cache.
+int cmd_rehash(std::FILE* source, ArgList& args);
 
 } // namespace vosku

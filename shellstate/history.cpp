@@ -9,7 +9,6 @@
 #include "base/options.h"
 #include "base/quote_cursor.h"
 #include "base/text.h"
-#include "exec/builtin_handlers.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "shellstate/recall_list.h"

@@ -9,6 +9,8 @@
 
 namespace vosku {
 
+class ArgList;
+
 // One entry of the history list. The end marker is a node whose text is null and whose `newer`
 // points at the oldest entry (null when the list is empty).
 struct HistoryNode {
@@ -52,5 +54,8 @@ const HistoryNode* event_by_substring(const char* text);
 
 // Writes `text` to `stream`; on a terminal every byte 1 to 31 is shown as "^" and the byte + 64.
 void print_visible(const char* text, std::FILE* stream);
+
+// The built-in history: lists the last entries, or all of them.
+int cmd_history(std::FILE* source, ArgList& args);
 
 } // namespace vosku

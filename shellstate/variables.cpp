@@ -12,7 +12,6 @@
 #include "base/options.h"
 #include "base/quote_cursor.h"
 #include "base/text.h"
-#include "exec/builtin_handlers.h"
 #include "session/local_variables.h"
 #include "session/wildcards.h"
 #include "statement/arglist.h"

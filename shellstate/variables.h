@@ -2,9 +2,13 @@
 // let command over the local variables.
 #pragma once
 
+#include <cstdio>
+
 #include "base/str_buffer.h"
 
 namespace vosku {
+
+class ArgList;
 
 // Appends the expansion of one reference (the text between the "%" signs, upper case) to `out`:
 // "NAME" gives its value; "NAME:m" with m one of h, t, r, e (either case) the value with that
@@ -17,5 +21,8 @@ void append_variable(const char* reference, StrBuffer& out);
 HeapString expand_variables(const char* line);
 // True when pass 2 would return `line` byte for byte, so that it can be skipped.
 bool variables_leave_unchanged(const char* line);
+
+// The built-in let: lists, shows, sets or removes local variables.
+int cmd_let(std::FILE* source, ArgList& args);
 
 } // namespace vosku

@@ -1,7 +1,8 @@
 // The built-in ver: the shell's version, then (through the command processor) the system's.
+#include "builtins/ver.h"
+
 #include <cstdio>
 
-#include "exec/builtin_handlers.h"
 #include "exec/executor.h"
 
 namespace vosku {

@@ -1,0 +1,14 @@
+// The foreach built-in: a body of lines run once for each word.
+#pragma once
+
+#include <cstdio>
+
+namespace vosku {
+
+class ArgList;
+
+// The built-in foreach: reads the body from the command source up to its end line and runs it with
+// the variable set to each word (wildcards expanded).
+int cmd_foreach(std::FILE* source, ArgList& args);
+
+} // namespace vosku

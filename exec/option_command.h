@@ -1,0 +1,13 @@
+// The option built-in over the options table.
+#pragma once
+
+#include <cstdio>
+
+namespace vosku {
+
+class ArgList;
+
+// The built-in option: lists the options, or switches the named ones.
+int cmd_option(std::FILE* source, ArgList& args);
+
+} // namespace vosku
