@@ -15,7 +15,7 @@
 #include "shellstate/command_search.h"
 #include "shellstate/rewrite.h"
 #include "statement/arglist.h"
-#include "exec/builtin_table.h"
+#include "statement/builtin_lookup.h"
 #include "statement/redirect.h"
 
 namespace vosku {

@@ -10,6 +10,7 @@
 #include "base/messages.h"
 #include "base/options.h"
 #include "base/str_buffer.h"
+#include "builtins/builtin_table.h"
 #include "builtins/dir_commands.h"
 #include "core/banner.h"
 #include "core/interactive_loop.h"
@@ -222,6 +223,8 @@ void connect_presentation_manager() {
 } // namespace
 
 int vosku_main(int argc, char** argv) {
+    // The executor and the passes below the built-ins find the commands through this table.
+    install_builtin_table(builtin_commands());
     install_new_handler();
     platform_init();
     ignore_job_control_signals();

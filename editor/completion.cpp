@@ -12,11 +12,11 @@
 #include "editor/functions.h"
 #include "editor/keys.h"
 #include "editor/shell.h"
-#include "exec/builtin_table.h"
 #include "platform/paths.h"
 #include "session/local_variables.h"
 #include "session/screen_size.h"
 #include "shellstate/aliases.h"
+#include "statement/builtin_lookup.h"
 
 #include <algorithm>
 #include <cstring>
@@ -241,7 +241,7 @@ int Shell::add_extra_candidates(CandidateList& list) {
                                           "<WP_SYSTEM>", "<WP_TEMPS>"};
     int added = 0;
     if (list.kind == CANDIDATES_COMMAND) {
-        for (const Command& c : builtin_commands)
+        for (const Command& c : installed_builtins())
             added += add_name(list, c.name) == 0;
         for (HashIterator it(alias_table()); it.node() != nullptr; it.next())
             added += add_name(list, it.node()->key) == 0;

@@ -8,7 +8,6 @@
 #include "base/str_buffer.h"
 #include "base/text.h"
 #include "exec/backquote.h"
-#include "exec/builtin_table.h"
 #include "exec/drive_change.h"
 #include "platform/process.h"
 #include "session/screen_size.h"
@@ -18,6 +17,7 @@
 #include "shellstate/rewrite.h"
 #include "shellstate/variables.h"
 #include "statement/arglist.h"
+#include "statement/builtin_lookup.h"
 
 namespace vosku {
 

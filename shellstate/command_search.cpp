@@ -9,13 +9,13 @@
 #include "base/messages.h"
 #include "base/options.h"
 #include "base/text.h"
-#include "exec/builtin_table.h"
 #include "platform/files.h"
 #include "platform/program_search.h"
 #include "session/local_variables.h"
 #include "shellstate/command_cache.h"
 #include "shellstate/script_cache.h"
 #include "statement/arglist.h"
+#include "statement/builtin_lookup.h"
 #include "statement/redirect.h"
 
 namespace vosku {

@@ -14,6 +14,7 @@
 
 #include "base/char_tables.h"
 #include "base/options.h"
+#include "builtins/builtin_table.h"
 #include "platform/drives.h"
 #include "platform/init.h"
 #include "session/local_variables.h"
@@ -29,6 +30,7 @@ protected:
     static void SetUpTestSuite() {
         platform_init();
         build_char_tables();
+        install_builtin_table(builtin_commands());
     }
     void SetUp() override {
         char pattern[] = "/tmp/vosku-rewrite-XXXXXX";
@@ -40,6 +42,7 @@ protected:
         write("s/tool", "#!/usr/bin/perl -w\nprint 1;\n");
         write("s/batch.cmd", "@echo off\n");
         write("s/prog", "#!/bin/sh\n", true);
+        write("s/which", "#!/bin/sh\n", true); // a built-in's name: the built-in wins
         set_variable("SCRIPTPATH", "s");
         set_variable("SCRIPTDRIVE", nullptr);
         set_variable("JAVAOPT", nullptr);
@@ -125,6 +128,7 @@ TEST_F(Rewrite, ScriptsClassesAndBuiltinWords) {
         {"Hello.class a b", "java Hello  a b"},
         {"pkg/.class", "pkg\\.class"}, // a name of only an extension is no class
         {"cd /d", "cd /d"},
+        {"which x/y", "which x/y"},
         {"  cd a/b  ", "  cd a/b  "}, // leading and trailing blanks kept
         {"CD/x", "CD\\x"},
         {"sub/cmd x/y", "sub\\cmd x/y"},

@@ -1,7 +1,9 @@
-// The table of the 36 built-in commands and their lookup.
+// The lookup of built-in commands: the handler type, the table's entry, and the hash the executor,
+// the command search and which look words up in. The table itself is handed over at start-up.
 #pragma once
 
 #include <cstdio>
+#include <span>
 
 #include "base/text_span.h"
 
@@ -20,12 +22,15 @@ struct Command {
     BuiltinHandler handler;
 };
 
-inline constexpr int builtin_count = 36;
+// Makes `table` (static, in its listed order) the built-ins that lookups find. Start-up hands
+// over the shell's table before any line runs; until then no word is a built-in.
+void install_builtin_table(std::span<const Command> table);
 
-// The entries in their listed order.
-extern const Command builtin_commands[builtin_count];
+// The installed entries in their listed order (empty before install_builtin_table).
+std::span<const Command> installed_builtins();
 
-// Inserts every entry into the 512-bucket hash table; only the first call does anything.
+// Inserts every installed entry into the 512-bucket hash table; only the first call after an
+// installation does anything.
 void fill_builtin_table();
 
 // Looks `word` up (filling the table first if needed): without regard to ASCII case when

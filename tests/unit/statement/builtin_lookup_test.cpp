@@ -1,5 +1,5 @@
-// The built-in table: its entries in their listed order, shared handlers, lookup by case.
-#include "exec/builtin_table.h"
+// The built-in lookup over the shell's table: shared handlers, lookup by case, installation.
+#include "statement/builtin_lookup.h"
 
 #include <gtest/gtest.h>
 
@@ -7,25 +7,18 @@
 #include <string>
 
 #include "base/options.h"
+#include "builtins/builtin_table.h"
+#include "exec/dispatch.h"
 
 namespace vosku {
 namespace {
 
-TEST(BuiltinTable, EntriesInListedOrder) {
-    const char* const names[] = {
-        "alias", "cache", "chcp",   "bind",  "bindkey", "call",    "cd",      "cds",   "chdir",
-        "dirs",  "echo",  "exec",   "exit",  "foreach", "history", "hotkey",  "lecho", "let",
-        "ls",    "md",    "mode",   "mkdir", "open",    "option",  "pwd",     "popd",  "pushd",
-        "rem",   "rd",    "rehash", "rmdir", "set",     "source",  "unalias", "ver",   "which",
-    };
-    static_assert(sizeof names / sizeof names[0] == builtin_count);
-    for (int i = 0; i < builtin_count; ++i) {
-        EXPECT_STREQ(builtin_commands[i].name, names[i]);
-        EXPECT_NE(builtin_commands[i].handler, nullptr) << names[i];
-    }
-}
+class BuiltinTable : public ::testing::Test {
+protected:
+    void SetUp() override { install_builtin_table(builtin_commands()); }
+};
 
-TEST(BuiltinTable, SharedHandlers) {
+TEST_F(BuiltinTable, SharedHandlers) {
     auto handler = [](const char* name) {
         return find_builtin(TextSpan(name, static_cast<int>(std::strlen(name))), false)->handler;
     };
@@ -36,7 +29,7 @@ TEST(BuiltinTable, SharedHandlers) {
     EXPECT_EQ(handler("rd"), handler("rmdir"));
 }
 
-TEST(BuiltinTable, LookupBySpanAndCase) {
+TEST_F(BuiltinTable, LookupBySpanAndCase) {
     const char* line = "EXIT now";
     TextSpan upper(line, 4);
     EXPECT_EQ(find_builtin(upper, false), nullptr);
@@ -53,7 +46,7 @@ TEST(BuiltinTable, LookupBySpanAndCase) {
     option_ignore_cases = saved;
 }
 
-TEST(BuiltinTable, RepeatedLookupsAnswerEachWordAndCaseOnItsOwn) {
+TEST_F(BuiltinTable, RepeatedLookupsAnswerEachWordAndCaseOnItsOwn) {
     // Consecutive lookups of equal, same-length and longer words, with the case rule changing.
     const struct {
         const char* word;
@@ -82,6 +75,24 @@ TEST(BuiltinTable, RepeatedLookupsAnswerEachWordAndCaseOnItsOwn) {
             EXPECT_STREQ(command->name, c.found);
         }
     }
+}
+
+TEST_F(BuiltinTable, InstallingATableReplacesWhatLookupsFind) {
+    const TextSpan echo("echo", 4);
+    ASSERT_NE(find_builtin(echo, false), nullptr); // the answer the last lookup keeps
+    install_builtin_table({});
+    EXPECT_EQ(find_builtin(echo, false), nullptr);
+    EXPECT_TRUE(installed_builtins().empty());
+
+    static const Command own[] = {{"echo", cmd_exit}};
+    install_builtin_table(own);
+    ASSERT_NE(find_builtin(echo, false), nullptr);
+    EXPECT_EQ(find_builtin(echo, false)->handler, &cmd_exit);
+    EXPECT_EQ(find_builtin(TextSpan("exit", 4), false), nullptr);
+
+    install_builtin_table(builtin_commands());
+    EXPECT_EQ(installed_builtins().size(), 36u);
+    EXPECT_NE(find_builtin(echo, false)->handler, &cmd_exit);
 }
 
 } // namespace
