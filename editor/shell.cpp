@@ -125,7 +125,8 @@ int Shell::read_command(const char* prompt_text, const char* continuation_prompt
         text[n] = 0;
         if (m == 0) break;
     }
-    recall_list().add(*this, text);
+    recall_list().add(text, std::strlen(text));
+    history_cursor = nullptr; // recall starts again from the line just added
     if (result)
         result->reset(text);
     else

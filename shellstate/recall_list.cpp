@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "editor/shell.h"
-
 namespace vosku {
 
 namespace {
@@ -25,13 +23,6 @@ RecallNode* make_node(const char* text, std::size_t length) {
 
 RecallList::~RecallList() {
     clear();
-}
-
-int RecallList::add(Shell& editor, const char* text) {
-    const int result = text != nullptr ? add(text, std::strlen(text))
-                                       : add(editor.line(), static_cast<std::size_t>(editor.len()));
-    editor.history_cursor = nullptr;
-    return result;
 }
 
 int RecallList::add(const char* text, std::size_t length) {

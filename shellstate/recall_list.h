@@ -6,8 +6,6 @@
 
 namespace vosku {
 
-class Shell;
-
 // One recalled line; the text is stored inline after the links.
 struct RecallNode {
     RecallNode* older; // null for the oldest
@@ -21,10 +19,6 @@ public:
     ~RecallList();
     RecallList(const RecallList&) = delete;
     RecallList& operator=(const RecallList&) = delete;
-
-    // Puts a new newest node holding `text`, or the editor's current line when `text` is null;
-    // resets the editor's recall position; counts the line. 0, or -1 when memory is short.
-    int add(Shell& editor, const char* text);
 
     // Puts a new newest node holding `length` bytes of `text`; counts it. 0 or -1.
     int add(const char* text, std::size_t length);
