@@ -25,25 +25,6 @@ volatile std::sig_atomic_t interrupt_flag = 0;
 
 namespace {
 
-using Pass = HeapString (*)(const char*);
-
-// Runs one pass over `text`; with `debug` on, traces its result under `label`.
-HeapString run_pass(Pass pass, const HeapString& text, char label) {
-    HeapString result = pass(text.get());
-    if (result && option_debug) std::printf("PASS-%c:{%s}\n", label, result.get());
-    return result;
-}
-
-// Runs the pass only when `unchanged` says it could change the text; the trace is the same.
-bool run_pass_unless(bool (*unchanged)(const char*), Pass pass, HeapString& text, char label) {
-    if (unchanged(text.get())) {
-        if (option_debug) std::printf("PASS-%c:{%s}\n", label, text.get());
-        return true;
-    }
-    text = run_pass(pass, text, label);
-    return static_cast<bool>(text);
-}
-
 // The statement loop over the final text of a line.
 int run_statements(std::FILE* source, const char* line) {
     const char* position = line;
@@ -109,12 +90,31 @@ int run_with_command_processor(const char* line) {
 namespace {
 
 // Pass 4 changes nothing in a line without back-quotes (and without single quotes while they
-// quote): such a line skips it.
-bool needs_backquote_pass(const char* text) {
+// quote), nor in any line while the `backquote` option is off: such a line skips it.
+bool backquotes_absent(const char* text) {
+    if (!option_backquote) return true;
     for (const char* p = text; *p != '\0'; ++p)
-        if (*p == '`' || (*p == '\'' && option_single_quote)) return true;
-    return false;
+        if (*p == '`' || (*p == '\'' && option_single_quote)) return false;
+    return true;
 }
+
+// One pass over the text of a line: it takes the text and returns a new one (null drops the
+// line). `skip` (when given) tells that the pass would return its text unchanged, so that it need
+// not run.
+struct Pass {
+    char label; // the pass's number in the PASS-n trace of the `debug` option
+    bool (*skip)(const char* text);
+    HeapString (*run)(const char* text);
+};
+
+// The passes in the order they run.
+constexpr Pass passes[] = {
+    {'1', nullptr, history_substitute},                 // shellstate/history.cpp
+    {'2', variables_leave_unchanged, expand_variables}, // shellstate/variables.cpp
+    {'3', nullptr, expand_aliases},                     // shellstate/aliases.cpp
+    {'4', backquotes_absent, expand_backquotes},        // exec/backquote.cpp
+    {'5', rewrite_leaves_unchanged, rewrite_commands},  // shellstate/rewrite.cpp
+};
 
 } // namespace
 
@@ -137,17 +137,17 @@ int run_line(std::FILE* source, const char* line) {
 
     try {
         if (option_debug) std::printf("PASS-0:{%s}\n", line);
-        HeapString text = history_substitute(line);
-        if (!text) return 0;
-        if (option_debug) std::printf("PASS-1:{%s}\n", text.get());
-        if (!run_pass_unless(variables_leave_unchanged, expand_variables, text, '2')) return 0;
-        if (!(text = run_pass(expand_aliases, text, '3'))) return 0;
-        if (option_backquote && needs_backquote_pass(text.get()) &&
-            !(text = expand_backquotes(text.get())))
-            return 0;
-        if (option_debug) std::printf("PASS-4:{%s}\n", text.get());
-        if (!run_pass_unless(rewrite_leaves_unchanged, rewrite_commands, text, '5')) return 0;
-        return run_statements(source, text.get());
+        HeapString text;
+        const char* current = line;
+        for (const Pass& pass : passes) {
+            if (pass.skip == nullptr || !pass.skip(current)) {
+                text = pass.run(current);
+                if (!text) return 0;
+                current = text.get();
+            }
+            if (option_debug) std::printf("PASS-%c:{%s}\n", pass.label, current);
+        }
+        return run_statements(source, current);
     } catch (const Noclobber&) {
         report(msg_file_exists);
         return -1;
