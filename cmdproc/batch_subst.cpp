@@ -4,7 +4,7 @@
 namespace vosku::cmdproc {
 
 std::string substitute_batch_line(std::string_view line, const std::vector<std::string>& args,
-                                  const VariableLookup& lookup) {
+                                  std::string_view all_args, const VariableLookup& lookup) {
     std::string out;
     out.reserve(line.size());
     for (std::size_t i = 0; i < line.size(); ++i) {
@@ -19,10 +19,7 @@ std::string substitute_batch_line(std::string_view line, const std::vector<std::
             if (k < args.size()) out += args[k];
             ++i;
         } else if (n == '*') {
-            for (std::size_t k = 1; k < args.size(); ++k) {
-                if (k > 1) out += ' ';
-                out += args[k];
-            }
+            out += all_args;
             ++i;
         } else if (n == '%') {
             out += '%';

@@ -1,5 +1,5 @@
-// The internal command table of cmd.exe and the commands without host state: ECHO, REM, EXIT,
-// CLS, MODE, VER, TYPE.
+// The internal command table of cmd.exe with HELP, and the commands without host state: ECHO,
+// REM, EXIT, CLS, MODE, VER, TYPE.
 #include "cmdproc/internal_commands.h"
 #include "base/text.h"
 #include "cmdproc/output.h"
@@ -9,24 +9,74 @@
 #include "platform/files.h"
 #include "platform/pipeline.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 namespace vosku::cmdproc {
 
 namespace {
 
+// Where a command is internal, and whether it leaves the error level.
+enum : unsigned {
+    anywhere = 0,
+    batch_only = 1,  // in batch files only
+    keeps_level = 2, // leaves the error level as it was when it succeeds
+};
+
 struct InternalEntry {
     const char* name;
     InternalHandler handler;
+    unsigned flags;
+    // The line HELP shows; null for another name of the command in the entry before it.
+    const char* help;
 };
 
 const InternalEntry internal_table[] = {
-    {"cd", cmd_cd},         {"chdir", cmd_cd}, {"chcp", cmd_chcp}, {"cls", cmd_cls},
-    {"detach", cmd_detach}, {"dir", cmd_dir},  {"echo", cmd_echo}, {"exit", cmd_exit},
-    {"mode", cmd_mode},     {"rem", cmd_rem},  {"set", cmd_set},   {"start", cmd_start},
-    {"type", cmd_type},     {"ver", cmd_ver},
+    {"call", cmd_call, batch_only, "Runs a batch file and comes back to the next line."},
+    {"cd", cmd_cd, anywhere, "Shows or changes the current directory; X: changes the drive."},
+    {"chdir", cmd_cd, anywhere, nullptr},
+    {"chcp", cmd_chcp, anywhere, "Shows or changes the code page."},
+    {"cls", cmd_cls, anywhere, "Clears the screen."},
+    {"copy", cmd_copy, batch_only, "Copies files; a+b joins them."},
+    {"date", cmd_date, batch_only, "Shows the date."},
+    {"del", cmd_del, batch_only, "Deletes files (/P asks for each, /N asks nothing)."},
+    {"erase", cmd_del, batch_only, nullptr},
+    {"detach", cmd_detach, anywhere, "Starts a program detached from the session."},
+    {"dir", cmd_dir, anywhere, "Lists files and directories (/W, /B, /A)."},
+    {"echo", cmd_echo, keeps_level, "Shows a text; ECHO ON and ECHO OFF switch the echo."},
+    {"endlocal", cmd_endlocal, batch_only | keeps_level, "Puts back what the last SETLOCAL saved."},
+    {"exit", cmd_exit, anywhere, "Ends cmd.exe, or the batch file, with a status."},
+    {"extproc", cmd_extproc, batch_only | keeps_level,
+     "On the first line: runs the batch file with another program."},
+    {"for", cmd_for, batch_only | keeps_level,
+     "FOR %%v IN (set) DO command: runs the command for each name."},
+    {"goto", cmd_goto, batch_only | keeps_level, "Goes on at a :label line."},
+    {"help", cmd_help, keeps_level, "Lists the internal commands, or shows one."},
+    {"if", cmd_if, batch_only | keeps_level,
+     "IF [NOT] ERRORLEVEL n, a==b or EXIST file: runs a command."},
+    {"md", cmd_md, batch_only, "Makes directories."},
+    {"mkdir", cmd_md, batch_only, nullptr},
+    {"mode", cmd_mode, anywhere, "Sets the window size: MODE CO80,25."},
+    {"move", cmd_move, batch_only, "Moves files and directories."},
+    {"path", cmd_path, batch_only, "Shows or sets the program search path."},
+    {"pause", cmd_pause, batch_only | keeps_level, "Waits for a key."},
+    {"rd", cmd_rd, batch_only, "Removes empty directories."},
+    {"rmdir", cmd_rd, batch_only, nullptr},
+    {"rem", cmd_rem, keeps_level, "A remark: does nothing."},
+    {"ren", cmd_ren, batch_only, "Renames files; *.txt *.bak renames many."},
+    {"rename", cmd_ren, batch_only, nullptr},
+    {"set", cmd_set, anywhere, "Shows, sets or removes environment variables."},
+    {"setlocal", cmd_setlocal, batch_only | keeps_level,
+     "Saves the environment and the directory until ENDLOCAL."},
+    {"shift", cmd_shift, batch_only | keeps_level, "Moves %1 to %0, %2 to %1 and so on."},
+    {"start", cmd_start, anywhere, "Starts a program in the background."},
+    {"time", cmd_time, batch_only, "Shows the time."},
+    {"type", cmd_type, anywhere, "Shows the contents of files."},
+    {"ver", cmd_ver, anywhere, "Shows the version."},
+    {"vol", cmd_vol, batch_only, "Shows the volume label of a drive."},
 };
 
 bool starts_with_name(const std::string& word, std::string_view name) {
@@ -39,20 +89,67 @@ bool only_blanks(std::string_view text) {
 
 } // namespace
 
-InternalHandler find_internal(const Command& command) {
+InternalHandler find_internal(const Command& command, bool in_batch) {
     if (command.words.empty()) return nullptr;
     const Word& first = command.words[0];
     if (first.quoted) return nullptr;
     const std::string& w = first.text;
     for (const InternalEntry& e : internal_table)
-        if (equal_ascii_nocase(w, e.name)) return e.handler;
+        if (equal_ascii_nocase(w, e.name)) return in_batch || !(e.flags & batch_only) ? e.handler : nullptr;
     if (starts_with_name(w, "echo") && w[4] == '.') return cmd_echo;
     if (starts_with_name(w, "cd") && (w[2] == '.' || w[2] == '\\' || w[2] == '/')) return cmd_cd;
     if (w.size() == 2 && is_ascii_letter(w[0]) && w[1] == ':') return cmd_drive;
     return nullptr;
 }
 
-int cmd_echo(Processor&, const Command& command) {
+bool keeps_errorlevel(InternalHandler handler) {
+    for (const InternalEntry& e : internal_table)
+        if (e.handler == handler) return (e.flags & keeps_level) != 0;
+    return false;
+}
+
+// HELP lists every command with its line; HELP name shows the line of that one.
+int cmd_help(Processor&, const Command& command) {
+    auto show = [](const InternalEntry* entry) {
+        std::string names;
+        for (const InternalEntry* e = entry; e < std::end(internal_table); ++e) {
+            if (e != entry && (e->help || e->handler != entry->handler)) break;
+            if (!names.empty()) names += ", ";
+            for (const char* c = e->name; *c; ++c)
+                names += static_cast<char>(*c >= 'a' && *c <= 'z' ? *c - 'a' + 'A' : *c);
+        }
+        std::string line = names;
+        line.resize(std::max<std::size_t>(line.size() + 1, 16), ' ');
+        line += entry->help;
+        if (entry->flags & batch_only) line += " (batch files)";
+        put_text(line + "\n");
+    };
+    if (command.words.size() < 2) {
+        for (const InternalEntry& e : internal_table)
+            if (e.help) show(&e);
+        std::fputs("See \"man vosku\" and \"man cmd.exe\" for the manual.\n", stdout);
+        return 0;
+    }
+    int status = 0;
+    for (std::size_t i = 1; i < command.words.size(); ++i) {
+        const std::string& name = command.words[i].text;
+        const InternalEntry* found = nullptr;
+        for (const InternalEntry& e : internal_table)
+            if (equal_ascii_nocase(name, e.name)) found = &e;
+        while (found && !found->help)
+            --found; // another name: the line is on the entry before it
+        if (found) {
+            show(found);
+            continue;
+        }
+        std::fflush(stdout);
+        put_text("HELP: " + name + " is not an internal command.\n", stderr);
+        status = 1;
+    }
+    return status;
+}
+
+int cmd_echo(Processor& processor, const Command& command) {
     std::string_view text = command.text;
     if (text.size() > 4 && text[4] == '.') { // ECHO.text
         put_text(std::string(text.substr(5)) + "\n");
@@ -61,7 +158,12 @@ int cmd_echo(Processor&, const Command& command) {
     std::string_view rest = text.substr(command.name_end);
     if (!rest.empty() && is_blank(rest[0])) rest.remove_prefix(1);
     if (only_blanks(rest)) {
-        std::fputs("ECHO is on.\n", stdout);
+        std::fputs(processor.echo_on() ? "ECHO is on.\n" : "ECHO is off.\n", stdout);
+        return 0;
+    }
+    if (command.words.size() == 2 && !command.words[1].quoted &&
+        (equal_ascii_nocase(command.words[1].text, "on") || equal_ascii_nocase(command.words[1].text, "off"))) {
+        processor.set_echo(equal_ascii_nocase(command.words[1].text, "on"));
         return 0;
     }
     put_text(std::string(rest) + "\n");

@@ -12,8 +12,14 @@ class Processor;
 using InternalHandler = int (*)(Processor& processor, const Command& command);
 
 // The internal command that the command's first word names, case ignored, also in the glued
-// forms "echo.", "cd..", "cd\" and a bare drive "X:"; null when it names none.
-InternalHandler find_internal(const Command& command);
+// forms "echo.", "cd..", "cd\" and a bare drive "X:"; null when it names none. The batch
+// language and the file commands are internal only in a batch file (`in_batch`): on a line
+// handed over with /C their names stay free for the host's programs (date, mkdir, rename).
+InternalHandler find_internal(const Command& command, bool in_batch);
+
+// True for a command that leaves the error level as it was when it succeeds (ECHO, REM, GOTO
+// and the other commands that only steer a batch file).
+bool keeps_errorlevel(InternalHandler handler);
 
 int cmd_cd(Processor& processor, const Command& command);
 int cmd_drive(Processor& processor, const Command& command);
@@ -23,11 +29,37 @@ int cmd_detach(Processor& processor, const Command& command);
 int cmd_dir(Processor& processor, const Command& command);
 int cmd_echo(Processor& processor, const Command& command);
 int cmd_exit(Processor& processor, const Command& command);
+int cmd_help(Processor& processor, const Command& command);
 int cmd_mode(Processor& processor, const Command& command);
 int cmd_rem(Processor& processor, const Command& command);
 int cmd_set(Processor& processor, const Command& command);
 int cmd_start(Processor& processor, const Command& command);
 int cmd_type(Processor& processor, const Command& command);
 int cmd_ver(Processor& processor, const Command& command);
+
+// The batch language (batch_control.cpp, batch_conditions.cpp).
+int cmd_call(Processor& processor, const Command& command);
+int cmd_endlocal(Processor& processor, const Command& command);
+int cmd_extproc(Processor& processor, const Command& command);
+int cmd_for(Processor& processor, const Command& command);
+int cmd_goto(Processor& processor, const Command& command);
+int cmd_if(Processor& processor, const Command& command);
+int cmd_pause(Processor& processor, const Command& command);
+int cmd_setlocal(Processor& processor, const Command& command);
+int cmd_shift(Processor& processor, const Command& command);
+
+// The file commands (copy_command.cpp, file_commands.cpp).
+int cmd_copy(Processor& processor, const Command& command);
+int cmd_del(Processor& processor, const Command& command);
+int cmd_md(Processor& processor, const Command& command);
+int cmd_move(Processor& processor, const Command& command);
+int cmd_rd(Processor& processor, const Command& command);
+int cmd_ren(Processor& processor, const Command& command);
+
+// VOL, PATH, DATE and TIME (system_commands.cpp).
+int cmd_date(Processor& processor, const Command& command);
+int cmd_path(Processor& processor, const Command& command);
+int cmd_time(Processor& processor, const Command& command);
+int cmd_vol(Processor& processor, const Command& command);
 
 } // namespace vosku::cmdproc

@@ -14,7 +14,8 @@ bool ends_word(char c) {
 
 class Parser {
 public:
-    Parser(std::string_view line, const LeadBytes& lead) : line_(line), lead_(lead) {}
+    Parser(std::string_view line, const LeadBytes& lead, LineSource source)
+        : line_(line), lead_(lead), source_(source) {}
 
     ParsedLine run();
 
@@ -32,11 +33,15 @@ private:
     // redirection or the end.
     void read_word(Word& word, std::string* text);
     bool parse_redirection(Command& command);
-    void take_rem(Command& command);
+    void take_rest(Command& command);
     void finish_command(Command& command);
 
     std::string_view line_;
+    // A command word that takes the rest of the line: REM, and IF and FOR in a batch file.
+    bool takes_rest(const Word& word) const;
+
     const LeadBytes& lead_;
+    LineSource source_;
     std::size_t pos_ = 0;
     std::size_t protected_end_ = 0; // text length that trailing-blank trimming may not cut
     ParsedLine result_;
@@ -133,8 +138,15 @@ bool Parser::parse_redirection(Command& command) {
     return true;
 }
 
-// REM keeps everything after it, separators and redirections included.
-void Parser::take_rem(Command& command) {
+bool Parser::takes_rest(const Word& word) const {
+    if (word.quoted) return false;
+    if (equal_ascii_nocase(word.text, "rem")) return true;
+    return source_ == LineSource::batch_file &&
+           (equal_ascii_nocase(word.text, "if") || equal_ascii_nocase(word.text, "for"));
+}
+
+// The rest of the line, separators and redirections included, becomes the command's text.
+void Parser::take_rest(Command& command) {
     command.text.append(line_.substr(pos_));
     pos_ = line_.size();
     protected_end_ = command.text.size();
@@ -151,7 +163,7 @@ ParsedLine Parser::run() {
     Statement statement;
     Command command;
     protected_end_ = 0;
-    bool rem = false;
+    bool rest = false;
     bool after_redirection = false;
     auto command_empty = [&] { return command.words.empty() && command.redirections.empty(); };
 
@@ -216,12 +228,12 @@ ParsedLine Parser::run() {
         read_word(word, &command.text);
         if (command.words.empty()) {
             command.name_end = command.text.size();
-            rem = !word.quoted && equal_ascii_nocase(word.text, "rem");
+            rest = takes_rest(word);
         }
         command.words.push_back(std::move(word));
-        if (rem) {
-            take_rem(command);
-            rem = false;
+        if (rest) {
+            take_rest(command);
+            rest = false;
         }
     }
 
@@ -245,8 +257,8 @@ ParsedLine Parser::run() {
 
 } // namespace
 
-ParsedLine parse_line(std::string_view line, const LeadBytes& lead) {
-    return Parser(line, lead).run();
+ParsedLine parse_line(std::string_view line, const LeadBytes& lead, LineSource source) {
+    return Parser(line, lead, source).run();
 }
 
 } // namespace vosku::cmdproc

@@ -73,10 +73,15 @@ struct ParsedLine {
     ParseError error = ParseError::none;
 };
 
+// Which grammar a line follows: a line handed over with /C, or a line of a batch file, where
+// IF and FOR also take the rest of the line (their condition or set, and the command they run).
+enum class LineSource { command_line, batch_file };
+
 // Parses a whole line. An unbalanced quote runs to the end of the line; a caret at the end is
 // dropped. A single "&" at the end of the line is allowed and ends the last statement. A REM
-// command takes the rest of the line as its text. On a syntax error `error` is set and
-// `statements` holds what was parsed before it.
-ParsedLine parse_line(std::string_view line, const LeadBytes& lead);
+// command takes the rest of the line as its text, as typed. On a syntax error `error` is set
+// and `statements` holds what was parsed before it.
+ParsedLine parse_line(std::string_view line, const LeadBytes& lead,
+                      LineSource source = LineSource::command_line);
 
 } // namespace vosku::cmdproc

@@ -153,7 +153,8 @@ bool Processor::program_arguments(Program& program, const std::vector<Word>& wor
 }
 
 int Processor::run_line(std::string_view line, bool may_replace) {
-    ParsedLine parsed = parse_line(line, lead_);
+    ParsedLine parsed =
+        parse_line(line, lead_, batch_ ? LineSource::batch_file : LineSource::command_line);
     if (parsed.error != ParseError::none) {
         report_syntax_error();
         return 1;
@@ -168,18 +169,60 @@ int Processor::run_line(std::string_view line, bool may_replace) {
         if (!run) continue;
         status = run_statement(s, may_replace && i + 1 == parsed.statements.size());
         if (exit_requested_) return exit_status_;
-        if (status == interrupted_status) break;
+        if (status == interrupted_status || line_stopped()) break;
     }
     return status;
 }
 
+bool Processor::line_stopped() const {
+    return batch_ && batch_->stop_line;
+}
+
 int Processor::run_statement(const Statement& statement, bool may_replace) {
-    if (statement.pipeline.size() == 1) return run_single(statement.pipeline[0], may_replace);
-    return run_pipeline(statement);
+    int status = 0;
+    bool keeps = false;
+    if (statement.pipeline.size() == 1) {
+        const Command& command = statement.pipeline[0];
+        InternalHandler internal = find_internal(command, batch_ != nullptr);
+        keeps = internal && keeps_errorlevel(internal);
+        status = run_single(command, may_replace);
+    } else {
+        status = run_pipeline(statement);
+    }
+    if (status != 0 || !keeps) errorlevel_ = status;
+    return status;
+}
+
+int Processor::run_called(const Command& command) {
+    if (find_internal(command, batch_ != nullptr)) return run_single(command, false);
+    calling_ = true;
+    int status = run_single(command, false);
+    calling_ = false;
+    return status;
+}
+
+int Processor::run_batch_command(const Program& program, const Command& command, bool redirected) {
+    std::vector<std::string> args = word_texts(command.words);
+    bool called = calling_;
+    calling_ = false;
+    if (!batch_ || called) return run_batch(program, args);
+    if (!redirected) {
+        // Without CALL the new file takes this one's place once the line has unwound.
+        batch_->replaced = true;
+        batch_->replacement_path = program.host_path;
+        batch_->replacement_args = std::move(args);
+        batch_->stop_line = true;
+        return errorlevel_;
+    }
+    // Its output is redirected for this line only: it runs now, and this file ends after it.
+    BatchFrame* caller = batch_;
+    int status = run_batch(program, args);
+    caller->ended = caller->stop_line = true;
+    return status;
 }
 
 int Processor::run_single(const Command& command, bool may_replace) {
-    InternalHandler internal = find_internal(command);
+    InternalHandler internal = find_internal(command, batch_ != nullptr);
     // The redirections of START and DETACH are the started program's: it opens them itself,
     // and the process number goes to this processor's own output.
     if (internal == cmd_start || internal == cmd_detach) return internal(*this, command);
@@ -199,8 +242,7 @@ int Processor::run_single(const Command& command, bool may_replace) {
         return report_not_found(command.words[0].text);
     case Program::batch: {
         LocalRedirections local(opened.moves);
-        std::vector<std::string> args = word_texts(command.words);
-        return run_batch(program, args);
+        return run_batch_command(program, command, !opened.moves.empty());
     }
     default:
         break;
@@ -251,7 +293,7 @@ int Processor::run_pipeline(const Statement& statement) {
             stages[i].body = [] { return 0; };
             continue;
         }
-        if (InternalHandler handler = find_internal(command)) {
+        if (InternalHandler handler = find_internal(command, batch_ != nullptr)) {
             stages[i].body = [this, handler, &command] { return handler(*this, command); };
             continue;
         }
@@ -290,7 +332,7 @@ long Processor::start_command(const Command& command, std::size_t first_word, bo
     Command rest;
     rest.words = words;
     Program program;
-    if (!find_internal(rest)) {
+    if (!find_internal(rest, false)) {
         program = resolve(words[0].text);
         if (program.kind == Program::not_found) {
             report_not_found(words[0].text);

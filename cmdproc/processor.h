@@ -10,6 +10,8 @@
 
 namespace vosku::cmdproc {
 
+struct BatchFrame;
+
 // The status of a command ended by Ctrl-C; the rest of the line is not run after it.
 inline constexpr int interrupted_status = 128 + SIGINT;
 
@@ -58,8 +60,24 @@ public:
     bool program_arguments(Program& program, const std::vector<Word>& words,
                            std::vector<std::string>& args) const;
 
-    // Runs a batch file in this process with its arguments (args[0] is the file as named).
+    // Runs a batch file in this process with its arguments (args[0] is the file as named) and
+    // returns its status: that of EXIT, or the error level when its last line has run.
     int run_batch(const Program& program, const std::vector<std::string>& args);
+
+    // The batch file running now; null for a line handed over with /C.
+    BatchFrame* batch() const { return batch_; }
+
+    // The error level that IF ERRORLEVEL tests: the status of the last statement, except that
+    // the commands which only steer a batch file or show text leave it when they succeed.
+    int errorlevel() const { return errorlevel_; }
+
+    // ECHO ON / ECHO OFF: whether a batch file shows each line before it runs.
+    bool echo_on() const { return echo_on_; }
+    void set_echo(bool on) { echo_on_ = on; }
+
+    // Runs a command as CALL does: a batch file it names runs and returns to the caller
+    // instead of taking its place.
+    int run_called(const Command& command);
 
     // Starts a command (program and arguments) in the background without waiting; with
     // `detached` in a new session with the standard streams on /dev/null unless redirected.
@@ -74,11 +92,27 @@ private:
     int run_statement(const Statement& statement, bool may_replace);
     int run_single(const Command& command, bool may_replace);
     int run_pipeline(const Statement& statement);
+    // A batch file named by a command of a batch file: run and returned from after CALL,
+    // otherwise in place of the running one.
+    int run_batch_command(const Program& program, const Command& command, bool redirected);
+    // The lines of one batch file in `frame`, until it ends, exits or is replaced.
+    int run_batch_lines(BatchFrame& frame);
+    // A batch file whose first line is "EXTPROC program words": runs the program with the
+    // words, the file and its arguments.
+    int run_extproc(const BatchFrame& frame, std::string_view rest,
+                    const std::vector<std::string>& args);
+    // Shows a line of a batch file before it runs, as ECHO ON asks.
+    void echo_line(std::string_view text) const;
+    bool line_stopped() const;
 
     LeadBytes lead_;
     bool exit_requested_ = false;
     int exit_status_ = 0;
     int batch_depth_ = 0;
+    BatchFrame* batch_ = nullptr;
+    int errorlevel_ = 0;
+    bool echo_on_ = true;
+    bool calling_ = false; // the command being run was named by CALL
 };
 
 // The message for a command word that names nothing, and status 1.

@@ -153,12 +153,21 @@ std::FILE* sys_fopen(const char* path, const char* mode) {
 int sys_fclose(std::FILE* stream) {
     if (stream == nullptr) return EOF;
     int result = std::fclose(stream);
+    if (result != 0) set_last_error(api_from_errno(errno, ERROR_GEN_FAILURE));
     for (StreamBuffer& buffer : stream_buffers)
         if (buffer.stream == stream) {
             buffer.stream = nullptr;
             break;
         }
     return result;
+}
+
+APIRET sys_fwrite(const void* data, std::size_t size, std::FILE* stream) {
+    if (stream == nullptr) return ERROR_INVALID_HANDLE;
+    if (size == 0) return NO_ERROR;
+    errno = 0;
+    if (std::fwrite(data, 1, size, stream) == size) return NO_ERROR;
+    return errno != 0 ? api_from_errno(errno, ERROR_GEN_FAILURE) : ERROR_GEN_FAILURE;
 }
 
 APIRET sys_mkdir(const char* path) {

@@ -20,8 +20,14 @@ APIRET sys_last_error();
 // closed in child processes. Null on failure, the reason in sys_last_error().
 std::FILE* sys_fopen(const char* path, const char* mode);
 
-// Closes a stream that sys_fopen gave. 0, or EOF when the last write failed.
+// Closes a stream that sys_fopen gave. 0, or EOF when the last write failed, the reason
+// (ERROR_DISK_FULL...) in sys_last_error().
 int sys_fclose(std::FILE* stream);
+
+// Writes `size` bytes to a stream. 0 when all of them went into the stream, otherwise the
+// reason (ERROR_DISK_FULL, ERROR_ACCESS_DENIED...). Bytes still buffered can fail later:
+// sys_fclose tells.
+APIRET sys_fwrite(const void* data, std::size_t size, std::FILE* stream);
 
 // Creates, removes a directory; removes, renames a file. ERROR_ACCESS_DENIED,
 // ERROR_PATH_NOT_FOUND, ERROR_FILE_EXISTS, ERROR_DIR_NOT_EMPTY, ERROR_CURRENT_DIRECTORY... on
@@ -30,6 +36,13 @@ APIRET sys_mkdir(const char* path);
 APIRET sys_rmdir(const char* path);
 APIRET sys_remove(const char* path);
 APIRET sys_rename(const char* old_path, const char* new_path);
+
+// Renames or moves a file or directory within one file system as OS/2 does, never replacing
+// an entry: ERROR_FILE_EXISTS when new_path names an existing entry other than old_path itself.
+// The new name's last component is taken as typed, so a change of letter case alone renames the
+// entry to it. ERROR_NOT_SAME_DEVICE across file systems, ERROR_FILE_NOT_FOUND /
+// ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_INVALID_PARAMETER (a directory into itself).
+APIRET sys_move(const char* old_path, const char* new_path);
 
 // Changes the current directory of the drive the path names (the current drive when it names
 // none), as the C library's chdir does; the current drive stays. "X:" alone changes nothing

@@ -46,6 +46,11 @@ APIRET api_from_errno(int error, APIRET missing) {
         return ERROR_INVALID_HANDLE;
     case ENOEXEC:
         return ERROR_INVALID_EXE_SIGNATURE;
+    case ENOSPC:
+    case EDQUOT:
+        return ERROR_DISK_FULL;
+    case EXDEV:
+        return ERROR_NOT_SAME_DEVICE;
     case EIO:
     case ENXIO:
     case ENODEV:
