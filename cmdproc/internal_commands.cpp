@@ -97,6 +97,7 @@ InternalHandler find_internal(const Command& command, bool in_batch) {
     for (const InternalEntry& e : internal_table)
         if (equal_ascii_nocase(w, e.name)) return in_batch || !(e.flags & batch_only) ? e.handler : nullptr;
     if (starts_with_name(w, "echo") && w[4] == '.') return cmd_echo;
+    if (in_batch && starts_with_name(w, "path") && w[4] == '=') return cmd_path;
     if (starts_with_name(w, "cd") && (w[2] == '.' || w[2] == '\\' || w[2] == '/')) return cmd_cd;
     if (w.size() == 2 && is_ascii_letter(w[0]) && w[1] == ':') return cmd_drive;
     return nullptr;

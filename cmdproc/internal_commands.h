@@ -12,8 +12,8 @@ class Processor;
 using InternalHandler = int (*)(Processor& processor, const Command& command);
 
 // The internal command that the command's first word names, case ignored, also in the glued
-// forms "echo.", "cd..", "cd\" and a bare drive "X:"; null when it names none. The batch
-// language and the file commands are internal only in a batch file (`in_batch`): on a line
+// forms "echo.", "cd..", "cd\", "path=dirs" and a bare drive "X:"; null when it names none. The
+// batch language and the file commands are internal only in a batch file (`in_batch`): on a line
 // handed over with /C their names stay free for the host's programs (date, mkdir, rename).
 InternalHandler find_internal(const Command& command, bool in_batch);
 

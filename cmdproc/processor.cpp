@@ -152,7 +152,36 @@ bool Processor::program_arguments(Program& program, const std::vector<Word>& wor
     return true;
 }
 
+namespace {
+
+// IF, FOR and CALL run their command as a line of its own; a line that nests them deeper than
+// this is refused before the nesting can exhaust the stack.
+constexpr int max_line_depth = 200;
+
+// Counts one level of nesting while it lives.
+class DepthGuard {
+public:
+    explicit DepthGuard(int& depth) : depth_(depth) { ++depth_; }
+    ~DepthGuard() { --depth_; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+    bool too_deep() const { return depth_ > max_line_depth; }
+
+private:
+    int& depth_;
+};
+
+int report_too_deep() {
+    std::fflush(stdout);
+    std::fputs("The command is nested too deeply.\n", stderr);
+    return 1;
+}
+
+} // namespace
+
 int Processor::run_line(std::string_view line, bool may_replace) {
+    DepthGuard depth(line_depth_);
+    if (depth.too_deep()) return report_too_deep();
     ParsedLine parsed =
         parse_line(line, lead_, batch_ ? LineSource::batch_file : LineSource::command_line);
     if (parsed.error != ParseError::none) {
@@ -194,6 +223,8 @@ int Processor::run_statement(const Statement& statement, bool may_replace) {
 }
 
 int Processor::run_called(const Command& command) {
+    DepthGuard depth(line_depth_);
+    if (depth.too_deep()) return report_too_deep();
     if (find_internal(command, batch_ != nullptr)) return run_single(command, false);
     calling_ = true;
     int status = run_single(command, false);

@@ -113,6 +113,7 @@ private:
     int errorlevel_ = 0;
     bool echo_on_ = true;
     bool calling_ = false; // the command being run was named by CALL
+    int line_depth_ = 0;   // lines run inside lines (IF, FOR, CALL, batch files)
 };
 
 // The message for a command word that names nothing, and status 1.

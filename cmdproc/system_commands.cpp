@@ -89,7 +89,7 @@ int cmd_vol(Processor&, const Command& command) {
 // PATH shows the search path; PATH dirs sets it ("PATH ;" empties it) for this processor and
 // the programs it starts.
 int cmd_path(Processor&, const Command& command) {
-    std::string_view rest = arguments_of(command);
+    std::string_view rest = trim(std::string_view(command.text).substr(4)); // also "PATH=dirs"
     if (!rest.empty() && rest.front() == '=') rest = trim(rest.substr(1));
     if (rest.empty()) {
         const char* path = sys_getenv("PATH");

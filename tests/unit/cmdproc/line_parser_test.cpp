@@ -115,5 +115,31 @@ TEST(LineParser, LongAndBinaryLinesParse) {
     EXPECT_EQ(p.statements[0].pipeline[0].words[1].text.size(), 100000u);
 }
 
+// In a batch file IF and FOR take the rest of their line as typed, wherever a command starts; a
+// line handed over with /C splits it as any other.
+TEST(LineParser, IfAndForTakeTheRestOfABatchLine) {
+    struct Case {
+        const char* line;
+        const char* batch;
+        const char* command_line;
+    };
+    const Case cases[] = {
+        {"if a==b echo x & echo y >z", "[if]", "[if][a==b][echo][x] & [echo][y]{1>z}"},
+        {"echo a & IF exist x del x | more", "[echo][a] & [IF]",
+         "[echo][a] & [IF][exist][x][del][x] | [more]"},
+        {"for %f in (a b) do echo %f && x", "[for]", "[for][%f][in][(a][b)][do][echo][%f] && [x]"},
+        {"\"if\" a & b", "[if][a] & [b]", "[if][a] & [b]"},
+        {"ifx a & b", "[ifx][a] & [b]", "[ifx][a] & [b]"},
+    };
+    LeadBytes single;
+    for (const Case& c : cases) {
+        EXPECT_EQ(render(parse_line(c.line, single, LineSource::batch_file)), c.batch) << c.line;
+        EXPECT_EQ(render(parse_line(c.line, single)), c.command_line) << c.line;
+    }
+    ParsedLine p = parse_line("if  \"a^&b\"==x ^> y", single, LineSource::batch_file);
+    EXPECT_EQ(p.statements[0].pipeline[0].text, "if  \"a^&b\"==x ^> y");
+    EXPECT_EQ(p.statements[0].pipeline[0].name_end, 2u);
+}
+
 } // namespace
 } // namespace vosku::cmdproc

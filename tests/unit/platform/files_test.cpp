@@ -257,5 +257,43 @@ TEST_F(Files, ProgramSearchAlongPath) {
     EXPECT_EQ(sys_search_program("tool", small, sizeof small), ERROR_BUFFER_OVERFLOW);
 }
 
+// sys_move renames as OS/2 does: never over another entry, a change of letter case alone to the
+// spelling typed, directories too, and the reason when the new place is missing.
+TEST_F(Files, MoveNeverReplacesAndKeepsTheTypedName) {
+    make_file("a.txt", "a");
+    make_file("b.txt", "b");
+    make_dir("dir/inner");
+    EXPECT_EQ(sys_move("A.TXT", "b.txt"), ERROR_FILE_EXISTS);
+    EXPECT_EQ(read_file(path("b.txt")), "b");
+    EXPECT_EQ(sys_move("a.txt", "B.TXT"), ERROR_FILE_EXISTS) << "b.txt under another spelling";
+    EXPECT_EQ(sys_move("a.txt", "A.Txt"), NO_ERROR);
+    EXPECT_TRUE(sys_exists_as_typed(path("A.Txt").c_str()));
+    EXPECT_FALSE(sys_exists_as_typed(path("a.txt").c_str()));
+    EXPECT_EQ(sys_move("a.txt", "A.Txt"), NO_ERROR) << "already so";
+    EXPECT_EQ(sys_move("a.txt", "DIR\\moved.txt"), NO_ERROR);
+    EXPECT_EQ(read_file(path("dir/moved.txt")), "a");
+    EXPECT_EQ(sys_move("dir", "Renamed"), NO_ERROR);
+    EXPECT_TRUE(std::filesystem::is_directory(path("Renamed/inner")));
+    EXPECT_EQ(sys_move("renamed", "renamed\\inner\\x"), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(sys_move("nosuch", "x"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(sys_move("b.txt", "nodir\\x"), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(sys_move("b.txt", "C:\\"), ERROR_ACCESS_DENIED);
+}
+
+// A write that does not fit is told by sys_fwrite or, for buffered bytes, by sys_fclose.
+TEST_F(Files, FullDiskWritesAreReported) {
+    std::FILE* full = sys_fopen("C:\\dev\\full", "wb");
+    ASSERT_NE(full, nullptr);
+    std::string block(1 << 16, 'x'); // more than a buffer: written at once
+    EXPECT_EQ(sys_fwrite(block.data(), block.size(), full), ERROR_DISK_FULL);
+    sys_fclose(full);
+    full = sys_fopen("C:\\dev\\full", "wb");
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(sys_fwrite("x", 1, full), NO_ERROR); // kept in the buffer
+    EXPECT_NE(sys_fclose(full), 0);
+    EXPECT_EQ(sys_last_error(), ERROR_DISK_FULL);
+    EXPECT_EQ(sys_fwrite("x", 1, nullptr), ERROR_INVALID_HANDLE);
+}
+
 } // namespace
 } // namespace vosku
