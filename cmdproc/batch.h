@@ -33,7 +33,7 @@ struct BatchFrame {
     std::string replacement_path;
     std::vector<std::string> replacement_args;
 
-    // The text of line i without its line end.
+    // The text of line i without its line end, up to a zero byte.
     std::string_view line(std::size_t i) const;
     // The index of the first line ":name" (case ignored, the label ends at a blank), or npos.
     std::size_t find_label(std::string_view name) const;

@@ -73,7 +73,8 @@ std::string_view BatchFrame::line(std::size_t i) const {
     std::string_view text(content.data() + start, end - start);
     if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-    return text;
+    // A line ends at a zero byte: no name or word may hold one.
+    return text.substr(0, text.find('\0'));
 }
 
 std::size_t BatchFrame::find_label(std::string_view name) const {

@@ -116,6 +116,13 @@ int cmd_copy(Processor&, const Command& command) {
     // The names, grouped: names joined by "+" form one group; the second group is the target.
     std::vector<std::vector<std::string>> groups;
     bool join_next = false;
+    auto add_name = [&](std::string name) {
+        if (join_next && !groups.empty())
+            groups.back().push_back(std::move(name));
+        else
+            groups.push_back({std::move(name)});
+        join_next = false;
+    };
     for (std::size_t i = 1; i < command.words.size(); ++i) {
         const std::string& w = command.words[i].text;
         if (w.size() == 2 && w[0] == '/') {
@@ -124,17 +131,15 @@ int cmd_copy(Processor&, const Command& command) {
             report_syntax_error();
             return 1;
         }
+        if (command.words[i].quoted) { // a quoted name may hold "+"
+            add_name(w);
+            continue;
+        }
         std::size_t start = 0;
         for (;;) {
             std::size_t plus = w.find('+', start);
             std::string part = w.substr(start, plus == std::string::npos ? plus : plus - start);
-            if (!part.empty()) {
-                if (join_next && !groups.empty())
-                    groups.back().push_back(part);
-                else
-                    groups.push_back({part});
-                join_next = false;
-            }
+            if (!part.empty()) add_name(std::move(part));
             if (plus == std::string::npos) break;
             join_next = true;
             start = plus + 1;
