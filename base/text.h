@@ -23,6 +23,15 @@ constexpr bool is_space(int c) noexcept {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+// The text without the blanks and tabs at its ends.
+constexpr std::string_view trim_blanks(std::string_view text) noexcept {
+    while (!text.empty() && is_blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && is_blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
 // 'A'..'Z' and 'a'..'z'.
 constexpr bool is_ascii_letter(int c) noexcept {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');

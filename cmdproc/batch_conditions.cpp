@@ -1,10 +1,11 @@
 // IF and FOR: a command run when a condition holds, and a command run for each name of a set.
 // Both take the rest of their line as typed and run the command part as a line of its own.
-#include "base/text.h"
 #include "cmdproc/batch.h"
 #include "cmdproc/file_patterns.h"
 #include "cmdproc/internal_commands.h"
 #include "cmdproc/processor.h"
+
+#include "base/text.h"
 
 #include <string>
 #include <vector>
@@ -12,10 +13,6 @@
 namespace vosku::cmdproc {
 
 namespace {
-
-bool is_blank(char c) {
-    return c == ' ' || c == '\t';
-}
 
 void skip_blanks(std::string_view text, std::size_t& pos) {
     while (pos < text.size() && is_blank(text[pos]))
@@ -152,7 +149,8 @@ int cmd_for(Processor& processor, const Command& command) {
     pos += 2;
     std::size_t open = pos;
     skip_blanks(text, open);
-    bool has_in = open > pos && text.size() - open >= 2 && equal_ascii_nocase(text.substr(open, 2), "in");
+    bool has_in =
+        open > pos && text.size() - open >= 2 && equal_ascii_nocase(text.substr(open, 2), "in");
     pos = open + 2;
     skip_blanks(text, pos);
     if (!has_in || pos >= text.size() || text[pos] != '(') {

@@ -4,6 +4,7 @@
 #include "cmdproc/output.h"
 #include "cmdproc/processor.h"
 
+#include "base/text.h"
 #include "platform/console.h"
 #include "platform/environment.h"
 #include "platform/files.h"
@@ -16,10 +17,6 @@
 namespace vosku::cmdproc {
 
 namespace {
-
-bool is_blank(char c) {
-    return c == ' ' || c == '\t';
-}
 
 std::string_view name_of(std::string_view entry) {
     return entry.substr(0, entry.find('='));

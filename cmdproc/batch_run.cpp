@@ -1,10 +1,10 @@
 // Running a batch file (.cmd) line by line in this processor: labels, the echo of lines,
 // EXTPROC, and a file that takes another's place.
-#include "base/text.h"
 #include "cmdproc/batch.h"
 #include "cmdproc/output.h"
 #include "cmdproc/processor.h"
 
+#include "base/text.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/pipeline.h"
@@ -19,10 +19,6 @@ constexpr int max_batch_depth = 32;
 // A line that grows past this by substitution (a file that calls itself with its arguments
 // doubled) ends the batch file instead of eating the memory.
 constexpr std::size_t max_batch_line = std::size_t(1) << 20;
-
-bool is_blank(char c) {
-    return c == ' ' || c == '\t';
-}
 
 std::string_view trim_front(std::string_view text) {
     while (!text.empty() && is_blank(text.front()))
@@ -161,7 +157,7 @@ int Processor::run_batch_lines(BatchFrame& frame) {
         std::string key(name);
         if (const char* value = sys_getenv(key.c_str())) return value;
         for (char& c : key)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            c = ascii_upper(c);
         return sys_getenv(key.c_str());
     };
     while (!frame.ended && frame.next_line < frame.line_starts.size()) {

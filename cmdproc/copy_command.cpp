@@ -1,10 +1,10 @@
 // COPY: files and wildcards into a directory, a new name or a name template, "+" joining files.
-#include "base/text.h"
 #include "cmdproc/file_patterns.h"
 #include "cmdproc/internal_commands.h"
 #include "cmdproc/output.h"
 #include "cmdproc/processor.h"
 
+#include "base/text.h"
 #include "platform/files.h"
 
 #include <cstdio>
@@ -14,10 +14,6 @@
 namespace vosku::cmdproc {
 
 namespace {
-
-char fold(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 bool same_file(const FileStatus& a, const FileStatus& b) {
     return a.inode != 0 && a.device == b.device && a.inode == b.inode;
@@ -126,7 +122,7 @@ int cmd_copy(Processor&, const Command& command) {
     for (std::size_t i = 1; i < command.words.size(); ++i) {
         const std::string& w = command.words[i].text;
         if (w.size() == 2 && w[0] == '/') {
-            char c = fold(w[1]);
+            char c = ascii_lower(w[1]);
             if (c == 'a' || c == 'b' || c == 'v') continue; // the bytes are copied as they are
             report_syntax_error();
             return 1;

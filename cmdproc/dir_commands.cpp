@@ -1,8 +1,8 @@
 // CD/CHDIR, the bare drive change and DIR.
-#include "base/text.h"
 #include "cmdproc/internal_commands.h"
 #include "cmdproc/output.h"
 
+#include "base/text.h"
 #include "cmdproc/processor.h"
 #include "platform/console.h"
 #include "platform/drives.h"

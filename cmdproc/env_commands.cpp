@@ -1,8 +1,8 @@
 // SET (the environment of this processor and its programs) and CHCP (the code page).
-#include "base/text.h"
 #include "cmdproc/internal_commands.h"
 #include "cmdproc/output.h"
 
+#include "base/text.h"
 #include "cmdproc/processor.h"
 #include "platform/codepage.h"
 #include "platform/environment.h"
@@ -14,14 +14,6 @@
 namespace vosku::cmdproc {
 
 namespace {
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && is_blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && is_blank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 std::string upper(std::string_view text) {
     std::string out(text);
@@ -47,7 +39,7 @@ bool list_variables(std::string_view prefix) {
 } // namespace
 
 int cmd_set(Processor&, const Command& command) {
-    std::string_view rest = trim(std::string_view(command.text).substr(command.name_end));
+    std::string_view rest = trim_blanks(std::string_view(command.text).substr(command.name_end));
     if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') // SET "NAME=value"
         rest = rest.substr(1, rest.size() - 2);
     if (rest.empty()) {
@@ -61,7 +53,7 @@ int cmd_set(Processor&, const Command& command) {
         put_text("The environment variable " + std::string(rest) + " is not defined.\n", stderr);
         return 1;
     }
-    std::string name = upper(trim(rest.substr(0, eq)));
+    std::string name = upper(trim_blanks(rest.substr(0, eq)));
     std::string value(rest.substr(eq + 1));
     if (name.empty()) {
         report_syntax_error();

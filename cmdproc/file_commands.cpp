@@ -4,6 +4,7 @@
 #include "cmdproc/output.h"
 #include "cmdproc/processor.h"
 
+#include "base/text.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/find.h"
@@ -15,10 +16,6 @@
 namespace vosku::cmdproc {
 
 namespace {
-
-char fold(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 bool ends_with_separator(const std::string& name) {
     char last = name.empty() ? 0 : name.back();
@@ -33,7 +30,7 @@ bool split_words(const Command& command, std::string_view allowed, std::vector<s
     for (std::size_t i = 1; i < command.words.size(); ++i) {
         const std::string& w = command.words[i].text;
         if (!allowed.empty() && w.size() == 2 && w[0] == '/' && !command.words[i].quoted) {
-            char c = fold(w[1]);
+            char c = ascii_lower(w[1]);
             if (allowed.find(c) == std::string_view::npos) {
                 report_syntax_error();
                 return false;

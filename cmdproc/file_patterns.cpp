@@ -2,6 +2,7 @@
 // name templates of REN and COPY, their messages, and their questions.
 #include "cmdproc/file_patterns.h"
 
+#include "base/text.h"
 #include "cmdproc/output.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -14,16 +15,12 @@ namespace vosku::cmdproc {
 
 namespace {
 
-char fold(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool name_less(const FoundEntry& a, const FoundEntry& b) {
     std::size_t n = std::min(a.name.size(), b.name.size());
     for (std::size_t i = 0; i < n; ++i)
-        if (fold(a.name[i]) != fold(b.name[i]))
-            return static_cast<unsigned char>(fold(a.name[i])) <
-                   static_cast<unsigned char>(fold(b.name[i]));
+        if (ascii_lower(a.name[i]) != ascii_lower(b.name[i]))
+            return static_cast<unsigned char>(ascii_lower(a.name[i])) <
+                   static_cast<unsigned char>(ascii_lower(b.name[i]));
     if (a.name.size() != b.name.size()) return a.name.size() < b.name.size();
     return a.name < b.name;
 }
@@ -121,10 +118,10 @@ std::string apply_name_template(std::string_view name, std::string_view pattern)
                 at = name.size();
                 continue;
             }
-            char next = fold(pattern[t + 1]);
+            char next = ascii_lower(pattern[t + 1]);
             std::size_t stop = name.size();
             for (std::size_t k = name.size(); k > at; --k)
-                if (fold(name[k - 1]) == next) {
+                if (ascii_lower(name[k - 1]) == next) {
                     stop = k - 1;
                     break;
                 }
@@ -175,8 +172,8 @@ bool ask_yes_no(const std::string& question) {
             std::fputs("\n", stdout);
             return false;
         }
-        if (fold(static_cast<char>(first)) == 'y') return true;
-        if (fold(static_cast<char>(first)) == 'n') return false;
+        if (ascii_lower(static_cast<char>(first)) == 'y') return true;
+        if (ascii_lower(static_cast<char>(first)) == 'n') return false;
     }
 }
 

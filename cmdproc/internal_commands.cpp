@@ -1,9 +1,9 @@
 // The internal command table of cmd.exe with HELP, and the commands without host state: ECHO,
 // REM, EXIT, CLS, MODE, VER, TYPE.
 #include "cmdproc/internal_commands.h"
-#include "base/text.h"
 #include "cmdproc/output.h"
 
+#include "base/text.h"
 #include "cmdproc/processor.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -95,7 +95,8 @@ InternalHandler find_internal(const Command& command, bool in_batch) {
     if (first.quoted) return nullptr;
     const std::string& w = first.text;
     for (const InternalEntry& e : internal_table)
-        if (equal_ascii_nocase(w, e.name)) return in_batch || !(e.flags & batch_only) ? e.handler : nullptr;
+        if (equal_ascii_nocase(w, e.name))
+            return in_batch || !(e.flags & batch_only) ? e.handler : nullptr;
     if (starts_with_name(w, "echo") && w[4] == '.') return cmd_echo;
     if (in_batch && starts_with_name(w, "path") && w[4] == '=') return cmd_path;
     if (starts_with_name(w, "cd") && (w[2] == '.' || w[2] == '\\' || w[2] == '/')) return cmd_cd;
@@ -117,7 +118,7 @@ int cmd_help(Processor&, const Command& command) {
             if (e != entry && (e->help || e->handler != entry->handler)) break;
             if (!names.empty()) names += ", ";
             for (const char* c = e->name; *c; ++c)
-                names += static_cast<char>(*c >= 'a' && *c <= 'z' ? *c - 'a' + 'A' : *c);
+                names += ascii_upper(*c);
         }
         std::string line = names;
         line.resize(std::max<std::size_t>(line.size() + 1, 16), ' ');
@@ -163,7 +164,8 @@ int cmd_echo(Processor& processor, const Command& command) {
         return 0;
     }
     if (command.words.size() == 2 && !command.words[1].quoted &&
-        (equal_ascii_nocase(command.words[1].text, "on") || equal_ascii_nocase(command.words[1].text, "off"))) {
+        (equal_ascii_nocase(command.words[1].text, "on") ||
+         equal_ascii_nocase(command.words[1].text, "off"))) {
         processor.set_echo(equal_ascii_nocase(command.words[1].text, "on"));
         return 0;
     }

@@ -1,9 +1,9 @@
 // Program resolution for cmd.exe: the current directory and PATH, extensions, letter case, and
 // the argument vector of a host program.
-#include "base/text.h"
 #include "cmdproc/output.h"
 #include "cmdproc/processor.h"
 
+#include "base/text.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
 #include "platform/pipeline.h"

@@ -1,7 +1,7 @@
 // START and DETACH: commands run in the background, not waited for.
-#include "base/text.h"
 #include "cmdproc/internal_commands.h"
 
+#include "base/text.h"
 #include "cmdproc/batch.h"
 #include "cmdproc/processor.h"
 #include "platform/environment.h"

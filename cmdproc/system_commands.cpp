@@ -4,6 +4,7 @@
 #include "cmdproc/output.h"
 #include "cmdproc/processor.h"
 
+#include "base/text.h"
 #include "platform/drives.h"
 #include "platform/environment.h"
 
@@ -16,20 +17,8 @@ namespace vosku::cmdproc {
 
 namespace {
 
-bool is_blank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && is_blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && is_blank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 std::string_view arguments_of(const Command& command) {
-    return trim(std::string_view(command.text).substr(command.name_end));
+    return trim_blanks(std::string_view(command.text).substr(command.name_end));
 }
 
 struct LocalNow {
@@ -66,7 +55,7 @@ int cmd_vol(Processor&, const Command& command) {
             report_syntax_error();
             return 1;
         }
-        drives.push_back(static_cast<char>(w[0] >= 'a' && w[0] <= 'z' ? w[0] - 'a' + 'A' : w[0]));
+        drives.push_back(ascii_upper(w[0]));
     }
     if (drives.empty()) drives.push_back(current_drive());
     int status = 0;
@@ -89,8 +78,9 @@ int cmd_vol(Processor&, const Command& command) {
 // PATH shows the search path; PATH dirs sets it ("PATH ;" empties it) for this processor and
 // the programs it starts.
 int cmd_path(Processor&, const Command& command) {
-    std::string_view rest = trim(std::string_view(command.text).substr(4)); // also "PATH=dirs"
-    if (!rest.empty() && rest.front() == '=') rest = trim(rest.substr(1));
+    std::string_view rest =
+        trim_blanks(std::string_view(command.text).substr(4)); // also "PATH=dirs"
+    if (!rest.empty() && rest.front() == '=') rest = trim_blanks(rest.substr(1));
     if (rest.empty()) {
         const char* path = sys_getenv("PATH");
         if (path && *path)
