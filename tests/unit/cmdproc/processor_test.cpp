@@ -69,7 +69,8 @@ public:
     // (a command that runs its arguments) before cmd.exe.
     Result run(const std::string& line, const std::string& env = "",
                const std::string& runner = "") const {
-        std::string command = "cd " + sh_quote(root_.string()) + " && env -u CMD_NOARGCONV " +
+        std::string command = "cd " + sh_quote(root_.string()) +
+                              " && /usr/bin/env -u CMD_NOARGCONV " +
                               "-u VOSKU_TERMINAL -u VOSKU_CODEPAGE -u VOSKU_DRIVES LANG=C LC_ALL=C "
                               "VOSKU_CODEPAGES=850,437 " +
                               "PATH=" + sh_quote((root_ / "bin").string() + ":/usr/bin:/bin") +
@@ -343,8 +344,9 @@ TEST(CmdExe, UnreadableEntriesAreDeniedNotMissing) {
     // Root reads everything: the commands then run as the unprivileged user 65534.
     std::string runner;
     if (geteuid() == 0) {
-        if (std::system("setpriv --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv";
-        runner = "setpriv --reuid 65534 --regid 65534 --clear-groups";
+        if (std::system("/usr/bin/setpriv --version >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "no setpriv";
+        runner = "/usr/bin/setpriv --reuid 65534 --regid 65534 --clear-groups";
     }
     CmdDir dir;
     dir.write({"locked/f", "x"});
