@@ -13,7 +13,7 @@ TermSetup batch_setup() {
     TermSetup s;
     s.args = {"-f", "-q"};
     s.env = {"VOSKUPROMPT=vz: "};
-    s.files = {{"d.cmd", "@del sub\\*.*\n@echo del ended\n"},
+    s.files = {{"d.cmd", "@cd sub\n@del *.*\n@echo del ended\n"},
                {"n.cmd", "@del /n sub\\*.*\n@echo del ended\n"},
                {"p.cmd", "@echo before\n@pause\n@echo after\n"},
                {"sub/a.txt", "a"},
