@@ -1,5 +1,6 @@
-// Script-case runner: runs every case of a .case file against the real shell in a fresh
-// temporary directory and compares standard output, standard error and exit status exactly.
+// Script-case runner: runs every case of a .case file against the real shell (or the built
+// cmd.exe, when the file says so) in a fresh temporary directory and compares standard output,
+// standard error and exit status exactly.
 //
 // Usage: case_runner VOSKU CMD_DIR FILE.case [NAME-SUBSTRING]
 //        case_runner --self-test
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <optional>
 #include <poll.h>
 #include <sstream>
@@ -32,11 +34,12 @@ constexpr int timeout_seconds = 10;
 
 struct Section {
     std::string kind; // args, env, file, dir, setup, stdin, stdout, stderr, status, after...
-    std::string arg;  // PATH of file and dir
+    std::string arg;  // PATH of file and dir, NAME of program
     bool noeol = false;
     bool esc = false;
-    std::string body; // lines with their line ends
-    int line = 0;     // line of the section header
+    bool exec = false; // a file made executable
+    std::string body;  // lines with their line ends
+    int line = 0;      // line of the section header
 };
 
 struct Case {
@@ -45,9 +48,67 @@ struct Case {
     std::vector<Section> sections;
 };
 
-// Splits `text` into cases; `error` receives the first format fault.
-std::vector<Case> parse_cases(const std::string& text, std::string& error) {
+// A whole file: the program its cases run, the defaults of its header, its cases.
+struct CaseFile {
+    std::string program = "vosku"; // or cmd.exe
+    std::vector<Section> defaults; // default-args, -env, -file, -setup
     std::vector<Case> cases;
+};
+
+// The sections a case may have, and those only the header before the first case may have.
+const char* const case_kinds[] = {"args",  "env",    "file",   "dir",   "setup",        "stdin",
+                                  "stdout", "stderr", "status", "after", "after-stdout",
+                                  "unprivileged"};
+const char* const header_kinds[] = {"program", "default-args", "default-env", "default-file",
+                                    "default-setup"};
+
+template <std::size_t N> bool listed(const char* const (&kinds)[N], const std::string& kind) {
+    for (const char* k : kinds)
+        if (kind == k) return true;
+    return false;
+}
+
+// Reads a section header line ("--- KIND [ARG] [FLAGS]"); `error` receives a format fault.
+Section section_header(const std::string& line, int number, bool in_header, std::string& error) {
+    std::istringstream words(line.substr(4));
+    Section section;
+    section.line = number;
+    words >> section.kind;
+    auto fail = [&](const std::string& what) {
+        error = "line " + std::to_string(number) + ": " + what;
+        return section;
+    };
+    bool takes_path = section.kind == "file" || section.kind == "dir" ||
+                      section.kind == "default-file" || section.kind == "program";
+    std::string word;
+    while (words >> word) {
+        if (word == "noeol")
+            section.noeol = true;
+        else if (word == "esc")
+            section.esc = true;
+        else if (word == "exec" && (section.kind == "file" || section.kind == "default-file"))
+            section.exec = true;
+        else if (section.arg.empty() && takes_path)
+            section.arg = word;
+        else
+            return fail("unknown flag " + word);
+    }
+    if (in_header && !listed(header_kinds, section.kind))
+        return fail(listed(case_kinds, section.kind) ? "section before the first case"
+                                                     : "unknown section " + section.kind);
+    if (!in_header && !listed(case_kinds, section.kind))
+        return fail(listed(header_kinds, section.kind)
+                        ? section.kind + " belongs before the first case"
+                        : "unknown section " + section.kind);
+    if (takes_path && section.arg.empty()) return fail(section.kind + " needs a path");
+    if (section.kind == "program" && section.arg != "vosku" && section.arg != "cmd.exe")
+        return fail("program is vosku or cmd.exe, not " + section.arg);
+    return section;
+}
+
+// Splits `text` into its header and its cases; `error` receives the first format fault.
+CaseFile parse_cases(const std::string& text, std::string& error) {
+    CaseFile file;
     Section* open = nullptr;
     std::istringstream in(text);
     std::string line;
@@ -56,52 +117,26 @@ std::vector<Case> parse_cases(const std::string& text, std::string& error) {
         ++number;
         bool had_end = !in.eof();
         if (line.rfind("### ", 0) == 0) {
-            cases.push_back(Case{line.substr(4), number, {}});
+            file.cases.push_back(Case{line.substr(4), number, {}});
             open = nullptr;
         } else if (line.rfind("--- ", 0) == 0) {
-            if (cases.empty()) {
-                error = "line " + std::to_string(number) + ": section before the first case";
-                return {};
+            bool in_header = file.cases.empty();
+            Section section = section_header(line, number, in_header, error);
+            if (!error.empty()) return {};
+            if (section.kind == "program") {
+                file.program = section.arg;
+                open = nullptr;
+                continue;
             }
-            std::istringstream words(line.substr(4));
-            Section section;
-            section.line = number;
-            words >> section.kind;
-            std::string word;
-            while (words >> word) {
-                if (word == "noeol")
-                    section.noeol = true;
-                else if (word == "esc")
-                    section.esc = true;
-                else if (section.arg.empty() && (section.kind == "file" || section.kind == "dir"))
-                    section.arg = word;
-                else {
-                    error = "line " + std::to_string(number) + ": unknown flag " + word;
-                    return {};
-                }
-            }
-            static const char* const kinds[] = {"args",   "env",   "file",        "dir",
-                                                "setup",  "stdin", "stdout",      "stderr",
-                                                "status", "after", "after-stdout"};
-            bool known = false;
-            for (const char* kind : kinds)
-                known = known || section.kind == kind;
-            if (!known) {
-                error = "line " + std::to_string(number) + ": unknown section " + section.kind;
-                return {};
-            }
-            if ((section.kind == "file" || section.kind == "dir") && section.arg.empty()) {
-                error = "line " + std::to_string(number) + ": " + section.kind + " needs a path";
-                return {};
-            }
-            cases.back().sections.push_back(section);
-            open = &cases.back().sections.back();
+            std::vector<Section>& list = in_header ? file.defaults : file.cases.back().sections;
+            list.push_back(section);
+            open = &list.back();
         } else if (open != nullptr) {
             open->body += line;
             if (had_end) open->body += '\n';
         }
     }
-    return cases;
+    return file;
 }
 
 // Decodes \e \n \r \t \\ \xHH.
@@ -155,9 +190,31 @@ std::string backslashed(std::string s) {
     return s;
 }
 
+// "{REPEAT:COUNT:TEXT}" at `at` in `s`: TEXT (without "}") COUNT times into `out`, and the
+// length of the placeholder; 0 when there is none at `at`.
+std::size_t repeat_placeholder(const std::string& s, std::size_t at, std::string& out) {
+    static const std::string opening = "{REPEAT:";
+    if (s.compare(at, opening.size(), opening) != 0) return 0;
+    std::size_t count_at = at + opening.size();
+    std::size_t colon = s.find(':', count_at);
+    std::size_t close = colon == std::string::npos ? colon : s.find('}', colon);
+    if (close == std::string::npos || colon == count_at) return 0;
+    std::string count_text = s.substr(count_at, colon - count_at);
+    if (count_text.find_first_not_of("0123456789") != std::string::npos || count_text.size() > 7)
+        return 0;
+    std::string text = s.substr(colon + 1, close - colon - 1);
+    for (long n = std::stol(count_text); n > 0; --n)
+        out += text;
+    return close + 1 - at;
+}
+
 std::string substitute(const std::string& s, const Placeholders& p) {
     std::string out;
     for (std::size_t i = 0; i < s.size();) {
+        if (std::size_t n = repeat_placeholder(s, i, out)) {
+            i += n;
+            continue;
+        }
         struct Name {
             const char* text;
             const std::string* value;
@@ -186,6 +243,33 @@ std::string body_of(const Section& section, const Placeholders& p, bool placehol
     return placeholders ? substitute(body, p) : body;
 }
 
+// "{FILE:NAME}" in an expected text: the content of the case directory's file NAME as the case
+// left it (the after script has run), without its last line end.
+std::string substitute_files(const std::string& s, const fs::path& dir) {
+    static const std::string opening = "{FILE:";
+    std::string out;
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t close = s.find('}', i);
+        if (s.compare(i, opening.size(), opening) != 0 || close == std::string::npos) {
+            out += s[i++];
+            continue;
+        }
+        std::string name = s.substr(i + opening.size(), close - i - opening.size());
+        std::ifstream in(dir / name, std::ios::binary);
+        if (!in) {
+            out += "<no file " + name + ">";
+        } else {
+            std::stringstream content;
+            content << in.rdbuf();
+            std::string text = content.str();
+            if (!text.empty() && text.back() == '\n') text.pop_back();
+            out += text;
+        }
+        i = close + 1;
+    }
+    return out;
+}
+
 std::vector<std::string> lines_of(const std::string& body) {
     std::vector<std::string> lines;
     std::istringstream in(body);
@@ -201,12 +285,16 @@ struct Outcome {
     std::string failure; // set when the program could not run or timed out
 };
 
+// The user and group a case marked unprivileged runs as when the runner has root's rights.
+constexpr uid_t unprivileged_id = 65534;
+
 // Runs argv in `dir` with `env`, feeding `input`; collects both streams and the exit status.
 // `program` is started with `argv` (argv[0] as the name it sees). With no input at all (`input`
-// null), standard input is /dev/null.
+// null), standard input is /dev/null. With `unprivileged`, a runner with root's rights starts it
+// as user and group 65534 without supplementary groups.
 Outcome run(const std::string& program, const std::vector<std::string>& argv,
             const std::string& dir, const std::vector<std::string>& env,
-            const std::string* input_text) {
+            const std::string* input_text, bool unprivileged = false) {
     static const std::string nothing;
     const std::string& input = input_text != nullptr ? *input_text : nothing;
     Outcome result;
@@ -235,6 +323,13 @@ Outcome run(const std::string& program, const std::vector<std::string>& argv,
             close(fd);
         signal(SIGPIPE, SIG_DFL);
         if (chdir(dir.c_str()) != 0) _exit(126);
+        if (unprivileged && geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(unprivileged_id) != 0 ||
+             setuid(unprivileged_id) != 0)) {
+            std::fprintf(stderr, "case_runner: cannot give up root's rights: %s\n",
+                         std::strerror(errno));
+            _exit(126);
+        }
         std::vector<char*> args, envp;
         for (const std::string& a : argv)
             args.push_back(const_cast<char*>(a.c_str()));
@@ -356,17 +451,51 @@ std::string diff_texts(const std::string& expected, const std::string& actual,
     return out;
 }
 
-bool write_file(const fs::path& path, const std::string& content) {
+bool write_file(const fs::path& path, const std::string& content, bool executable) {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
     std::ofstream out(path, std::ios::binary);
     out << content;
-    return static_cast<bool>(out);
+    out.close();
+    if (executable)
+        fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec,
+                        ec);
+    return static_cast<bool>(out) && !ec;
+}
+
+// Removes a case directory whatever modes the case gave its directories.
+void remove_tree(const fs::path& root) {
+    std::error_code ec;
+    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_directory(ec) && !it->is_symlink(ec))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+    fs::remove_all(root, ec);
+}
+
+// The sections a case runs with: the file's defaults first (default-args only when the case has
+// no args of its own), as the sections they stand for, then the case's own.
+std::vector<Section> effective_sections(const CaseFile& file, const Case& c) {
+    bool own_args = false;
+    for (const Section& s : c.sections)
+        own_args = own_args || s.kind == "args";
+    std::vector<Section> sections;
+    for (Section s : file.defaults) {
+        if (s.kind == "default-args" && own_args) continue;
+        s.kind = s.kind.substr(std::strlen("default-"));
+        sections.push_back(s);
+    }
+    sections.insert(sections.end(), c.sections.begin(), c.sections.end());
+    return sections;
 }
 
 struct Runner {
     std::string vosku, cmd_dir;
     std::string cmd_exe;
+    CaseFile file;
 
     // Runs one case; returns the failure report, empty when it passed.
     std::string run_case(const Case& c) {
@@ -378,23 +507,25 @@ struct Runner {
         fs::path work = fs::path(std::string(pattern) + ".runner");
         fs::create_directory(work, ec);
         std::string report = run_in(c, dir, work);
-        fs::remove_all(dir, ec);
+        remove_tree(dir);
         fs::remove_all(work, ec);
         return report;
     }
 
     std::string run_in(const Case& c, const fs::path& dir, const fs::path& work) {
         Placeholders p{dir.string(), backslashed(dir.string()), cmd_exe, backslashed(cmd_exe)};
-        std::vector<std::string> args{"vosku"}; // the name a user's PATH search gives
+        bool cmd_mode = file.program == "cmd.exe";
+        // The name a user's PATH search gives.
+        std::vector<std::string> args{cmd_mode ? "cmd.exe" : "vosku"};
         std::vector<std::string> env{"HOME=" + dir.string(),
                                      "PATH=" + cmd_dir + ":/usr/local/bin:/usr/bin:/bin", "LANG=C",
                                      "LC_ALL=C", "TERM=dumb"};
         bool has_input = false;
         std::string input, expected_out, expected_err, expected_after, setup, after;
         int expected_status = 0;
-        bool has_after = false;
+        bool has_after = false, unprivileged = false;
         std::string problems;
-        for (const Section& s : c.sections) {
+        for (const Section& s : effective_sections(file, c)) {
             if (s.kind == "args") {
                 for (const std::string& line : lines_of(body_of(s, p, true)))
                     args.push_back(line);
@@ -408,7 +539,7 @@ struct Runner {
                     if (line[0] != '-') env.push_back(line);
                 }
             } else if (s.kind == "file") {
-                if (!write_file(dir / s.arg, body_of(s, p, true)))
+                if (!write_file(dir / s.arg, body_of(s, p, true), s.exec))
                     problems += "  cannot create file " + s.arg + "\n";
             } else if (s.kind == "dir") {
                 std::error_code ec;
@@ -437,6 +568,8 @@ struct Runner {
                 has_after = true;
             } else if (s.kind == "after-stdout") {
                 expected_after += body_of(s, p, true);
+            } else if (s.kind == "unprivileged") {
+                unprivileged = true;
             }
         }
         if (!problems.empty()) return problems;
@@ -447,9 +580,21 @@ struct Runner {
                        (o.failure.empty() ? "status " + std::to_string(o.status) : o.failure) +
                        "): " + o.err + "\n";
         }
-        Outcome shell = run(vosku, args, dir.string(), env, has_input ? &input : nullptr);
+        Outcome shell = run(cmd_mode ? cmd_exe : vosku, args, dir.string(), env,
+                            has_input ? &input : nullptr, unprivileged);
         std::string report;
-        if (!shell.failure.empty()) report += "  shell " + shell.failure + "\n";
+        if (!shell.failure.empty()) report += "  " + args[0] + " " + shell.failure + "\n";
+        // The after script runs first, so that expected texts can name files it waited for.
+        if (has_after) {
+            Outcome o = run("/bin/sh", {"sh", "-c", after}, dir.string(), env, nullptr);
+            if (!o.failure.empty()) report += "  after script " + o.failure + "\n";
+            expected_after = substitute_files(expected_after, dir);
+            if (o.out != expected_after)
+                report += "  after-stdout differs:\n" + diff_texts(expected_after, o.out, work);
+            if (!o.err.empty()) report += "  after script wrote to stderr:\n    " + o.err;
+        }
+        expected_out = substitute_files(expected_out, dir);
+        expected_err = substitute_files(expected_err, dir);
         if (shell.out != expected_out)
             report += "  stdout differs:\n" + diff_texts(expected_out, shell.out, work);
         if (shell.err != expected_err)
@@ -457,13 +602,6 @@ struct Runner {
         if (shell.status != expected_status)
             report += "  status " + std::to_string(shell.status) + ", expected " +
                       std::to_string(expected_status) + "\n";
-        if (has_after) {
-            Outcome o = run("/bin/sh", {"sh", "-c", after}, dir.string(), env, nullptr);
-            if (!o.failure.empty()) report += "  after script " + o.failure + "\n";
-            if (o.out != expected_after)
-                report += "  after-stdout differs:\n" + diff_texts(expected_after, o.out, work);
-            if (!o.err.empty()) report += "  after script wrote to stderr:\n    " + o.err;
-        }
         return report;
     }
 };
@@ -480,35 +618,75 @@ int self_test() {
     std::string error;
     std::vector<Case> cases =
         parse_cases("comment\n### one\n--- args\n-c\n\n--- stdout noeol\na\n"
-                    "--- file d/x esc\n\\t\\x41\\\\\n### two\n--- stdin\nlast",
-                    error);
+                    "--- file d/x esc exec\n\\t\\x41\\\\\n### two\n--- stdin\nlast",
+                    error)
+            .cases;
     check(error.empty(), "a valid file parses");
     check(cases.size() == 2 && cases[0].name == "one" && cases[1].name == "two", "case names");
+    Placeholders p{"/tmp/v", "\\tmp\\v", "/b/cmd.exe", "\\b\\cmd.exe"};
     if (cases.size() == 2 && cases[0].sections.size() == 3 && cases[1].sections.size() == 1) {
-        Placeholders p{"/tmp/v", "\\tmp\\v", "/b/cmd.exe", "\\b\\cmd.exe"};
         const Section& args = cases[0].sections[0];
         check(lines_of(body_of(args, p, true)) == std::vector<std::string>{"-c", ""},
               "args keep an empty line as an empty argument");
         check(body_of(cases[0].sections[1], p, true) == "a", "noeol drops the last line end");
-        check(cases[0].sections[2].arg == "d/x" &&
+        check(cases[0].sections[2].arg == "d/x" && cases[0].sections[2].exec &&
                   body_of(cases[0].sections[2], p, true) == "\tA\\\n",
-              "esc decodes and file takes its path");
+              "esc decodes and file takes its path and the exec flag");
         check(body_of(cases[1].sections[0], p, true) == "last", "a last line without end");
     } else {
         check(false, "section counts");
     }
-    Placeholders p{"/tmp/v", "\\tmp\\v", "/b/cmd.exe", "\\b\\cmd.exe"};
     check(substitute("C:{TMPW}|{TMP}|{CMD}|{CMDW}", p) ==
               "C:\\tmp\\v|/tmp/v|/b/cmd.exe|\\b\\cmd.exe",
           "placeholders");
-    Section escaped{"stdout", "", false, true, "C:\\\\{TMPW}\\e[0m\n", 0};
+    check(substitute("<{REPEAT:3:ab}>{REPEAT:0:x}{REPEAT:x:y}{REPEAT:2:}", p) ==
+              "<ababab>{REPEAT:x:y}",
+          "repetitions, and a malformed one kept as written");
+    Section escaped{"stdout", "", false, true, false, "C:\\\\{TMPW}\\e[0m\n", 0};
     check(body_of(escaped, p, true) == "C:\\\\tmp\\v\x1b[0m\n",
           "escapes are decoded before placeholders");
-    parse_cases("--- args\n", error);
-    check(!error.empty(), "a section before any case is refused");
-    error.clear();
-    parse_cases("### x\n--- stdot\n", error);
-    check(!error.empty(), "an unknown section is refused");
+
+    CaseFile file = parse_cases("header comment\n--- program cmd.exe\n--- default-args\n/C\n"
+                                "--- default-env\nA=1\n--- default-file bin/x exec\nx\n"
+                                "### own args\n--- args\n-q\n--- env\nB=2\n"
+                                "### default args\n--- unprivileged\n",
+                                error);
+    check(error.empty() && file.program == "cmd.exe" && file.cases.size() == 2,
+          "a header names the program and holds defaults");
+    if (file.cases.size() == 2) {
+        std::vector<Section> own = effective_sections(file, file.cases[0]);
+        std::vector<Section> defaults = effective_sections(file, file.cases[1]);
+        check(own.size() == 4 && own[0].kind == "env" && own[1].kind == "file" &&
+                  own[1].exec && own[2].body == "-q\n" && own[3].body == "B=2\n",
+              "own args replace the default ones; default env and files come first");
+        check(defaults.size() == 4 && defaults[0].kind == "args" && defaults[0].body == "/C\n" &&
+                  defaults[3].kind == "unprivileged",
+              "a case without args takes the default ones");
+    }
+    struct Bad {
+        const char* text;
+        const char* why;
+    } bad[] = {
+        {"--- args\n", "a section before any case is refused"},
+        {"### x\n--- stdot\n", "an unknown section is refused"},
+        {"### x\n--- default-args\n", "a default inside a case is refused"},
+        {"--- program bash\n", "an unknown program is refused"},
+        {"--- default-file\n", "a default file needs a path"},
+        {"### x\n--- stdout exec\n", "exec belongs to files only"},
+    };
+    for (const Bad& b : bad) {
+        error.clear();
+        parse_cases(b.text, error);
+        check(!error.empty(), b.why);
+    }
+
+    char pattern[] = "/tmp/vcase-self.XXXXXX";
+    if (mkdtemp(pattern) != nullptr) {
+        write_file(fs::path(pattern) / "pid", "123\n", false);
+        check(substitute_files("is {FILE:pid}.{FILE:none}", pattern) == "is 123.<no file none>",
+              "file placeholders take the content without its last line end");
+        remove_tree(pattern);
+    }
     std::printf("%s\n", failures == 0 ? "self-test passed" : "self-test FAILED");
     return failures == 0 ? 0 : 1;
 }
@@ -526,7 +704,8 @@ int main(int argc, char** argv) {
     std::error_code ec;
     runner.vosku = fs::absolute(argv[1], ec).string();
     runner.cmd_dir = fs::absolute(argv[2], ec).string();
-    runner.cmd_exe = (fs::path(runner.cmd_dir) / "cmd.exe").string();
+    // The path cmd.exe finds for itself (symbolic links resolved), as START hands it on.
+    runner.cmd_exe = fs::weakly_canonical(fs::path(runner.cmd_dir) / "cmd.exe", ec).string();
     std::ifstream in(argv[3], std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "case_runner: cannot read %s\n", argv[3]);
@@ -535,7 +714,8 @@ int main(int argc, char** argv) {
     std::stringstream text;
     text << in.rdbuf();
     std::string error;
-    std::vector<Case> cases = parse_cases(text.str(), error);
+    runner.file = parse_cases(text.str(), error);
+    const std::vector<Case>& cases = runner.file.cases;
     if (!error.empty()) {
         std::fprintf(stderr, "%s: %s\n", argv[3], error.c_str());
         return 2;
