@@ -56,9 +56,9 @@ struct CaseFile {
 };
 
 // The sections a case may have, and those only the header before the first case may have.
-const char* const case_kinds[] = {"args",  "env",    "file",   "dir",   "setup",        "stdin",
-                                  "stdout", "stderr", "status", "after", "after-stdout",
-                                  "unprivileged"};
+const char* const case_kinds[] = {"args",   "env",   "file",         "dir",
+                                  "setup",  "stdin", "stdout",       "stderr",
+                                  "status", "after", "after-stdout", "unprivileged"};
 const char* const header_kinds[] = {"program", "default-args", "default-env", "default-file",
                                     "default-setup"};
 
@@ -458,8 +458,9 @@ bool write_file(const fs::path& path, const std::string& content, bool executabl
     out << content;
     out.close();
     if (executable)
-        fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                  fs::perms::others_read | fs::perms::others_exec,
+        fs::permissions(path,
+                        fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec,
                         ec);
     return static_cast<bool>(out) && !ec;
 }
@@ -656,8 +657,8 @@ int self_test() {
     if (file.cases.size() == 2) {
         std::vector<Section> own = effective_sections(file, file.cases[0]);
         std::vector<Section> defaults = effective_sections(file, file.cases[1]);
-        check(own.size() == 4 && own[0].kind == "env" && own[1].kind == "file" &&
-                  own[1].exec && own[2].body == "-q\n" && own[3].body == "B=2\n",
+        check(own.size() == 4 && own[0].kind == "env" && own[1].kind == "file" && own[1].exec &&
+                  own[2].body == "-q\n" && own[3].body == "B=2\n",
               "own args replace the default ones; default env and files come first");
         check(defaults.size() == 4 && defaults[0].kind == "args" && defaults[0].body == "/C\n" &&
                   defaults[3].kind == "unprivileged",
