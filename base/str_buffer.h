@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
+#include <type_traits>
 
 namespace vosku {
 
@@ -76,6 +77,10 @@ private:
         return empty;
     }
 };
+
+// A handler of MallocError also handles the buffers' own failure.
+static_assert(std::is_base_of_v<MallocError, StrBuffer::MallocError>,
+              "StrBuffer::MallocError must derive from vosku::MallocError");
 
 // A write cursor over a fixed char array that never steps past the array's last element, which
 // is kept for the terminator. Passed by value; owns nothing.

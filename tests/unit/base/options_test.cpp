@@ -1,4 +1,5 @@
-// The options table: order, defaults and on/off values, and set_option.
+// set_option and find_option: letter case, on and off values, the option holding a character,
+// unknown names. (The table's order is checked where it is declared, the listing end to end.)
 #include "base/options.h"
 
 #include <string>
@@ -14,19 +15,6 @@ std::string listing() {
     for (const OptionEntry* row = option_table; row->name != nullptr; ++row)
         out += std::string(option_is_on(*row) ? "+" : "-") + row->name + "\n";
     return out;
-}
-
-TEST(Options, DefaultListingInTableOrder) {
-    EXPECT_EQ(listing(), "-amp_detach\n+amp_start\n-anywhere_history\n+auto_close\n+backquote\n"
-                         "-backquote_in_quote\n+beep\n-cd_goto_home\n-cmdlike_crlf\n"
-                         "-complete_etc\n-complete_hidden\n-complete_tail_slash\n"
-                         "-complete_tilda\n-ctrl_d_eof\n-debug\n-direct_key\n+dots\n-echo\n"
-                         "-esc_key_sequences\n-history_in_doublequote\n-honest\n-icanna\n"
-                         "+ignore_cases\n-noclobber\n-printexitvalue\n+prompt_even_piped\n"
-                         "+script\n+script_cache\n+semicolon\n-single_quote\n"
-                         "+slash_to_backslash_after_tilda\n-sos\n+tilda_home\n"
-                         "-tilda_without_root\n+vio\n");
-    EXPECT_EQ(option_table[option_count].name, nullptr);
 }
 
 TEST(Options, SetOptionIgnoresCaseAndStoresOnOrOffValue) {

@@ -109,16 +109,6 @@ TEST(StrBuffer, AppendingFromOwnTextIsSafeAcrossGrowth) {
     EXPECT_EQ(std::string(buffer.text), expected + expected);
 }
 
-TEST(StrBuffer, MallocErrorIsAMallocError) {
-    try {
-        throw StrBuffer::MallocError();
-    } catch (const MallocError&) {
-        SUCCEED();
-        return;
-    }
-    FAIL();
-}
-
 TEST(HeapCopy, CopiesTextAndKeepsNull) {
     EXPECT_EQ(heap_copy(nullptr), nullptr);
     HeapString copy = heap_copy("abc");
