@@ -2,33 +2,26 @@
 #include "base/char_tables.h"
 #include "base/text.h"
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/codepage.h"
+#include "tests/support/env_guard.h"
 
 namespace vosku {
 namespace {
 
-// Runs a test under one process code page and puts 850 back afterwards.
+// Runs a test under the code pages it chooses; the pages found come back afterwards.
 class CharTables : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        setenv("VOSKU_CODEPAGES", "850,932,437", 1);
-        codepage_init();
-    }
-    static void TearDownTestSuite() {
-        unsetenv("VOSKU_CODEPAGES");
-        codepage_init();
-        build_char_tables();
-    }
+    void SetUp() override { env.prepare_code_pages("850,932,437"); }
     void use(ULONG page) {
         ASSERT_EQ(DosSetProcessCp(page), 0u);
         ASSERT_EQ(build_char_tables(), 0u);
     }
+    test_support::EnvGuard env;
 };
 
 // The path components of `path` split at "\" recognised only at character positions.

@@ -8,8 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/char_tables.h"
-#include "platform/codepage.h"
+#include "tests/support/env_guard.h"
 
 namespace vosku {
 namespace {
@@ -75,22 +74,9 @@ TEST(FetchLine, AtMostSizeMinusTwoBytes) {
     EXPECT_EQ(read_all("ab^\ncd\n", 5), "abc!");
 }
 
-class FetchLineDbcs : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        setenv("VOSKU_CODEPAGES", "932,850", 1);
-        codepage_init();
-        DosSetProcessCp(932);
-        build_char_tables();
-    }
-    static void TearDownTestSuite() {
-        unsetenv("VOSKU_CODEPAGES");
-        codepage_init();
-        build_char_tables();
-    }
-};
-
-TEST_F(FetchLineDbcs, TrailByteIsNotTakenForACaret) {
+TEST(FetchLine, TrailByteIsNotTakenForACaret) {
+    test_support::EnvGuard env;
+    env.prepare_code_pages("932,850");
     // 0x81 0x5E: a double-byte character whose trail byte has the value of "^".
     EXPECT_EQ(read_all("a\x81^\nb\n", 256), "a\x81^|b|!");
     EXPECT_EQ(read_all("a\x81^^\nb\n", 256), "a\x81^b|!");

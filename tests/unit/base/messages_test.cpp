@@ -1,34 +1,23 @@
 // Numbered messages: report() formatting, overrides, and loading message files.
 #include "base/messages.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/temp_tree.h"
 
 namespace vosku {
 namespace {
 
-class Messages : public ::testing::Test {
+class Messages : public test_support::TempTree {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vosku-messages-XXXXXX";
-        int fd = mkstemp(pattern);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        path = pattern;
-    }
     void TearDown() override {
-        std::remove(path.c_str());
         for (int code = 0; code < message_count; ++code)
             set_message(code, builtin_messages[code]);
+        TempTree::TearDown();
     }
-    void write_file(const std::string& content) {
-        std::ofstream(path, std::ios::binary) << content;
-    }
+    void write_file(const std::string& content) { make_file("messages", content); }
     static std::string reported(MessageCode code, const char* a = nullptr,
                                 const char* b = nullptr) {
         ::testing::internal::CaptureStderr();
@@ -40,7 +29,8 @@ protected:
             report(code, a, b);
         return ::testing::internal::GetCapturedStderr();
     }
-    std::string path;
+    // The file write_file fills.
+    std::string file() const { return path("messages"); }
 };
 
 TEST_F(Messages, ReportWritesContextsThenText) {
@@ -59,7 +49,7 @@ TEST_F(Messages, SetMessageOverridesAndIgnoresCodesOutOfRange) {
 
 TEST_F(Messages, FileSkipsCommentsAndEmptyLinesAndCountsTakenLines) {
     write_file("# German texts\n\nLaufwerk fehlt.\n  Zu nah^\n am Ende.\n");
-    EXPECT_EQ(load_messages(path.c_str()), 2);
+    EXPECT_EQ(load_messages(file().c_str()), 2);
     EXPECT_STREQ(message_text(msg_no_drive), "Laufwerk fehlt.");
     // Taken unchanged, "^" joined.
     EXPECT_STREQ(message_text(msg_near_terminator), "  Zu nah am Ende.");
@@ -71,26 +61,26 @@ TEST_F(Messages, FileOfFortyLinesReturnsFortyAndSecondFileReplacesFromZero) {
     for (int i = 0; i < 40; ++i)
         forty += "text " + std::to_string(i) + "\n";
     write_file(forty);
-    EXPECT_EQ(load_messages(path.c_str()), 40);
+    EXPECT_EQ(load_messages(file().c_str()), 40);
     EXPECT_STREQ(message_text(msg_file_exists), "text 37");
     write_file("new 0\n");
-    EXPECT_EQ(load_messages(path.c_str()), 1);
+    EXPECT_EQ(load_messages(file().c_str()), 1);
     EXPECT_STREQ(message_text(msg_no_drive), "new 0");
     EXPECT_STREQ(message_text(msg_near_terminator), "text 1"); // left from the earlier file
 }
 
 TEST_F(Messages, LongLineOrUnfinishedLastLineStopsLoading) {
     write_file("kept\n" + std::string(255, 'x') + "\nnot read\n");
-    EXPECT_EQ(load_messages(path.c_str()), 1);
+    EXPECT_EQ(load_messages(file().c_str()), 1);
     EXPECT_STREQ(message_text(msg_no_drive), "kept");
     EXPECT_STREQ(message_text(msg_near_terminator), builtin_messages[msg_near_terminator]);
     write_file("a\nunfinished");
-    EXPECT_EQ(load_messages(path.c_str()), 1);
+    EXPECT_EQ(load_messages(file().c_str()), 1);
     EXPECT_STREQ(message_text(msg_near_terminator), builtin_messages[msg_near_terminator]);
 }
 
 TEST_F(Messages, MissingFileGivesMinusOne) {
-    EXPECT_EQ(load_messages((path + ".missing").c_str()), -1);
+    EXPECT_EQ(load_messages((file() + ".missing").c_str()), -1);
 }
 
 } // namespace

@@ -2,28 +2,21 @@
 // continuation and the removal of duplicates.
 #include "editor/candidates.h"
 
-#include "base/char_tables.h"
 #include "base/options.h"
-#include "platform/paths.h"
 #include "session/local_variables.h"
+#include "tests/support/temp_tree.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace vosku {
 namespace {
 
-// Letter case folding comes from the character tables.
-class Candidates : public ::testing::Test {
-protected:
-    void SetUp() override { build_char_tables(); }
-};
+// Each test has a directory of its own; the scanning test fills it.
+class Candidates : public test_support::TempTree {};
 
 TEST_F(Candidates, WordStartFindsTheWordEndingAtTheCursor) {
     struct Case {
@@ -55,7 +48,6 @@ TEST_F(Candidates, WordStartFindsTheWordEndingAtTheCursor) {
 class SplitWord : public ::testing::Test {
 protected:
     void SetUp() override {
-        build_char_tables();
         set_variable("HOME", "C:\\h");
         set_variable("SYSTEM_INI", "D:\\os2\\system.ini");
     }
@@ -141,16 +133,12 @@ std::string names_of(const CandidateList& list) {
 }
 
 TEST_F(Candidates, ScanDirectoryTakesTheEntriesItsRulesAllow) {
-    namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("vosku_candidates_" + std::to_string(::getpid()));
-    fs::create_directories(dir / "sub");
+    make_dir("sub");
     for (const char* name :
-         {"a.exe", "b.CMD", "c.Bat", "d.com", "e.class", "f.txt", "g", "h", "..x", ".hid", "bak~"})
-        std::ofstream(dir / name) << "x";
-    fs::permissions(dir / "g", fs::perms::owner_exec, fs::perm_options::add);
-    std::string os2_dir;
-    ASSERT_EQ(from_host(dir.c_str(), os2_dir), 0u);
-    os2_dir += "\\.";
+         {"a.exe", "b.CMD", "c.Bat", "d.com", "e.class", "f.txt", "h", "..x", ".hid", "bak~"})
+        make_file(name, "x");
+    make_program("g", "x");
+    std::string os2_dir = os2() + "\\.";
     struct Case {
         const char* prefix;
         bool executables_only, with_directories, hidden, tilda;
@@ -178,8 +166,6 @@ TEST_F(Candidates, ScanDirectoryTakesTheEntriesItsRulesAllow) {
     }
     option_complete_hidden = saved_hidden;
     option_complete_tilda = saved_tilda;
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 TEST_F(Candidates, AddNameTakesOnlyNamesWithThePrefix) {

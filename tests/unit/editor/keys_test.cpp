@@ -2,11 +2,11 @@
 #include "editor/keys.h"
 
 #include "base/options.h"
+#include "tests/support/stdin_pipe.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <unistd.h>
 
 namespace vosku {
 namespace {
@@ -55,19 +55,9 @@ TEST(PendingKeys, LastInFirstOutAndBounded) {
         EXPECT_EQ(get_key(), i);
 }
 
-// The keyboard reads these bytes from a pipe in place of the terminal.
-void keyboard_bytes(const std::string& bytes) {
-    int p[2];
-    ASSERT_EQ(pipe(p), 0);
-    ASSERT_EQ(write(p[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    close(p[1]);
-    dup2(p[0], 0);
-    close(p[0]);
-}
-
 TEST(GetKey, EscapeSequencesWithAndWithoutTheOption) {
-    int saved = dup(0);
-    keyboard_bytes("\x1b[A\x1b(B\x1b[99~\x1b[0Cz");
+    test_support::StdinPipe keyboard; // the keyboard reads from it in place of the terminal
+    keyboard.feed("\x1b[A\x1b(B\x1b[99~\x1b[0Cz");
     option_esc_key_sequences = 0;
     EXPECT_EQ(get_key(), KEY_UP); // decoded by the keyboard itself
     EXPECT_EQ(get_key(), KEY_ESCAPE);
@@ -79,8 +69,6 @@ TEST(GetKey, EscapeSequencesWithAndWithoutTheOption) {
     EXPECT_EQ(get_key(), 'z');
     EXPECT_EQ(get_key(), -1); // end of input
     option_esc_key_sequences = 0;
-    dup2(saved, 0);
-    close(saved);
 }
 
 } // namespace

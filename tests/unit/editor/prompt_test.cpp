@@ -4,28 +4,20 @@
 #include "session/current_directory.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <string>
 
-#include "base/char_tables.h"
 #include "platform/files.h"
-#include "platform/init.h"
 #include "session/local_variables.h"
+#include "tests/support/temp_tree.h"
 
 namespace vosku {
 namespace {
 
-class Prompt : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        platform_init();
-        build_char_tables();
-    }
-};
+// Each test in a directory of its own, the current one of its drive.
+class Prompt : public test_support::TempTree {};
 
 std::string expand(const char* template_text, bool* status_line = nullptr) {
     PromptResult result;
@@ -93,11 +85,9 @@ TEST_F(Prompt, HomeRelative) {
 }
 
 TEST_F(Prompt, TrueCaseFromTheDisk) {
-    char base[] = "/tmp/prompt_test.XXXXXX";
-    ASSERT_NE(mkdtemp(base), nullptr);
-    std::filesystem::create_directories(std::string(base) + "/OS2/Apps");
-    std::filesystem::create_directories(std::string(base) + "/OS2/apps2");
-    std::string os2 = std::string("C:") + base;
+    make_dir("OS2/Apps");
+    make_dir("OS2/apps2");
+    std::string os2 = "C:" + root;
     char buffer[512];
     true_case_path((os2 + "//os2\\APPS/").c_str(), buffer, sizeof buffer);
     std::string expected = os2 + "\\OS2\\Apps";
@@ -115,8 +105,6 @@ TEST_F(Prompt, TrueCaseFromTheDisk) {
     EXPECT_EQ(end, small + 7);
     EXPECT_EQ(std::strlen(small), 7u);
 
-    char here[512];
-    ASSERT_EQ(sys_getcwd(here, sizeof here), 0u);
     ASSERT_EQ(sys_chdir_drive((os2 + "/os2/apps").c_str()), 0u);
     char directory[directory_buffer_size];
     current_directory(directory);
@@ -128,8 +116,6 @@ TEST_F(Prompt, TrueCaseFromTheDisk) {
     EXPECT_STREQ(directory, "C:/");
     long_name_path(directory);
     EXPECT_STREQ(directory, "C:/");
-    EXPECT_EQ(sys_chdir_drive(here), 0u);
-    std::filesystem::remove_all(base);
 }
 
 } // namespace

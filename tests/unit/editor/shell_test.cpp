@@ -2,55 +2,40 @@
 // with the keys coming through the keyboard from a pipe and the drawing going to memory.
 #include "editor/shell.h"
 
-#include "base/char_tables.h"
 #include "base/options.h"
 #include "editor/functions.h"
 #include "editor/keysets.h"
-#include "platform/codepage.h"
-#include "platform/init.h"
 #include "shellstate/recall_list.h"
+#include "tests/support/env_guard.h"
+#include "tests/support/stdin_pipe.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 namespace vosku {
 namespace {
 
 class ReadCommand : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        setenv("VOSKU_CODEPAGES", "850,932", 0);
-        platform_init();
-        ASSERT_TRUE(install_keyset("vosku"));
-    }
-
     void SetUp() override {
-        saved_stdin_ = dup(0);
+        ASSERT_TRUE(install_keyset("vosku"));
         out_ = open_memstream(&drawn_, &drawn_size_);
         recall_list().clear();
     }
 
     void TearDown() override {
-        dup2(saved_stdin_, 0);
-        close(saved_stdin_);
         std::fclose(out_);
         std::free(drawn_);
+        recall_list().clear();
         option_ctrl_d_eof = 0;
     }
 
     // The keys the next reads get; after them the keyboard is at end of input.
-    void keys(const std::string& bytes) {
-        int p[2];
-        ASSERT_EQ(pipe(p), 0);
-        ASSERT_EQ(write(p[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-        close(p[1]);
-        dup2(p[0], 0);
-        close(p[0]);
-    }
+    void keys(const std::string& bytes) { stdin_.feed(bytes); }
 
     // One read_command with the prompt "$ "; the text read, or "<none>".
     int read(std::string& text) {
@@ -63,10 +48,10 @@ protected:
 
     static void remember(const char* line) { recall_list().add(line, std::strlen(line)); }
 
+    test_support::StdinPipe stdin_;
     std::FILE* out_ = nullptr;
     char* drawn_ = nullptr;
     size_t drawn_size_ = 0;
-    int saved_stdin_ = -1;
 };
 
 TEST_F(ReadCommand, ContinuedLinesAreJoinedAndRecordedOnce) {
@@ -108,8 +93,8 @@ TEST_F(ReadCommand, CtrlDOnAnEmptyLine) {
 }
 
 TEST_F(ReadCommand, DoubleByteCharacters) {
-    if (DosSetProcessCp(932) != 0) GTEST_SKIP() << "code page 932 is not prepared";
-    build_char_tables();
+    test_support::EnvGuard env;
+    env.prepare_code_pages("932,850");
     std::string text;
     keys("x\x81\x5e\r"); // the second byte of the character is a "^": no continuation
     EXPECT_EQ(read(text), 3);
@@ -120,8 +105,6 @@ TEST_F(ReadCommand, DoubleByteCharacters) {
     keys("ab\x1b[H\x7f\r"); // Backspace at the start deletes under the cursor
     EXPECT_EQ(read(text), 1);
     EXPECT_EQ(text, "b");
-    DosSetProcessCp(850);
-    build_char_tables();
 }
 
 TEST_F(ReadCommand, RecallSkipsRunsOfIdenticalLines) {

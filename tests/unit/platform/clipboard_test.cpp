@@ -17,51 +17,26 @@
 #include <vector>
 
 #include "platform/environment.h"
-#include "platform/init.h"
-#include "platform/paths.h"
+#include "tests/support/temp_tree.h"
 
 namespace vosku {
 namespace {
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-class ClipboardFixture : public ::testing::Test {
+class ClipboardFixture : public test_support::TempTree {
 protected:
     void SetUp() override {
-        platform_init();
-        char pattern[] = "/tmp/vosku-clipboard.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        host = pattern;
-        std::filesystem::create_directory(host + "/bin");
-        std::string os2;
-        ASSERT_EQ(from_host((host + "/bin").c_str(), os2), NO_ERROR);
-        for (const char* name : {"PATH", "DISPLAY", "WAYLAND_DISPLAY"}) {
-            const char* value = sys_getenv(name);
-            saved.push_back({name, value != nullptr, value ? value : ""});
-        }
-        sys_setenv("PATH", os2.c_str()); // only the stand-ins: the scripts name their programs
-        sys_unsetenv("DISPLAY");
-        sys_unsetenv("WAYLAND_DISPLAY");
+        TempTree::SetUp();
+        host = root;
+        make_dir("bin");
+        set_env("PATH", os2("bin").c_str()); // only the stand-ins: the scripts name their programs
+        set_env("DISPLAY", nullptr);
+        set_env("WAYLAND_DISPLAY", nullptr);
         hab = WinInitialize(0);
         ASSERT_NE(hab, 0u);
         ASSERT_NE(WinCreateMsgQueue(hab, 0), 0u);
         ASSERT_TRUE(WinOpenClipbrd(hab));
         WinEmptyClipbrd(hab);
         WinCloseClipbrd(hab);
-    }
-    void TearDown() override {
-        for (const Saved& s : saved) {
-            if (s.was_set)
-                sys_setenv(s.name, s.value.c_str());
-            else
-                sys_unsetenv(s.name);
-        }
-        std::filesystem::remove_all(host);
     }
 
     // A stand-in tool: a copy records its standard input in <tool>.in, a paste prints
@@ -117,13 +92,7 @@ protected:
         return text;
     }
 
-    struct Saved {
-        const char* name;
-        bool was_set;
-        std::string value;
-    };
-    std::vector<Saved> saved;
-    std::string host;
+    std::string host; // the tree
     HAB hab = 0;
 };
 

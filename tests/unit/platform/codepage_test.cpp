@@ -3,12 +3,12 @@
 
 #include <vector>
 
-#include "tests/unit/platform/temp_tree.h"
+#include "tests/support/temp_tree.h"
 
 namespace vosku {
 namespace {
 
-using CodePages = testing_platform::TempTree;
+using CodePages = test_support::TempTree;
 
 std::vector<ULONG> query() {
     ULONG pages[8];

@@ -6,12 +6,12 @@
 #include <unistd.h>
 
 #include "platform/files.h"
-#include "tests/unit/platform/temp_tree.h"
+#include "tests/support/temp_tree.h"
 
 namespace vosku {
 namespace {
 
-using Drives = testing_platform::TempTree;
+using Drives = test_support::TempTree;
 
 std::string current_dir(char letter) {
     char buffer[4096];

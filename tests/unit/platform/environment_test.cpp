@@ -5,12 +5,12 @@
 #include <string>
 
 #include "platform/codepage.h"
-#include "tests/unit/platform/temp_tree.h"
+#include "tests/support/temp_tree.h"
 
 namespace vosku {
 namespace {
 
-using Environment = testing_platform::TempTree;
+using Environment = test_support::TempTree;
 
 std::string child_value(HostEnvironment& environment, const std::string& name) {
     std::string prefix = name + "=";
@@ -46,11 +46,12 @@ TEST_F(Environment, RoundTripOfPathLists) {
 
 TEST_F(Environment, ChangesActOnTheOs2Form) {
     map_d();
+    set_env("PATH", nullptr); // both put back by the fixture
+    set_env("VOSKU_TEST_A", nullptr);
     ASSERT_EQ(sys_putenv("PATH=D:\\bin;C:\\usr\\bin"), NO_ERROR);
     ASSERT_EQ(sys_setenv("VOSKU_TEST_A", "one"), NO_ERROR);
     ASSERT_EQ(sys_setenv("VOSKU_TEST_A", "two", false), NO_ERROR);
     EXPECT_STREQ(sys_getenv("VOSKU_TEST_A"), "one");
-    set_env("VOSKU_TEST_A", "one"); // restored by the fixture
     ASSERT_EQ(sys_putenv("VOSKU_TEST_A="), NO_ERROR);
     EXPECT_STREQ(sys_getenv("VOSKU_TEST_A"), "");
     ASSERT_EQ(sys_putenv("VOSKU_TEST_A"), NO_ERROR);

@@ -6,15 +6,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "platform/drives.h"
 #include "platform/environment.h"
 #include "platform/find.h"
-#include "tests/unit/platform/temp_tree.h"
+#include "tests/support/temp_tree.h"
 
 namespace vosku {
 namespace {
 
-using Files = testing_platform::TempTree;
+using Files = test_support::TempTree;
 
 std::string host_cwd() {
     char buffer[4096];

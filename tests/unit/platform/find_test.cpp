@@ -19,12 +19,13 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "tests/unit/platform/temp_tree.h"
+#include "tests/support/env_guard.h"
+#include "tests/support/temp_tree.h"
 
 namespace vosku {
 namespace {
 
-class Find : public testing_platform::TempTree {
+class Find : public test_support::TempTree {
 protected:
     void SetUp() override {
         TempTree::SetUp();
@@ -349,11 +350,10 @@ TEST_F(Find, QueryPathInfo) {
 // The quarter-hour cache of pack_stamp gives what a conversion of each time by itself gives,
 // also in zones whose changes fall off the quarter hour (St. John's changed at 00:01 local).
 TEST(PackStamp, CachedConversionAgreesWithLocaltimeAcrossZoneChanges) {
-    const char* saved = std::getenv("TZ");
-    std::string saved_tz = saved != nullptr ? saved : "";
+    test_support::EnvGuard env;
     for (const char* zone :
          {"UTC", "America/St_Johns", "Australia/Lord_Howe", "Asia/Kathmandu", "Europe/Berlin"}) {
-        setenv("TZ", zone, 1);
+        env.set("TZ", zone);
         tzset();
         std::time_t t = 347155200 + 13; // 1981-01-01 plus a little, then forward by uneven steps
         for (int i = 0; i < 200000; ++i, t += 3000 + (i % 7) * 311) {
@@ -369,12 +369,6 @@ TEST(PackStamp, CachedConversionAgreesWithLocaltimeAcrossZoneChanges) {
                 << zone << " " << t;
         }
     }
-    if (saved != nullptr) {
-        setenv("TZ", saved_tz.c_str(), 1);
-    } else {
-        unsetenv("TZ");
-    }
-    tzset();
 }
 
 } // namespace

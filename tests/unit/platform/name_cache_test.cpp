@@ -6,12 +6,14 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include "tests/unit/platform/temp_tree.h"
+#include <filesystem>
+
+#include "tests/support/temp_tree.h"
 
 namespace vosku {
 namespace {
 
-class NameCache : public testing_platform::TempTree {
+class NameCache : public test_support::TempTree {
 protected:
     // Makes the directory look unchanged for an hour or more, so that its names are kept; every
     // call gives a time of its own, as real changes do.

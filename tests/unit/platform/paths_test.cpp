@@ -7,14 +7,15 @@
 #include <unistd.h>
 
 #include "platform/codepage.h"
+#include "platform/drives.h"
 #include "platform/files.h"
 #include "platform/find.h"
-#include "tests/unit/platform/temp_tree.h"
+#include "tests/support/temp_tree.h"
 
 namespace vosku {
 namespace {
 
-using Paths = testing_platform::TempTree;
+using Paths = test_support::TempTree;
 
 TEST_F(Paths, ToHostResolvesDrivesSeparatorsAndDots) {
     make_dir("a/b");

@@ -9,12 +9,13 @@
 
 #include "platform/environment.h"
 #include "platform/files.h"
-#include "tests/unit/platform/temp_tree.h"
+#include "tests/support/signal_guard.h"
+#include "tests/support/temp_tree.h"
 
 namespace vosku {
 namespace {
 
-class Process : public testing_platform::TempTree {
+class Process : public test_support::TempTree {
 protected:
     void SetUp() override {
         TempTree::SetUp();
@@ -30,6 +31,9 @@ protected:
         const char* argv[] = {"sh", "-c", script, nullptr};
         return sys_spawn("C:\\bin\\sh", argv);
     }
+
+    // The shell's own dispositions (ignore_job_control_signals) last only for the test.
+    test_support::SignalGuard signals;
 };
 
 TEST_F(Process, ExitStatusesAndSignals) {
@@ -59,8 +63,6 @@ TEST_F(Process, ChildWorkingDirectoryEnvironmentAndSignals) {
     EXPECT_EQ(sh("pwd > out; echo \"$PATH|$HOME|$VOSKU_CODEPAGE\" >> out;"
                  " grep SigIgn /proc/$$/status >> out"),
               0);
-    for (int s : {SIGTSTP, SIGTTIN, SIGTTOU, SIGQUIT})
-        ::signal(s, SIG_DFL);
     std::string out = read_file(path("Sub/out"));
     std::string expected = path("Sub") + "\n/usr/bin:/bin|" + path("Sub") + "|850\nSigIgn:\t";
     ASSERT_EQ(out.substr(0, expected.size()), expected);
@@ -146,8 +148,6 @@ TEST_F(Process, WritingToAPipeWhoseReaderHasEndedFailsWithoutEndingTheShell) {
                  std::fflush(out) != 0;
     EXPECT_TRUE(failed);
     EXPECT_EQ(sys_pclose(out), 3);
-    for (int s : {SIGTSTP, SIGTTIN, SIGTTOU, SIGQUIT, SIGPIPE})
-        ::signal(s, SIG_DFL);
 }
 
 TEST_F(Process, OverlayStart) {

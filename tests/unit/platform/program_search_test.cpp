@@ -4,13 +4,14 @@
 
 #include <sys/stat.h>
 
+#include "platform/drives.h"
 #include "platform/files.h"
-#include "tests/unit/platform/temp_tree.h"
+#include "tests/support/temp_tree.h"
 
 namespace vosku {
 namespace {
 
-using ProgramSearch = testing_platform::TempTree;
+using ProgramSearch = test_support::TempTree;
 
 const char* const shell_suffixes[] = {".exe", ".cmd", ".com", "", nullptr};
 const char* const library_suffixes[] = {".exe", "", nullptr};

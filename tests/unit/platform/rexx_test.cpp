@@ -2,16 +2,22 @@
 // arguments, error flags, the one argument string of a command, results the interpreter allocates.
 #include "platform/rexx.h"
 
+#include <dirent.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
-#include "tests/unit/platform/temp_tree.h"
+#include "tests/support/signal_guard.h"
+#include "tests/support/temp_tree.h"
 
 namespace vosku {
 namespace {
 
-class Rexx : public testing_platform::TempTree {
+class Rexx : public test_support::TempTree {
 protected:
     void SetUp() override {
         TempTree::SetUp();
@@ -38,8 +44,28 @@ protected:
         std::ofstream(path(name)) << text;
     }
 
+    // Closes the descriptors open on the tree's file `name`; how many there were.
+    int close_descriptors_of(const std::string& name) {
+        int closed = 0;
+        DIR* dir = ::opendir("/proc/self/fd");
+        if (dir == nullptr) return 0;
+        while (const dirent* entry = ::readdir(dir)) {
+            std::string link = std::string("/proc/self/fd/") + entry->d_name;
+            char target[4096];
+            ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+            if (n > 0 && std::string(target, n) == path(name)) {
+                ::close(std::atoi(entry->d_name));
+                ++closed;
+            }
+        }
+        ::closedir(dir);
+        return closed;
+    }
+
     std::string last_result;
     bool result_was_own = false;
+    // Regina puts in handlers of its own when a function or an environment is first registered.
+    test_support::SignalGuard signals;
 };
 
 std::string text_of(const RexxString& s) {
@@ -184,6 +210,8 @@ TEST_F(Rexx, ProgramsThatCannotRun) {
     EXPECT_LT(rexx_start(0, nullptr, path("missing.cmd").c_str(), "TESTENV", &code, &result), 0);
     if (result.pointer != own) rexx_free(result.pointer);
     EXPECT_EQ(run("/* */\nsay (\n"), 1000 - 36) << "a syntax error gives its negative number";
+    // Regina leaves the file of a program with a syntax error open.
+    close_descriptors_of("p.cmd");
 }
 
 } // namespace

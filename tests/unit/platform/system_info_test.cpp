@@ -3,12 +3,12 @@
 
 #include <sys/stat.h>
 
-#include "tests/unit/platform/temp_tree.h"
+#include "tests/support/temp_tree.h"
 
 namespace vosku {
 namespace {
 
-using SystemInfo = testing_platform::TempTree;
+using SystemInfo = test_support::TempTree;
 
 TEST_F(SystemInfo, ApplicationTypes) {
     make_file("script", "#!/bin/sh\n");

@@ -12,39 +12,29 @@
 #include <thread>
 
 #include "platform/environment.h"
-#include "platform/init.h"
 #include "platform/paths.h"
+#include "tests/support/temp_tree.h"
 
 namespace vosku {
 namespace {
 
-class WpsFixture : public ::testing::Test {
+class WpsFixture : public test_support::TempTree {
 protected:
     void SetUp() override {
-        platform_init();
-        char pattern[] = "/tmp/vosku-wps.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        host = pattern;
-        std::filesystem::create_directories(host + "/home/Desktop");
-        std::filesystem::create_directory(host + "/bin");
-        ASSERT_EQ(from_host(host.c_str(), os2), NO_ERROR);
-        saved_home = sys_getenv("HOME") ? sys_getenv("HOME") : "";
-        saved_path = sys_getenv("PATH") ? sys_getenv("PATH") : "";
-        sys_setenv("HOME", (os2 + "\\home").c_str());
+        TempTree::SetUp();
+        host = root;
+        make_dir("home/Desktop");
+        make_dir("bin");
+        os2_root = os2();
+        set_env("HOME", (os2_root + "\\home").c_str());
         std::string usr_bin;
         std::string bin;
         ASSERT_EQ(from_host("/usr/bin", usr_bin), NO_ERROR);
         ASSERT_EQ(from_host("/bin", bin), NO_ERROR);
-        sys_setenv("PATH", (os2 + "\\bin;" + usr_bin + ";" + bin).c_str());
-        sys_unsetenv("XDG_CONFIG_HOME");
-        sys_unsetenv("DISPLAY");
-        sys_unsetenv("WAYLAND_DISPLAY");
-    }
-    void TearDown() override {
-        sys_setenv("HOME", saved_home.c_str());
-        sys_setenv("PATH", saved_path.c_str());
-        sys_unsetenv("DISPLAY");
-        std::filesystem::remove_all(host);
+        set_env("PATH", (os2_root + "\\bin;" + usr_bin + ";" + bin).c_str());
+        set_env("XDG_CONFIG_HOME", nullptr);
+        set_env("DISPLAY", nullptr);
+        set_env("WAYLAND_DISPLAY", nullptr);
     }
 
     // A stand-in xdg-open that writes its argument into `opened`.
@@ -66,25 +56,23 @@ protected:
         return text.str();
     }
 
-    std::string host;
-    std::string os2;
-    std::string saved_home;
-    std::string saved_path;
+    std::string host;     // the tree
+    std::string os2_root; // the tree in OS/2 form
 };
 
 TEST_F(WpsFixture, PathsAndKnownIdsGiveHandles) {
-    HOBJECT home = WinQueryObject((os2 + "\\home").c_str());
+    HOBJECT home = WinQueryObject((os2_root + "\\home").c_str());
     EXPECT_NE(home, 0u);
-    EXPECT_EQ(WinQueryObject((os2 + "/home").c_str()), home);
+    EXPECT_EQ(WinQueryObject((os2_root + "/home").c_str()), home);
     EXPECT_NE(WinQueryObject("<WP_DESKTOP>"), 0u);
     EXPECT_NE(WinQueryObject("<WP_DRIVE>"), 0u);
     EXPECT_EQ(WinQueryObject("<WP_NOSUCH>"), 0u);
-    EXPECT_EQ(WinQueryObject((os2 + "\\missing").c_str()), 0u);
+    EXPECT_EQ(WinQueryObject((os2_root + "\\missing").c_str()), 0u);
     EXPECT_EQ(WinQueryObject(""), 0u);
 }
 
 TEST_F(WpsFixture, OpeningNeedsADisplayAndTheOpener) {
-    HOBJECT home = WinQueryObject((os2 + "\\home").c_str());
+    HOBJECT home = WinQueryObject((os2_root + "\\home").c_str());
     EXPECT_FALSE(WinSetObjectData(home, "OPEN=DEFAULT")); // no display
     sys_setenv("DISPLAY", ":0");
     if (std::filesystem::exists("/usr/bin/xdg-open") || std::filesystem::exists("/bin/xdg-open")) {

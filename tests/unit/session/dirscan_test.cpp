@@ -4,22 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <new>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "base/char_tables.h"
 #include "platform/codepage.h"
-#include "platform/init.h"
-#include "platform/paths.h"
+#include "tests/support/temp_tree.h"
 
 namespace vosku {
 namespace {
@@ -247,50 +241,41 @@ ULONG process_code_page() {
     return pages[0];
 }
 
-// A temporary host directory with a few files, known by its OS/2 name.
-class ScanFixture : public ::testing::Test {
+// A temporary directory with a few files, known by its OS/2 name.
+class ScanFixture : public test_support::TempTree {
 protected:
     void SetUp() override {
-        platform_init();
-        char pattern[] = "/tmp/vosku-dirscan.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        host = pattern;
-        for (const char* name : {"one.txt", "Two.c", ".hidden"}) {
-            std::ofstream(host + "/" + name) << "x";
-        }
-        std::filesystem::create_directory(host + "/sub");
-        ASSERT_EQ(from_host(host.c_str(), os2), NO_ERROR);
+        TempTree::SetUp();
+        for (const char* name : {"one.txt", "Two.c", ".hidden"})
+            make_file(name, "x");
+        make_dir("sub");
+        os2_root = os2();
     }
-    void TearDown() override { std::filesystem::remove_all(host); }
-
-    std::string host;
-    std::string os2;
+    std::string os2_root;
 };
 
 TEST_F(ScanFixture, CodePageIs932DuringASearchAndRestoredAfterwardsAlsoOnFailure) {
-    setenv("VOSKU_CODEPAGES", "850,932", 1);
-    unsetenv("VOSKU_CODEPAGE");
+    set_env("VOSKU_CODEPAGES", "850,932");
+    set_env("VOSKU_CODEPAGE", nullptr);
     codepage_init();
     ASSERT_EQ(process_code_page(), 850u);
     {
         DirScan scan;
         EXPECT_EQ(process_code_page(), 932u);
-        scan.open_directory((os2 + "\\no such directory").c_str(), all_file_attributes);
+        scan.open_directory((os2_root + "\\no such directory").c_str(), all_file_attributes);
         EXPECT_FALSE(scan.valid());
     }
     EXPECT_EQ(process_code_page(), 850u);
     {
         DirScan scan;
-        scan.open_pattern((os2 + "/*.none").c_str(), all_file_attributes);
+        scan.open_pattern((os2_root + "/*.none").c_str(), all_file_attributes);
         EXPECT_FALSE(scan.valid());
     }
     EXPECT_EQ(process_code_page(), 850u);
-    unsetenv("VOSKU_CODEPAGES");
-    codepage_init();
 }
 
 TEST_F(ScanFixture, DirectoryListingWithAndWithoutTrailingSeparator) {
-    for (const std::string& dir : {os2, os2 + "\\", os2 + "/"}) {
+    for (const std::string& dir : {os2_root, os2_root + "\\", os2_root + "/"}) {
         FileList list;
         DirScan scan;
         for (scan.open_directory(dir.c_str(), all_file_attributes); scan.valid(); scan.next()) {
@@ -313,7 +298,7 @@ TEST_F(ScanFixture, EntryFromPathKeepsTheNameAsGiven) {
     EXPECT_TRUE(root->is_directory());
     free_entry(root);
 
-    std::string file = os2 + "/TWO.C";
+    std::string file = os2_root + "/TWO.C";
     FileEntry* e = entry_from_path(file.c_str());
     ASSERT_NE(e, nullptr);
     EXPECT_STREQ(e->name(), file.c_str());
@@ -321,14 +306,14 @@ TEST_F(ScanFixture, EntryFromPathKeepsTheNameAsGiven) {
     EXPECT_FALSE(e->is_directory());
     free_entry(e);
 
-    std::string dir = os2 + "\\sub\\";
+    std::string dir = os2_root + "\\sub\\";
     e = entry_from_path(dir.c_str());
     ASSERT_NE(e, nullptr);
     EXPECT_TRUE(e->is_directory());
     free_entry(e);
 
-    EXPECT_EQ(entry_from_path((os2 + "/missing").c_str()), nullptr);
-    EXPECT_EQ(entry_from_path((os2 + "/" + std::string(300, 'x')).c_str()), nullptr);
+    EXPECT_EQ(entry_from_path((os2_root + "/missing").c_str()), nullptr);
+    EXPECT_EQ(entry_from_path((os2_root + "/" + std::string(300, 'x')).c_str()), nullptr);
 }
 
 } // namespace

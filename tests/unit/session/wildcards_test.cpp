@@ -4,33 +4,22 @@
 
 #include <fnmatch.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
+#include <cctype>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "base/char_tables.h"
-#include "platform/codepage.h"
-#include "platform/files.h"
-#include "platform/init.h"
 #include "session/dirscan.h"
+#include "tests/support/env_guard.h"
+#include "tests/support/temp_tree.h"
 
 namespace vosku {
 namespace {
 
-class Wildcards : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        setenv("VOSKU_CODEPAGES", "850,932", 0); // 932 prepared for the double-byte case
-        platform_init();
-        build_char_tables();
-    }
-};
+// Every test has a directory of its own; the expansion test fills it.
+class Wildcards : public test_support::TempTree {};
 
 HeapString text(const char* s) {
     return HeapString(strdup(s));
@@ -93,12 +82,8 @@ TEST_F(Wildcards, NameCheckAgreesWithFnmatchCasefold) {
 }
 
 TEST_F(Wildcards, DoubleByteCharacterIsOneCharacter) {
-    ULONG code_pages[4] = {};
-    ULONG written = 0;
-    DosQueryCp(sizeof code_pages, code_pages, &written);
-    ULONG saved = code_pages[0];
-    if (DosSetProcessCp(932) != 0) GTEST_SKIP() << "code page 932 is not prepared";
-    build_char_tables();
+    test_support::EnvGuard env;
+    env.prepare_code_pages("932,850");
     // 0x95 0x5C is one character whose second byte has the value of "\\"; 0x82 0x61 one whose
     // second byte is "a".
     EXPECT_TRUE(posix_name_match("?", "\x95\x5c"));
@@ -108,8 +93,6 @@ TEST_F(Wildcards, DoubleByteCharacterIsOneCharacter) {
                                        "a"));
     EXPECT_FALSE(posix_name_match("*a", "x\x82\x61"));      // the trail byte is not an "a"
     EXPECT_FALSE(posix_name_match("\x82\x41", "\x82\x61")); // compared exactly, not folded
-    DosSetProcessCp(saved);
-    build_char_tables();
 }
 
 // The order as the exchange sort gives it, for comparison with sort_names.
@@ -192,13 +175,10 @@ TEST_F(Wildcards, PathModifiers) {
 }
 
 TEST_F(Wildcards, ExpansionOverADirectory) {
-    char base[] = "/tmp/wildcards_test.XXXXXX";
-    ASSERT_NE(mkdtemp(base), nullptr);
-    std::filesystem::path dir(base);
     for (const char* name : {"10", "9", "a", "README", ".profile", "x.c", "Y.C", "z.h"})
-        std::ofstream(dir / name) << "x";
-    std::filesystem::create_directory(dir / "sub");
-    std::string prefix = std::string("C:") + base + "/";
+        make_file(name, "x");
+    make_dir("sub");
+    std::string prefix = "C:" + root + "/";
     auto expand = [&](const char* pattern) {
         std::vector<HeapString> names = expand_wildcards((prefix + pattern).c_str());
         std::vector<std::string> out;
@@ -219,18 +199,14 @@ TEST_F(Wildcards, ExpansionOverADirectory) {
 
     EXPECT_EQ(expand("[!a-z]*"), (Names{"10", "9"}));
 
-    // Names without a directory part come in name order after sort_names: digits naturally.
-    char here[300];
-    ASSERT_EQ(sys_getcwd(here, sizeof here), 0u);
-    ASSERT_EQ(sys_chdir_drive(prefix.c_str()), 0u);
+    // Names without a directory part (the tree is the current directory) come in name order
+    // after sort_names: digits naturally.
     std::vector<HeapString> names = expand_wildcards("*");
     sort_names(names);
     std::vector<std::string> order;
     for (const HeapString& name : names)
         order.emplace_back(name.get());
     EXPECT_EQ(order, (Names{"9", "10", "README", "Y.C", "a", "sub", "x.c", "z.h"}));
-    EXPECT_EQ(sys_chdir_drive(here), 0u);
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -7,18 +7,12 @@
 #include <random>
 #include <string>
 
-#include "base/char_tables.h"
-#include "platform/codepage.h"
-#include "platform/init.h"
 #include "statement/redirect.h"
 
 namespace vosku {
 namespace {
 
 TEST(Aliases, RandomLinesThroughEveryBodyForm) {
-    setenv("VOSKU_CODEPAGES", "850,932", 0);
-    platform_init();
-    build_char_tables();
     ASSERT_TRUE(define_alias("a", "x %% %/ %\\ %* %@ %1 %2:h %3:t %1:q %2* %3@ %+* %+@ %+1 "
                                   "%+2* %+3@ %+% %9 %+ %"));
     ASSERT_TRUE(define_alias("b", "plain"));

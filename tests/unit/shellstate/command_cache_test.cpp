@@ -6,47 +6,28 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "base/char_tables.h"
-#include "platform/drives.h"
-#include "platform/init.h"
 #include "session/local_variables.h"
+#include "tests/support/temp_tree.h"
 
 namespace vosku {
 namespace {
 
-namespace fs = std::filesystem;
-
-class CommandCache : public ::testing::Test {
+class CommandCache : public test_support::TempTree {
 protected:
-    static void SetUpTestSuite() {
-        platform_init();
-        build_char_tables();
-    }
-    void SetUp() override {
-        char pattern[] = "/tmp/vosku-cache-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        old_cwd = fs::current_path();
-        fs::current_path(root);
-        drives_init();
-    }
     void TearDown() override {
         for (const char* name : {"PATH", "SCRIPTPATH", "CLASSPATH"})
             set_variable(name, nullptr);
         clear_command_cache();
-        fs::current_path(old_cwd);
-        drives_init();
-        fs::remove_all(root);
+        TempTree::TearDown();
     }
     void touch(const std::string& name, bool executable = false) {
-        fs::create_directories((root / name).parent_path());
-        std::ofstream(root / name) << "x";
-        if (executable) chmod((root / name).c_str(), 0755);
+        if (executable)
+            make_program(name, "x");
+        else
+            make_file(name, "x");
     }
     static std::vector<std::string> names() {
         std::vector<std::string> out;
@@ -56,8 +37,6 @@ protected:
         }
         return out;
     }
-    fs::path root;
-    fs::path old_cwd;
 };
 
 TEST_F(CommandCache, TakesRunnableNamesInCaseInsensitiveOrder) {
@@ -66,7 +45,7 @@ TEST_F(CommandCache, TakesRunnableNamesInCaseInsensitiveOrder) {
           "p2/A.CMD", "p2/zz.Com", "s/zeta", "s/Alpha~", "s/b.exe", "c/Main.class", "c/Other.txt"})
         touch(f);
     touch("p1/tool", true);
-    fs::create_directories(root / "p2/dir.exe");
+    make_dir("p2/dir.exe");
     set_variable("PATH", "p1;p2;nothing");
     set_variable("SCRIPTPATH", "s\\");
     set_variable("CLASSPATH", "c");

@@ -3,58 +3,35 @@
 #include "shellstate/command_search.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "base/char_tables.h"
-#include "platform/drives.h"
-#include "platform/init.h"
 #include "session/local_variables.h"
+#include "tests/support/temp_tree.h"
 
 namespace vosku {
 namespace {
 
-namespace fs = std::filesystem;
-
-class CommandSearch : public ::testing::Test {
+// The tree is the current directory of its drive.
+class CommandSearch : public test_support::TempTree {
 protected:
-    static void SetUpTestSuite() {
-        platform_init();
-        build_char_tables();
-    }
     void SetUp() override {
-        char pattern[] = "/tmp/vosku-search-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        old_cwd = fs::current_path();
-        fs::current_path(root);
-        drives_init(); // the current directory of the drive follows the process's
+        TempTree::SetUp();
         for (const char* file : {"tools/foo.cmd", "tools/prog.Exe", "tools/x.pl", "tools/x.exec",
                                  "here.com", "bin/both", "bin/both.exe", "long/deep"})
-            touch(file);
-        fs::create_directories(root / "bin/dir.exe");
+            make_file(file, "x");
+        make_dir("bin/dir.exe");
         set_variable("TESTPATH", "nothing;bin\\;tools");
     }
     void TearDown() override {
         set_variable("TESTPATH", nullptr);
-        fs::current_path(old_cwd);
-        drives_init();
-        fs::remove_all(root);
-    }
-    void touch(const char* name) {
-        fs::create_directories((root / name).parent_path());
-        std::ofstream(root / name) << "x";
+        TempTree::TearDown();
     }
     static std::string found(const char* name, int& kind, std::size_t size = command_path_size) {
         char buffer[command_path_size];
         kind = search_command(name, "TESTPATH", buffer, size);
         return buffer;
     }
-    fs::path root;
-    fs::path old_cwd;
 };
 
 TEST_F(CommandSearch, KindsAndPlacesInOrder) {

@@ -13,38 +13,30 @@
 #include <string>
 #include <vector>
 
-#include "base/char_tables.h"
 #include "base/options.h"
-#include "platform/init.h"
 #include "shellstate/recall_list.h"
+#include "tests/support/temp_tree.h"
 
 namespace vosku {
 namespace {
 
-class History : public ::testing::Test {
+class History : public test_support::TempTree {
 protected:
-    static void SetUpTestSuite() {
-        platform_init();
-        build_char_tables();
-    }
     void SetUp() override {
+        TempTree::SetUp();
         history_clear();
         recall_list().clear();
     }
     void TearDown() override {
         history_clear();
         recall_list().clear();
-        if (!path.empty()) std::remove(path.c_str());
+        TempTree::TearDown();
     }
-    // Writes `content` to a temporary file and returns its path.
+    // Writes `content` to a file of the tree and returns its path.
     const char* write_file(const std::string& content) {
-        char name[] = "/tmp/vosku-history-XXXXXX";
-        int fd = mkstemp(name);
-        EXPECT_GE(fd, 0);
-        EXPECT_EQ(write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
-        close(fd);
-        path = name;
-        return path.c_str();
+        make_file("history", content);
+        file_path = path("history");
+        return file_path.c_str();
     }
     static std::vector<std::string> entries() {
         std::vector<std::string> texts;
@@ -59,7 +51,7 @@ protected:
             texts.insert(texts.begin(), node->text);
         return texts;
     }
-    std::string path;
+    std::string file_path;
 };
 
 TEST_F(History, LoadTakesTheTextTwoBytesAfterTheFirstColon) {
@@ -70,12 +62,13 @@ TEST_F(History, LoadTakesTheTextTwoBytesAfterTheFirstColon) {
                                   "   4 :  \n"    // a blank entry is kept
                                   "  12 : a: b\n" // only the first colon counts
                                   "x:yz");        // no line end at the end of the file
+    const long added_before = recall_list().added();
     EXPECT_EQ(history_load(file), 0);
     const std::vector<std::string> expected = {"ls -l src", " ", "a: b", "z"};
     EXPECT_EQ(entries(), expected);
     EXPECT_EQ(recalled(), expected);
     EXPECT_EQ(history_count(), 4);
-    EXPECT_EQ(recall_list().added(), 0) << "loaded lines are pushed, not added";
+    EXPECT_EQ(recall_list().added(), added_before) << "loaded lines are pushed, not added";
 }
 
 TEST_F(History, LoadCutsLongLinesIntoPiecesOf1023Bytes) {

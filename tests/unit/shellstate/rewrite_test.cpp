@@ -3,42 +3,24 @@
 #include "shellstate/rewrite.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "base/char_tables.h"
 #include "base/options.h"
-#include "builtins/builtin_table.h"
-#include "platform/drives.h"
-#include "platform/init.h"
 #include "session/local_variables.h"
 #include "shellstate/script_cache.h"
+#include "tests/support/temp_tree.h"
 
 namespace vosku {
 namespace {
 
-namespace fs = std::filesystem;
-
-class Rewrite : public ::testing::Test {
+class Rewrite : public test_support::TempTree {
 protected:
-    static void SetUpTestSuite() {
-        platform_init();
-        build_char_tables();
-        install_builtin_table(builtin_commands());
-    }
     void SetUp() override {
-        char pattern[] = "/tmp/vosku-rewrite-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        old_cwd = fs::current_path();
-        fs::current_path(root);
-        drives_init();
+        TempTree::SetUp();
         write("s/tool", "#!/usr/bin/perl -w\nprint 1;\n");
         write("s/batch.cmd", "@echo off\n");
         write("s/prog", "#!/bin/sh\n", true);
@@ -57,15 +39,15 @@ protected:
         option_ignore_cases = 1;
         set_variable("SCRIPTPATH", nullptr);
         set_variable("SCRIPTDRIVE", nullptr);
+        set_variable("JAVAOPT", nullptr);
         script_cache_clear();
-        fs::current_path(old_cwd);
-        drives_init();
-        fs::remove_all(root);
+        TempTree::TearDown();
     }
     void write(const char* name, const char* text, bool executable = false) {
-        fs::create_directories((root / name).parent_path());
-        std::ofstream(root / name) << text;
-        if (executable) chmod((root / name).c_str(), 0755);
+        if (executable)
+            make_program(name, text);
+        else
+            make_file(name, text);
     }
     static std::string rewrite(const char* line) {
         HeapString out = rewrite_commands(line);
@@ -75,8 +57,6 @@ protected:
         for (const auto& [line, expected] : cases)
             EXPECT_EQ(rewrite(line), expected) << line;
     }
-    fs::path root;
-    fs::path old_cwd;
 };
 
 TEST_F(Rewrite, BackgroundTestWithTheDefaultOptions) {
@@ -102,7 +82,7 @@ TEST_F(Rewrite, BackgroundTestWithTheDefaultOptions) {
 
 TEST_F(Rewrite, StartOptionsForWindowCompatibleProgramsAndCommandFiles) {
     write("bin/wprog", "", true);
-    std::string line = (root / "bin/wprog").string() + " &";
+    std::string line = path("bin/wprog") + " &";
     std::string converted = line;
     for (char& c : converted)
         if (c == '/') c = '\\';

@@ -3,38 +3,27 @@
 #include "shellstate/scripts.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "base/char_tables.h"
-#include "platform/init.h"
 #include "session/local_variables.h"
+#include "tests/support/temp_tree.h"
 
 namespace vosku {
 namespace {
 
-class Scripts : public ::testing::Test {
+class Scripts : public test_support::TempTree {
 protected:
-    static void SetUpTestSuite() {
-        platform_init();
-        build_char_tables();
-    }
     void TearDown() override {
-        if (!path.empty()) std::remove(path.c_str());
         set_variable("SCRIPTDRIVE", nullptr);
+        TempTree::TearDown();
     }
+    // A file of the tree holding `content` (the same file every time); its host path.
     const char* file(const std::string& content) {
-        if (!path.empty()) std::remove(path.c_str());
-        char name[] = "/tmp/vosku-script-XXXXXX";
-        int fd = mkstemp(name);
-        EXPECT_GE(fd, 0);
-        EXPECT_EQ(write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
-        close(fd);
-        path = name;
-        return path.c_str();
+        make_file("script", content);
+        name = path("script");
+        return name.c_str();
     }
     static std::string text(HeapString s) { return s ? s.get() : "<null>"; }
     // A header file: line 1, line 2 with the mark, lines 3 to 14, line 15 with the template.
@@ -45,7 +34,7 @@ protected:
             s += std::string(1, comment) + " line\n";
         return s + "#perl %0 %@\n\x01binary follows";
     }
-    std::string path;
+    std::string name;
 };
 
 TEST_F(Scripts, InterpreterLine) {

@@ -10,22 +10,15 @@
 #include <utility>
 #include <vector>
 
-#include "base/char_tables.h"
 #include "base/options.h"
-#include "platform/codepage.h"
 #include "platform/environment.h"
-#include "platform/init.h"
+#include "tests/support/env_guard.h"
 
 namespace vosku {
 namespace {
 
 class Variables : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        setenv("VOSKU_CODEPAGES", "850,932", 0); // 932 prepared for the double-byte case
-        platform_init();
-        build_char_tables();
-    }
     void SetUp() override {
         set_variable("HOME", "C:\\home\\me");
         set_variable("F", "C:\\src\\main.c");
@@ -58,14 +51,15 @@ void check(const Cases& cases, std::string (*expand)(const char*)) {
 }
 
 TEST_F(Variables, LocalFirstThenEnvironmentNamesUpperCased) {
-    sys_setenv("VOSKU_TEST_VAR", "from-env");
+    test_support::EnvGuard env;
+    env.set("VOSKU_TEST_VAR", "from-env");
     EXPECT_STREQ(get_variable("vosku_test_var"), "from-env");
     set_variable("Vosku_Test_Var", "local");
     EXPECT_STREQ(get_variable("VOSKU_TEST_VAR"), "local");
     EXPECT_STREQ(sys_getenv("VOSKU_TEST_VAR"), "from-env"); // programs still see the environment
     set_variable("VOSKU_TEST_VAR", nullptr);
     EXPECT_STREQ(get_variable("vosku_test_var"), "from-env");
-    sys_unsetenv("VOSKU_TEST_VAR");
+    env.unset("VOSKU_TEST_VAR");
     EXPECT_EQ(get_variable("vosku_test_var"), nullptr);
     set_variable("A", "one");
     set_variable("a", "two"); // replaces, never two records
@@ -159,11 +153,8 @@ TEST_F(Variables, TildeForms) {
 }
 
 TEST_F(Variables, DoubleByteCharactersStayWhole) {
-    ULONG pages[4] = {};
-    ULONG written = 0;
-    DosQueryCp(sizeof pages, pages, &written);
-    if (DosSetProcessCp(932) != 0) GTEST_SKIP() << "code page 932 is not prepared";
-    build_char_tables();
+    test_support::EnvGuard env;
+    env.prepare_code_pages("932,850");
     option_tilda_without_root = 1;
     // 0x81 0x7E is one character whose second byte has the value of "~"; 0x81 0x3B one with ";".
     check({{"cd \x81\x7e/x", "cd \x81\x7e/x"},
@@ -171,8 +162,6 @@ TEST_F(Variables, DoubleByteCharactersStayWhole) {
            {"echo \x81\x25%dir%", "echo \x81\x25"
                                   "C:\\src"}},
           expand);
-    DosSetProcessCp(pages[0]);
-    build_char_tables();
 }
 
 } // namespace

@@ -7,11 +7,15 @@
 #include <string>
 
 #include "base/options.h"
-#include "platform/init.h"
 #include "statement/arglist.h"
+#include "tests/support/temp_tree.h"
 
 namespace vosku {
 namespace {
+
+// The files a statement names are made in a directory of the test's own.
+class AppendRedirections : public test_support::TempTree {};
+class OpenOutput : public test_support::TempTree {};
 
 std::string canonical(const char* line) {
     ArgList args(line);
@@ -21,7 +25,7 @@ std::string canonical(const char* line) {
     return out.text;
 }
 
-TEST(AppendRedirections, CanonicalForm) {
+TEST_F(AppendRedirections, CanonicalForm) {
     struct Case {
         const char* line;
         const char* want;
@@ -39,8 +43,7 @@ TEST(AppendRedirections, CanonicalForm) {
         EXPECT_EQ(canonical(c.line), c.want) << c.line;
 }
 
-TEST(AppendRedirections, NoclobberRefusesOnlyPlainOutputToAnExistingFile) {
-    platform_init();
+TEST_F(AppendRedirections, NoclobberRefusesOnlyPlainOutputToAnExistingFile) {
     const char* name = "redirect_test_existing";
     std::FILE* f = std::fopen(name, "w");
     ASSERT_NE(f, nullptr);
@@ -56,7 +59,6 @@ TEST(AppendRedirections, NoclobberRefusesOnlyPlainOutputToAnExistingFile) {
     option_noclobber = 0;
     EXPECT_NO_THROW(canonical("a >redirect_test_existing"));
     option_noclobber = saved;
-    std::remove(name);
 }
 
 TEST(UnquoteTarget, DropsQuotesKeepsDoubledOnes) {
@@ -79,19 +81,19 @@ TEST(UnquoteTarget, DropsQuotesKeepsDoubledOnes) {
     }
 }
 
-TEST(OpenOutput, StandardOutputWithoutRedirection) {
+TEST_F(OpenOutput, StandardOutputWithoutRedirection) {
     ArgList args("echo hi 2>&1");
     args.parse_statement();
     EXPECT_EQ(open_output(args), stdout);
 }
 
-TEST(OpenOutput, DuplicationWithoutTargetCannotBeOpened) {
+TEST_F(OpenOutput, DuplicationWithoutTargetCannotBeOpened) {
     ArgList args("echo hi 1>&2");
     args.parse_statement();
     EXPECT_EQ(open_output(args), nullptr);
 }
 
-TEST(OpenOutput, RedirectionWithPipeIsAmbiguous) {
+TEST_F(OpenOutput, RedirectionWithPipeIsAmbiguous) {
     ArgList args("echo hi >x | more");
     args.parse_statement();
     testing::internal::CaptureStderr();
@@ -99,8 +101,7 @@ TEST(OpenOutput, RedirectionWithPipeIsAmbiguous) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Ambiguous Output Redirect\n");
 }
 
-TEST(OpenOutput, FileIsOpenedAndClosedWithTheStatement) {
-    platform_init();
+TEST_F(OpenOutput, FileIsOpenedAndClosedWithTheStatement) {
     const char* name = "redirect_test_out";
     {
         ArgList args("echo >>\"redirect_test_out\"");
@@ -120,7 +121,6 @@ TEST(OpenOutput, FileIsOpenedAndClosedWithTheStatement) {
     EXPECT_EQ(std::fread(text, 1, sizeof text - 1, in), 8u);
     std::fclose(in);
     EXPECT_STREQ(text, "one\ntwo\n");
-    std::remove(name);
 }
 
 } // namespace

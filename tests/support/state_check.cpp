@@ -1,0 +1,212 @@
+// A check, run around every unit test, that no test leaves process-wide state behind.
+#include "tests/support/state_check.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <vector>
+
+#include "base/char_tables.h"
+#include "base/options.h"
+#include "platform/codepage.h"
+#include "platform/drives.h"
+#include "platform/environment.h"
+#include "session/local_variables.h"
+#include "shellstate/aliases.h"
+#include "shellstate/history.h"
+#include "shellstate/recall_list.h"
+
+namespace vosku::test_support {
+namespace {
+
+std::string environment() {
+    std::vector<std::string> entries;
+    for (char* const* entry = sys_environ(); *entry != nullptr; ++entry)
+        entries.emplace_back(*entry);
+    std::sort(entries.begin(), entries.end());
+    std::string out;
+    for (const std::string& e : entries)
+        out += e + "\n";
+    return out;
+}
+
+std::string working_directory() {
+    char* cwd = ::getcwd(nullptr, 0);
+    std::string out = cwd != nullptr ? cwd : "<unknown>";
+    std::free(cwd);
+    return out;
+}
+
+std::string code_pages() {
+    ULONG pages[16];
+    ULONG written = 0;
+    std::string out;
+    if (DosQueryCp(sizeof pages, pages, &written) != 0) return "<error>";
+    for (ULONG i = 0; i < written / sizeof(ULONG); ++i)
+        out += std::to_string(pages[i]) + " ";
+    return out;
+}
+
+std::string lead_bytes() {
+    std::string out;
+    for (int c = 0; c < 256; ++c)
+        out += is_lead_byte(c) ? 'L' : '.';
+    out += '|';
+    for (int c = 0; c < 256; ++c)
+        out += is_process_lead_byte(static_cast<unsigned char>(c)) ? 'L' : '.';
+    return out;
+}
+
+std::string drives() {
+    std::string out = std::string("current ") + current_drive() + ":";
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        if (!drive_exists(letter)) continue;
+        char dir[4096];
+        if (query_current_dir(letter, dir, sizeof dir) != 0) std::strcpy(dir, "<error>");
+        out += std::string(" ") + letter + "=" + drive_root(letter) + " at " + dir;
+    }
+    return out;
+}
+
+std::string descriptors() {
+    std::string out;
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (dir == nullptr) return "<unknown>";
+    std::vector<int> fds;
+    while (const dirent* entry = ::readdir(dir)) {
+        int fd = std::atoi(entry->d_name);
+        if (entry->d_name[0] != '.' && fd != ::dirfd(dir)) fds.push_back(fd);
+    }
+    ::closedir(dir);
+    std::sort(fds.begin(), fds.end());
+    for (int fd : fds) {
+        char target[4096];
+        std::string link = "/proc/self/fd/" + std::to_string(fd);
+        ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+        out += std::to_string(fd) + "->" + (n > 0 ? std::string(target, n) : "?") + " ";
+    }
+    return out;
+}
+
+std::string options() {
+    std::string out;
+    for (const OptionEntry* row = option_table; row->name != nullptr; ++row)
+        out += std::string(row->name) + "=" + std::to_string(*row->variable) + " ";
+    return out;
+}
+
+std::string signals() {
+    std::ostringstream out;
+    for (int s = 1; s < NSIG; ++s) {
+        struct sigaction now {};
+        if (::sigaction(s, nullptr, &now) != 0) continue;
+        if (now.sa_handler == SIG_DFL) continue;
+        out << s << "=";
+        if (now.sa_handler == SIG_IGN)
+            out << "ignored ";
+        else
+            out << "handled ";
+    }
+    return out.str();
+}
+
+// The shell's own tables: local variables and aliases by name, the lengths of the history and of
+// the recall list.
+std::string shell_tables() {
+    std::string out = "variables:";
+    for_each_local_variable(
+        [](const LocalVar& v, void* text) {
+            *static_cast<std::string*>(text) += std::string(" ") + v.name + "=" + v.value;
+        },
+        &out);
+    out += " aliases:";
+    for (HashIterator it(alias_table()); it.node() != nullptr; it.next())
+        out += std::string(" ") + it.node()->key;
+    int recalled = 0;
+    for (const RecallNode* node = recall_list().newest(); node != nullptr; node = node->older)
+        ++recalled;
+    return out + " history: " + std::to_string(history_count()) +
+           " recall list: " + std::to_string(recalled);
+}
+
+// The lines of `after` not in `before`, each marked "+", and those gone, marked "-".
+std::string changed_lines(const std::string& before, const std::string& after) {
+    auto lines = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            out.push_back(line);
+        return out;
+    };
+    std::vector<std::string> a = lines(before), b = lines(after);
+    std::string out;
+    for (const std::string& line : a)
+        if (std::find(b.begin(), b.end(), line) == b.end()) out += "\n    - " + line;
+    for (const std::string& line : b)
+        if (std::find(a.begin(), a.end(), line) == a.end()) out += "\n    + " + line;
+    return out;
+}
+
+// What changed between two snapshots, one aspect per line; empty when nothing did.
+std::string differences(const ProcessState& before, const ProcessState& after) {
+    std::string out;
+    for (const auto& [aspect, value] : before) {
+        auto it = after.find(aspect);
+        if (it == after.end() || it->second == value) continue;
+        if (aspect == "environment")
+            out += "  " + aspect + ":" + changed_lines(value, it->second) + "\n";
+        else
+            out += "  " + aspect + ": was \"" + value + "\", now \"" + it->second + "\"\n";
+    }
+    return out;
+}
+
+} // namespace
+
+ProcessState process_state() {
+    return {
+        {"environment", environment()},
+        {"working directory", working_directory()},
+        {"code pages", code_pages()},
+        {"lead bytes", lead_bytes()},
+        {"drives", drives()},
+        {"descriptors", descriptors()},
+        {"options", options()},
+        {"signal dispositions", signals()},
+        {"shell tables", shell_tables()},
+    };
+}
+
+void StateCheck::OnTestSuiteStart(const ::testing::TestSuite&) {
+    suite_start_ = process_state();
+    reported_in_suite_ = false;
+}
+
+void StateCheck::OnTestStart(const ::testing::TestInfo&) {
+    test_start_ = process_state();
+}
+
+void StateCheck::OnTestEnd(const ::testing::TestInfo& test) {
+    std::string changed = differences(test_start_, process_state());
+    if (changed.empty()) return;
+    reported_in_suite_ = true;
+    ADD_FAILURE() << test.test_suite_name() << "." << test.name()
+                  << " left process state changed:\n"
+                  << changed;
+}
+
+void StateCheck::OnTestSuiteEnd(const ::testing::TestSuite& suite) {
+    if (reported_in_suite_) return; // the test that changed it is named already
+    std::string changed = differences(suite_start_, process_state());
+    if (!changed.empty())
+        ADD_FAILURE() << "the set-up or tear-down of test suite " << suite.name()
+                      << " left process state changed:\n"
+                      << changed;
+}
+
+} // namespace vosku::test_support
