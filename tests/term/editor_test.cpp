@@ -259,7 +259,8 @@ TEST(TermMode, RawOnlyWhileAKeyIsAwaited) {
     }
     Terminal t(s);
     // A program that leaves the terminal non-blocking does not end the shell.
-    t.type("python3 -c \"import os; os.set_blocking(0, False)\"\r");
+    t.type(std::string("\"") + VOSKU_TEST_SET_NONBLOCKING + "\"\r");
+    ASSERT_TRUE(t.wait_for("standard input left non-blocking")) << t.screen();
     t.type("rem still here\r");
     EXPECT_TRUE(t.cursor_rows_are({"vz: rem still here", "vz:"}));
     t.type("exit\r");
