@@ -497,6 +497,37 @@ struct Runner {
     std::string vosku, cmd_dir;
     std::string cmd_exe;
     CaseFile file;
+    // Copies of vosku and cmd.exe that user 65534 can reach: the build may lie below a directory
+    // only root may enter (a clone in a fresh mktemp directory). Made for the first unprivileged
+    // case, removed when the runner ends.
+    fs::path reachable_dir;
+
+    ~Runner() {
+        std::error_code ec;
+        if (!reachable_dir.empty()) fs::remove_all(reachable_dir, ec);
+    }
+
+    // The directory holding the reachable copies of both programs, made on first use; empty when
+    // they cannot be made.
+    const fs::path& reachable_programs() {
+        if (!reachable_dir.empty()) return reachable_dir;
+        char pattern[] = "/tmp/vcase-programs.XXXXXX";
+        if (mkdtemp(pattern) == nullptr) return reachable_dir;
+        fs::path made = pattern;
+        std::error_code ec;
+        fs::permissions(made, fs::perms(0755), ec);
+        for (const std::string& from : {vosku, cmd_exe}) {
+            fs::path to = made / fs::path(from).filename();
+            if (!ec) fs::copy_file(from, to, ec);
+            if (!ec) fs::permissions(to, fs::perms(0755), ec);
+        }
+        if (ec) {
+            fs::remove_all(made, ec);
+            return reachable_dir;
+        }
+        reachable_dir = made;
+        return reachable_dir;
+    }
 
     // Runs one case; returns the failure report, empty when it passed.
     std::string run_case(const Case& c) {
@@ -581,8 +612,18 @@ struct Runner {
                        (o.failure.empty() ? "status " + std::to_string(o.status) : o.failure) +
                        "): " + o.err + "\n";
         }
-        Outcome shell = run(cmd_mode ? cmd_exe : vosku, args, dir.string(), env,
-                            has_input ? &input : nullptr, unprivileged);
+        std::string program = cmd_mode ? cmd_exe : vosku;
+        if (unprivileged && geteuid() == 0) {
+            const fs::path& reachable = reachable_programs();
+            if (reachable.empty()) return "  cannot copy the programs for an unprivileged run\n";
+            program = (reachable / fs::path(program).filename()).string();
+            const std::string built_path = "PATH=" + cmd_dir;
+            for (std::string& e : env)
+                if (e.rfind(built_path, 0) == 0)
+                    e = "PATH=" + reachable.string() + e.substr(built_path.size());
+        }
+        Outcome shell =
+            run(program, args, dir.string(), env, has_input ? &input : nullptr, unprivileged);
         std::string report;
         if (!shell.failure.empty()) report += "  " + args[0] + " " + shell.failure + "\n";
         // The after script runs first, so that expected texts can name files it waited for.
