@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
@@ -43,20 +44,17 @@ namespace {
 
 constexpr int escape_wait_ms = 50;
 
-// A small ring of bytes.
+// Bytes waiting to be delivered, in order. It grows as needed: a paste of any length is kept.
 struct ByteQueue {
-    unsigned char bytes[64];
-    int head = 0;
-    int count = 0;
+    std::deque<unsigned char> bytes;
 
+    bool empty() const { return bytes.empty(); }
     void push(const unsigned char* from, int n) {
-        for (int i = 0; i < n && count < static_cast<int>(sizeof bytes); ++i)
-            bytes[(head + count++) % static_cast<int>(sizeof bytes)] = from[i];
+        if (n > 0) bytes.insert(bytes.end(), from, from + n);
     }
     int pop() {
-        int b = bytes[head];
-        head = (head + 1) % static_cast<int>(sizeof bytes);
-        --count;
+        int b = bytes.front();
+        bytes.pop_front();
         return b;
     }
 };
@@ -149,7 +147,7 @@ bool enter_raw() {
 // One byte from the terminal: waits up to timeout_ms (forever when negative). -1 at end of
 // input or error, -2 when the time ran out.
 int read_byte(int timeout_ms) {
-    if (typed_ahead.count > 0) return typed_ahead.pop();
+    if (!typed_ahead.empty()) return typed_ahead.pop();
     for (;;) {
         if (timeout_ms >= 0) {
             struct pollfd p = {0, POLLIN, 0};
@@ -466,7 +464,7 @@ int from_host_encoding(int b) {
 } // namespace
 
 int kbd_char_in() {
-    if (decoded.count > 0) return decoded.pop();
+    if (!decoded.empty()) return decoded.pop();
     std::fflush(stdout);
     enter_raw();
     int b;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <poll.h>
+#include <string>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -68,52 +69,62 @@ int vio_get_cur_pos(int* row, int* column) {
         ::tcsetattr(0, TCSANOW, &saved);
         return 1;
     }
-    // Bytes before the answer are keys typed ahead; they go back to the keyboard.
-    unsigned char other[64];
-    int other_count = 0;
-    unsigned char answer[32];
-    int answer_length = 0;
+    // Bytes before the answer are keys typed ahead: every one goes back to the keyboard, in
+    // order, however many arrive (a paste of any length).
+    std::string other;
+    std::string answer; // from an ESC that may begin the report
     int result = 1;
     for (;;) {
         struct pollfd p = {0, POLLIN, 0};
         int r = ::poll(&p, 1, report_wait_ms);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) break;
-        unsigned char b;
-        if (::read(0, &b, 1) != 1) break;
-        if (answer_length == 0) {
-            if (b == 0x1B)
-                answer[answer_length++] = b;
-            else if (other_count < static_cast<int>(sizeof other))
-                other[other_count++] = b;
-            continue;
-        }
-        if (answer_length < static_cast<int>(sizeof answer)) answer[answer_length++] = b;
-        if (b == 'R') {
+        unsigned char chunk[256];
+        ssize_t n = ::read(0, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        ssize_t i = 0;
+        for (; i < n && result != 0; ++i) {
+            const char b = static_cast<char>(chunk[i]);
+            if (answer.empty()) {
+                if (b == '\033')
+                    answer += b;
+                else
+                    other += b;
+                continue;
+            }
+            answer += b;
             int r0 = 0, c0 = 0;
-            answer[answer_length < static_cast<int>(sizeof answer) ? answer_length
-                                                                   : answer_length - 1] = 0;
-            if (std::sscanf(reinterpret_cast<char*>(answer), "\033[%d;%dR", &r0, &c0) == 2) {
+            if (b == 'R' && std::sscanf(answer.c_str(), "\033[%d;%dR", &r0, &c0) == 2) {
                 *row = r0 - 1;
                 *column = c0 - 1;
                 result = 0;
+                answer.clear();
                 break;
             }
+            bool inside = b == '[' || b == ';' || (b >= '0' && b <= '9');
+            if (!inside) {
+                // Not a position report: the bytes were a key sequence.
+                other += answer;
+                answer.clear();
+            }
         }
-        bool inside = b == '[' || b == ';' || (b >= '0' && b <= '9');
-        if (!inside) {
-            // Not a position report: the bytes were a key sequence.
-            for (int i = 0; i < answer_length && other_count < static_cast<int>(sizeof other); ++i)
-                other[other_count++] = answer[i];
-            answer_length = 0;
+        if (result == 0) {
+            // What came after the answer in the same read is typed ahead as well.
+            other.append(reinterpret_cast<const char*>(chunk) + i + 1,
+                         static_cast<std::size_t>(n - i - 1));
+            break;
         }
     }
+    // An answer begun and never finished was typed.
+    other += answer;
     ::tcsetattr(0, TCSANOW, &saved);
     // In the terminal's normal mode Enter arrives as a line feed; the keyboard expects Enter.
     if ((saved.c_lflag & ICANON) != 0 && (saved.c_iflag & ICRNL) != 0)
-        for (int i = 0; i < other_count; ++i)
-            if (other[i] == '\n') other[i] = '\r';
-    kbd_push_bytes(other, other_count);
+        for (char& c : other)
+            if (c == '\n') c = '\r';
+    kbd_push_bytes(reinterpret_cast<const unsigned char*>(other.data()),
+                   static_cast<int>(other.size()));
     unanswered_in_a_row = result == 0 ? 0 : unanswered_in_a_row + 1;
     return result;
 }

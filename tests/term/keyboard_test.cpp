@@ -1,6 +1,10 @@
 // The terminal's key sequences as the editor sees them, named by keyname (Alt-N).
 #include "tests/term/terminal.h"
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 namespace vosku_test {
 namespace {
 
@@ -78,6 +82,38 @@ TEST(TermKeyboard, LineTypedWhileAProgramRunsIsRunAfterIt) {
     EXPECT_TRUE(t.wait_for("\ntyped ahead\n")) << t.screen();
     t.settle();
     EXPECT_EQ(t.row(t.cursor_row()), "$") << t.screen();
+}
+
+} // namespace
+} // namespace vosku_test
+
+namespace vosku_test {
+namespace {
+
+// Keys typed in one burst arrive while the editor waits for the terminal's answer about the
+// cursor: every one of them is kept, in order, however many there are.
+TEST(TermKeyboard, EveryByteOfABurstIsKept) {
+    TermSetup s;
+    s.args = {"-f", "-q"};
+    s.env = {"VOSKUPROMPT=$$ "};
+    Terminal t(s);
+    // A short line, then a long one, then a paste of some kilobytes of lines.
+    std::string burst = "echo first>>log\r"
+                        "echo " +
+                        std::string(100, 'x') + ">>log\r";
+    std::string expected = "first\n" + std::string(100, 'x') + "\n";
+    for (int i = 10; i < 50; ++i) {
+        std::string text =
+            std::to_string(i) + " " + std::string(90, static_cast<char>('a' + i % 26));
+        burst += "echo " + text + ">>log\r";
+        expected += text + "\n";
+    }
+    burst += "echo done\r";
+    t.type(burst);
+    EXPECT_TRUE(t.wait_for("\ndone\n")) << t.screen();
+    std::ifstream log(t.dir() + "/log", std::ios::binary);
+    std::string written((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, expected);
 }
 
 } // namespace

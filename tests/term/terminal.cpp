@@ -3,6 +3,7 @@
 
 #include <vterm.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -153,9 +154,18 @@ void Terminal::settle() {
 }
 
 void Terminal::type(const std::string& keys) {
+    // Written in small pieces while the output is read, so that a long burst cannot fill the
+    // terminal's buffers both ways and stop the shell and the test alike.
+    constexpr size_t piece = 256;
     size_t done = 0;
-    while (done < keys.size()) {
-        ssize_t n = ::write(master_, keys.data() + done, keys.size() - done);
+    long long end = now_ms() + patience_ms;
+    while (done < keys.size() && now_ms() < end) {
+        struct pollfd p = {master_, POLLIN | POLLOUT, 0};
+        if (::poll(&p, 1, 50) <= 0) continue;
+        if (p.revents & POLLIN) pump(0);
+        if (!(p.revents & POLLOUT)) continue;
+        size_t length = std::min(piece, keys.size() - done);
+        ssize_t n = ::write(master_, keys.data() + done, length);
         if (n <= 0) break;
         done += static_cast<size_t>(n);
     }
