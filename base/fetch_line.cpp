@@ -43,45 +43,89 @@ private:
 
 } // namespace
 
+namespace {
+
+// The reading both readers share. With `whole`, a line longer than the buffer is read on to its
+// end (its first bytes kept) and answered too_long; without it the reading stops there. An
+// unfinished last line is answered `line` here; fetch_line turns that into no line.
+struct LineScan {
+    LineRead result;
+    bool unfinished; // the input ended before a line end
+};
+
+LineScan scan_line(char* buffer, int size, std::FILE* stream, bool whole, int* line_ends) {
+    TextReader in(stream);
+    char* p = buffer;
+    // Leaves room for the terminator and one byte more, as the line's limit is size - 2.
+    char* const last = size >= 2 ? buffer + size - 2 : buffer;
+    bool any = false; // a byte of this line was read
+    bool cut = false; // the line did not fit
+    auto store = [&](int c) {
+        if (cut) return;
+        if (p >= last) {
+            cut = true;
+            return;
+        }
+        *p++ = static_cast<char>(c);
+    };
+    auto line_end = [&]() {
+        if (line_ends != nullptr) ++*line_ends;
+    };
+    for (;;) {
+        int c = in.get();
+        if (c == EOF) break;
+        any = true;
+        if (c == '\n') {
+            line_end();
+            *p = '\0';
+            return {cut ? LineRead::too_long : LineRead::line, false};
+        }
+        if (c == '^') {
+            int after = in.get();
+            if (after == '\n') {
+                // Joined: the next byte is stored as it is, whatever it is.
+                line_end();
+                c = in.get();
+                if (c == EOF) break;
+                if (c == '\n') line_end();
+            } else if (after != EOF) {
+                in.unget(after);
+            }
+        }
+        store(c);
+        if (cut && !whole) break;
+        if (is_lead_byte(c)) {
+            // The trail byte is stored without being looked at for "^" (nor for a line end).
+            int trail = in.raw();
+            if (trail == EOF) break;
+            store(trail);
+            if (cut && !whole) break;
+        }
+    }
+    *p = '\0';
+    if (cut) return {LineRead::too_long, false};
+    return {any ? LineRead::line : LineRead::end, true};
+}
+
+} // namespace
+
 bool fetch_line(char* buffer, int size, std::FILE* stream) {
     if (buffer == nullptr || size <= 0) return false;
     if (stream == nullptr) {
         buffer[0] = '\0';
         return false;
     }
-    TextReader in(stream);
-    char* p = buffer;
-    // Leaves room for the terminator and one byte more, as the line's limit is size - 2.
-    char* const last = size >= 2 ? buffer + size - 2 : buffer;
-    for (;;) {
-        int c = in.get();
-        if (c == EOF) break;
-        if (c == '\n') {
-            *p = '\0';
-            return true;
-        }
-        if (c == '^') {
-            int after = in.get();
-            if (after == '\n') {
-                // Joined: the next byte is stored as it is, whatever it is.
-                c = in.get();
-                if (c == EOF) break;
-            } else if (after != EOF) {
-                in.unget(after);
-            }
-        }
-        if (p >= last) break;
-        *p++ = static_cast<char>(c);
-        if (is_lead_byte(c)) {
-            // The trail byte is stored without being looked at for "^" (nor for a line end).
-            int trail = in.raw();
-            if (trail == EOF) break;
-            if (p >= last) break;
-            *p++ = static_cast<char>(trail);
-        }
+    const LineScan scan = scan_line(buffer, size, stream, false, nullptr);
+    return scan.result == LineRead::line && !scan.unfinished;
+}
+
+LineRead read_line(char* buffer, int size, std::FILE* stream, int* line_ends) {
+    if (buffer == nullptr || size <= 0) return LineRead::end;
+    if (stream == nullptr) {
+        buffer[0] = '\0';
+        return LineRead::end;
     }
-    *p = '\0';
-    return false;
+    return scan_line(buffer, size, stream, true, line_ends).result;
 }
 
 } // namespace vosku

@@ -12,4 +12,17 @@ namespace vosku {
 // line; false (buffer terminated where it stopped) at end of input or when the line is longer.
 [[nodiscard]] bool fetch_line(char* buffer, int size, std::FILE* stream);
 
+enum class LineRead {
+    line,     // a line, also the unfinished last line of the input
+    too_long, // a line longer than size - 2 bytes, read to its end; the buffer holds its start
+    end,      // nothing was left to read
+};
+
+// Reads one line as fetch_line does, for scripts and piped input, where nothing may be lost: a
+// line that does not fit is read on to its line end, so the next call reads the next line, and
+// an unfinished last line is a line. When `line_ends` is given, it grows by the line ends read
+// (the joined ones and those of a long line included), so the caller can number its lines.
+[[nodiscard]] LineRead read_line(char* buffer, int size, std::FILE* stream,
+                                 int* line_ends = nullptr);
+
 } // namespace vosku

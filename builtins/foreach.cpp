@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "base/char_tables.h"
-#include "base/fetch_line.h"
 #include "base/messages.h"
 #include "base/options.h"
 #include "base/scope_guard.h"
+#include "base/script_lines.h"
 #include "base/str_buffer.h"
 #include "base/text.h"
 #include "editor/prompt.h"
@@ -303,7 +303,7 @@ bool run_iteration(Loop& loop, const char* value, int& status) {
 void read_body_from_stream(Loop& loop, std::string& end_line) {
     char buffer[body_line_size];
     int depth = 0; // foreach lines of the body not yet closed by their end line
-    while (fetch_line(buffer, sizeof buffer, loop.source)) {
+    while (read_script_line(buffer, sizeof buffer, loop.source)) {
         const char* start;
         if (is_end_line(buffer, true, &start)) {
             if (depth == 0) {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/fetch_line.h"
 #include "base/options.h"
+#include "base/script_lines.h"
 #include "editor/prompt.h"
 #include "exec/executor.h"
 #include "session/local_variables.h"
@@ -22,6 +22,7 @@ void expand_current_prompt(PromptResult& result) {
 int piped_loop() {
     char line[1024];
     PromptResult prompt;
+    ScriptLines lines(stdin, "vosku");
     for (;;) {
         if (option_prompt_even_piped) {
             expand_current_prompt(prompt);
@@ -29,7 +30,7 @@ int piped_loop() {
             std::fflush(stdout);
         }
         std::memset(line, 0, sizeof line);
-        if (!fetch_line(line, sizeof line, stdin)) break;
+        if (!read_script_line(line, sizeof line, stdin)) break;
         if (run_line(stdin, line) == status_exit) break;
     }
     return 0;

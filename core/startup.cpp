@@ -9,6 +9,7 @@
 #include "base/fetch_line.h"
 #include "base/messages.h"
 #include "base/options.h"
+#include "base/script_lines.h"
 #include "base/str_buffer.h"
 #include "builtins/builtin_table.h"
 #include "builtins/dir_commands.h"
@@ -58,17 +59,26 @@ SmartPtr append_command_word(SmartPtr dest, const char* arg, bool first) {
     return dest;
 }
 
-// The -c/-k command line from the arguments from `first` on, built in a 1024-byte array and cut
-// at 1023 bytes when it does not fit.
-void build_command_line(char (&line)[1024], int argc, char** argv, int first) {
+// The -c/-k command line from the arguments from `first` on, built in a 1024-byte array: a single
+// argument is the line itself, as callers of "SHELL -c LINE" pass it; several are joined, each
+// quoted as append_command_word does. False when the line does not fit: it is never run cut.
+bool build_command_line(char (&line)[1024], int argc, char** argv, int first) {
     SmartPtr dest(line, sizeof line);
     try {
-        for (int i = first; i < argc; ++i)
-            dest = append_command_word(dest, argv[i], i == first);
+        if (argc - first == 1) {
+            for (const char* p = argv[first]; *p != '\0'; ++p)
+                dest.put(*p);
+        } else {
+            for (int i = first; i < argc; ++i)
+                dest = append_command_word(dest, argv[i], i == first);
+        }
     } catch (const SmartPtr::BorderOut&) {
         dest.cut();
+        dest.terminate();
+        return false;
     }
     dest.terminate();
+    return true;
 }
 
 // Parses a run of decimal digits; false when there is none.
@@ -167,17 +177,26 @@ void run_startup_script() {
     std::FILE* script = open_startup_script(path);
     if (script == nullptr) return;
     char line[256] = {};
-    if (fetch_line(line, sizeof line, script)) {
+    ScriptLines lines(script, path.text);
+    const LineRead first = lines.read(line, sizeof line);
+    if (first != LineRead::end) {
+        // Only the first two bytes tell REXX, so a long first line tells it too.
         if (line[0] == '/' && line[1] == '*') {
             sys_fclose(script);
             const char* const arguments[] = {"-"};
             run_rexx(path.text, 1, arguments);
             return;
         }
-        do {
+        bool more = first == LineRead::line;
+        if (!more) {
+            lines.report_too_long();
+            more = read_script_line(line, sizeof line, script);
+        }
+        while (more) {
             if (run_line(script, line) == status_exit) break;
             std::memset(line, 0, sizeof line);
-        } while (fetch_line(line, sizeof line, script));
+            more = read_script_line(line, sizeof line, script);
+        }
     }
     sys_fclose(script);
 }
@@ -276,7 +295,10 @@ int vosku_main(int argc, char** argv) {
                 break;
             }
             char line[1024];
-            build_command_line(line, argc, argv, i + 1);
+            if (!build_command_line(line, argc, argv, i + 1)) {
+                report(msg_line_too_long, "vosku", arg);
+                return 1;
+            }
             int status = run_line(stdin, line);
             if (!keep_going) return status;
             skip_to_script = true;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/char_tables.h"
-#include "base/fetch_line.h"
 #include "base/messages.h"
+#include "base/script_lines.h"
 #include "base/str_buffer.h"
 #include "editor/rexx_bridge.h"
 #include "exec/executor.h"
@@ -85,7 +85,8 @@ std::FILE* find_script(const char* name, StrBuffer& opened) {
 }
 
 // Every line of `script` through the executor, the script as command source, until it ends, a
-// line runs exit, a command is interrupted, or more than error_limit lines have failed.
+// line runs exit, a command is interrupted, or more than error_limit lines have failed. `line`
+// holds the first line to run.
 void run_script_lines(std::FILE* script, char* line) {
     int errors = 0;
     do {
@@ -97,7 +98,7 @@ void run_script_lines(std::FILE* script, char* line) {
             break;
         }
         std::memset(line, 0, line_size);
-    } while (fetch_line(line, line_size, script));
+    } while (read_script_line(line, line_size, script));
 }
 
 // The script or program `name` (word 1), with the words after it as a REXX program's arguments.
@@ -109,10 +110,13 @@ int source_file(const char* name, ArgList& args) {
         return 1;
     }
     std::vector<char> line(line_size, '\0');
-    if (!fetch_line(line.data(), line_size, script)) {
+    ScriptLines lines(script, opened.text);
+    const LineRead first = lines.read(line.data(), line_size);
+    if (first == LineRead::end) {
         sys_fclose(script);
         return 0;
     }
+    // Only the first two bytes tell REXX, so a long first line tells it too.
     if (line[0] == '/' && line[1] == '*') {
         sys_fclose(script);
         std::vector<StrBuffer> words(static_cast<std::size_t>(args.count > 2 ? args.count - 2 : 0));
@@ -123,7 +127,12 @@ int source_file(const char* name, ArgList& args) {
         }
         return run_rexx(opened.text, static_cast<int>(arguments.size()), arguments.data());
     }
-    run_script_lines(script, line.data());
+    bool more = first == LineRead::line;
+    if (!more) {
+        lines.report_too_long();
+        more = read_script_line(line.data(), line_size, script);
+    }
+    if (more) run_script_lines(script, line.data());
     sys_fclose(script);
     return 0;
 }

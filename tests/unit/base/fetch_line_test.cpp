@@ -1,4 +1,5 @@
-// fetch_line: line ends, the size - 2 limit, end of input, "^" joining and DBCS trail bytes.
+// fetch_line: line ends, the size - 2 limit, end of input, "^" joining and DBCS trail bytes;
+// read_line: long lines skipped to their end, the unfinished last line, the line count.
 #include "base/fetch_line.h"
 
 #include <cstdio>
@@ -82,6 +83,50 @@ TEST(FetchLine, TrailByteIsNotTakenForACaret) {
     EXPECT_EQ(read_all("a\x81^^\nb\n", 256), "a\x81^b|!");
     // A character that would straddle the limit ends the reading.
     EXPECT_EQ(read_all("ab\x81\x40\n", 5), "ab\x81!");
+}
+
+// Every read_line result over `input` with buffers of `size` bytes until the end: "|" after a
+// line, "!" after a long one (with the start it kept), and the line ends counted after each.
+std::string read_lines(const std::string& input, int size) {
+    std::FILE* stream = fmemopen(const_cast<char*>(input.data()), input.size(), "r");
+    if (stream == nullptr) return "fmemopen failed";
+    std::vector<char> buffer(static_cast<std::size_t>(size) + 8, '#');
+    std::string out;
+    int line_ends = 0;
+    for (;;) {
+        LineRead read = read_line(buffer.data(), size, stream, &line_ends);
+        if (read == LineRead::end) break;
+        out += std::string(buffer.data()) + (read == LineRead::line ? "|" : "!") +
+               std::to_string(line_ends) + " ";
+    }
+    std::fclose(stream);
+    return out;
+}
+
+TEST(ReadLine, LongLinesAreSkippedWholeAndTheLastLineCounts) {
+    struct Case {
+        const char* input;
+        const char* expected;
+    } cases[] = {
+        {"", ""},
+        {"ab\nend", "ab|1 end|1 "},
+        {"abcd\nok\n", "abc!1 ok|2 "}, // the rest of the long line is not a line
+        {"abcdefgh\nok", "abc!1 ok|1 "},
+        {"ab^\ncdef\nok\n", "abc!2 ok|3 "}, // a long joined line is skipped whole
+        {"abcd^\nef\nok\n", "abc!2 ok|3 "}, // also when the join comes after the cut
+        {"a^\n", "a|1 "},                   // joined into the end of input
+        {"en^", "en^|0 "},
+        {"\n\nx\n", "|1 |2 x|3 "},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(read_lines(c.input, 5), c.expected) << c.input;
+}
+
+TEST(ReadLine, TrailBytesOfALongLineAreNotTakenForLineEnds) {
+    test_support::EnvGuard env;
+    env.prepare_code_pages("932,850");
+    // 0x81 0x5E: a trail byte with the value of "^"; the caret rule must not see it.
+    EXPECT_EQ(read_lines("ab\x81^\x81^\nok\n", 5), "ab\x81!1 ok|2 ");
 }
 
 } // namespace

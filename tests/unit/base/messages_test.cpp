@@ -42,7 +42,7 @@ TEST_F(Messages, ReportWritesContextsThenText) {
 
 TEST_F(Messages, SetMessageOverridesAndIgnoresCodesOutOfRange) {
     set_message(2, "Interner Fehler.");
-    set_message(38, "ignored");
+    set_message(message_count, "ignored");
     set_message(-1, "ignored");
     EXPECT_EQ(reported(msg_internal_error, "vosku"), "vosku: Interner Fehler.\n");
 }
