@@ -9,6 +9,7 @@
 #include "base/options.h"
 #include "base/quote_cursor.h"
 #include "base/text.h"
+#include "platform/paths.h"
 #include "session/local_variables.h"
 #include "shellstate/command_search.h"
 #include "shellstate/script_cache.h"
@@ -149,24 +150,38 @@ void rewrite_statement(StrBuffer& out, const char* word, const char* end, const 
     StrBuffer typed;
     typed.append(word, static_cast<int>(end - word));
     char path[command_path_size];
+    const int kind = search_command(typed.text, "SCRIPTPATH", path, sizeof path);
+    // The full path of what the search found: the cache holds it, and a record serves only while
+    // the word still finds that very file (after a cd, or once the file is gone, it is read anew).
+    char full[command_path_size] = "";
+    auto full_path = [&]() -> const char* {
+        if (full[0] != '\0') return full;
+        if (kind == kind_not_found || sys_fullpath(full, path, sizeof full) != NO_ERROR) {
+            full[0] = '\0';
+            return nullptr;
+        }
+        return full;
+    };
     if (option_script_cache) {
         if (const ScriptCache* cached = script_cache_lookup(typed.text)) {
-            if (option_debug) {
-                std::fputs("Script cache hit\n", stderr);
-                std::fflush(stderr);
+            const char* found = full_path();
+            if (found != nullptr && std::strcmp(cached->path, found) == 0) {
+                if (option_debug) {
+                    std::fputs("Script cache hit\n", stderr);
+                    std::fflush(stderr);
+                }
+                if (close) out.append(start_options);
+                out.append(cached->interpreter);
+                out.append(' ');
+                append_slashed(out, path);
+                // The blank the first, searched run put after the path: both runs give one line.
+                out.append(' ');
+                out.append(rest, rest_length);
+                return;
             }
-            search_command(typed.text, "SCRIPTPATH", path, sizeof path);
-            if (close) out.append(start_options);
-            out.append(cached->interpreter);
-            out.append(' ');
-            append_slashed(out, path);
-            // The blank the first, searched run put after the path: both runs give one line.
-            out.append(' ');
-            out.append(rest, rest_length);
-            return;
+            script_cache_forget(typed.text);
         }
     }
-    const int kind = search_command(typed.text, "SCRIPTPATH", path, sizeof path);
     if (kind == kind_com) {
         if (HeapString header = read_script_header(path)) {
             StrBuffer arguments;
@@ -183,10 +198,12 @@ void rewrite_statement(StrBuffer& out, const char* word, const char* end, const 
             out.append(' ');
             append_slashed(out, path);
             out.append(' ');
-            if (option_script_cache) {
+            const char* found = option_script_cache ? full_path() : nullptr;
+            if (found != nullptr) {
                 HeapString key = heap_copy(typed.text);
                 HeapString value = heap_copy(command);
-                script_cache_store(key.release(), value.release());
+                HeapString where = heap_copy(found);
+                script_cache_store(key.release(), value.release(), where.release());
             }
             out.append(rest, rest_length);
             return;

@@ -11,6 +11,7 @@ void release_hash_value(ScriptCache* record) {
     if (record == nullptr) return;
     std::free(record->key);
     std::free(record->interpreter);
+    std::free(record->path);
     std::free(record);
 }
 
@@ -19,26 +20,31 @@ Hash<ScriptCache>& script_cache() {
     return table;
 }
 
-void script_cache_store(char* word, char* interpreter) {
+void script_cache_store(char* word, char* interpreter, char* path) {
     auto* record = static_cast<ScriptCache*>(std::malloc(sizeof(ScriptCache)));
-    if (record == nullptr) {
+    if (record == nullptr || word == nullptr || interpreter == nullptr || path == nullptr) {
         std::free(word);
         std::free(interpreter);
+        std::free(path);
+        std::free(record);
         throw MallocError();
     }
     record->key = word;
     record->interpreter = interpreter;
+    record->path = path;
     script_cache().remove(word, true);
     if (script_cache().insert(record->key, record) != 0) {
-        std::free(word);
-        std::free(interpreter);
-        std::free(record);
+        release_hash_value(record);
         throw MallocError();
     }
 }
 
 const ScriptCache* script_cache_lookup(const char* word) {
     return script_cache().find(word);
+}
+
+void script_cache_forget(const char* word) {
+    script_cache().remove(word, true);
 }
 
 void script_cache_clear() {
