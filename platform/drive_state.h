@@ -25,4 +25,7 @@ std::string normalize_host_path(std::string_view path);
 // The host working directory as the layer keeps it (empty when unknown).
 const std::string& host_working_directory();
 
+// The host working directory before its last change (empty before the first).
+const std::string& previous_host_working_directory();
+
 } // namespace vosku

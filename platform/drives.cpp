@@ -27,7 +27,15 @@ struct Drive {
 Drive drives[26];
 char current = 'C';
 std::string host_cwd;
+std::string previous_host_cwd; // the working directory before the last change; empty: none yet
 bool initialized = false;
+
+// Every change of the host working directory after start-up goes through here.
+void change_host_cwd(std::string host) {
+    if (host == host_cwd) return;
+    if (!host_cwd.empty()) previous_host_cwd = host_cwd;
+    host_cwd = std::move(host);
+}
 
 // Services used before platform_init() (in tests, say) find the map built from the environment.
 void ensure_initialized() {
@@ -171,11 +179,15 @@ void set_drive_directory(char letter, std::string os2_dir) {
     if (drive == nullptr) return;
     drive->cwd = std::move(os2_dir);
     drive->known = true;
-    if (index_of(letter) == index_of(current)) host_cwd = host_of(*drive);
+    if (index_of(letter) == index_of(current)) change_host_cwd(host_of(*drive));
 }
 
 const std::string& host_working_directory() {
     return host_cwd;
+}
+
+const std::string& previous_host_working_directory() {
+    return previous_host_cwd;
 }
 
 void drives_init() {
@@ -190,6 +202,7 @@ void drives_init() {
     if (!root_mapped) drives['Z' - 'A'] = Drive{true, true, "/", "", "\\"};
 
     host_cwd = read_host_cwd();
+    previous_host_cwd.clear();
     std::size_t root_length = 0;
     char letter = host_cwd.empty() ? 0 : drive_of_host(host_cwd, &root_length);
     if (letter == 0) {
@@ -236,7 +249,7 @@ APIRET set_current_drive(char letter) {
         host = drive->root;
     }
     current = static_cast<char>('A' + index_of(letter));
-    host_cwd = std::move(host);
+    change_host_cwd(std::move(host));
     return NO_ERROR;
 }
 

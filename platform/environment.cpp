@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/codepage.h"
+#include "platform/drive_state.h"
 #include "platform/list_items.h"
 #include "platform/paths.h"
 #include "platform/transcode.h"
@@ -145,39 +146,127 @@ char* const* sys_environ() {
     return environ ? environ : empty;
 }
 
-HostEnvironment::HostEnvironment() {
+namespace {
+
+bool is_named(const char* entry, std::size_t length, const char* name) {
+    return std::strlen(name) == length && std::memcmp(entry, name, length) == 0;
+}
+
+// The host form of one variable's value (PWD, OLDPWD and VOSKU_CODEPAGE are made, not
+// converted; see host_form_entries).
+std::string value_to_host(const char* name, std::size_t length, const char* value) {
+    if (is_list_variable(name, length)) return path_list_to_host(value);
+    if (is_path_variable(name, length)) return dir_to_host(value);
+    if (!transcoding_active()) return value;
+    std::string converted;
+    text_to_host(value, std::strlen(value), converted);
+    return converted;
+}
+
+// The variables the host form makes rather than converts: PWD and OLDPWD follow the working
+// directory the layer keeps (the inherited values stand until it is known or has changed),
+// VOSKU_CODEPAGE is the process code page. `set` false: the variable is left as it is.
+struct MadeVariable {
+    const char* name;
+    std::string value;
+    bool set;
+};
+
+std::vector<MadeVariable> made_variables() {
     ULONG pages[1] = {0};
     ULONG written = 0;
     DosQueryCp(sizeof pages, pages, &written);
-    bool have_codepage = false;
+    const std::string& pwd = host_working_directory();
+    const std::string& oldpwd = previous_host_working_directory();
+    return {
+        {"PWD", pwd, !pwd.empty()},
+        {"OLDPWD", oldpwd, !oldpwd.empty()},
+        {"VOSKU_CODEPAGE", std::to_string(pages[0]), written > 0},
+    };
+}
+
+// Every variable of the OS/2-form environment in host form, as "NAME=value", with `made`.
+std::vector<std::string> host_form_entries(const std::vector<MadeVariable>& made) {
+    std::vector<std::string> entries;
     for (char** entry = environ; entry && *entry; ++entry) {
         const char* equals = std::strchr(*entry, '=');
         if (equals == nullptr) continue;
         std::size_t length = static_cast<std::size_t>(equals - *entry);
-        const char* value = equals + 1;
-        std::string out(*entry, length + 1);
-        if (is_list_variable(*entry, length)) {
-            out += path_list_to_host(value);
-        } else if (is_path_variable(*entry, length)) {
-            out += dir_to_host(value);
-        } else if (length == 14 && std::memcmp(*entry, "VOSKU_CODEPAGE", 14) == 0) {
-            have_codepage = true;
-            out += std::to_string(pages[0]);
-        } else if (transcoding_active()) {
-            std::string converted;
-            text_to_host(value, std::strlen(value), converted);
-            out += converted;
-        } else {
-            out += value;
-        }
-        entries.push_back(std::move(out));
+        bool replaced = false;
+        for (const MadeVariable& m : made)
+            replaced = replaced || (m.set && is_named(*entry, length, m.name));
+        if (!replaced)
+            entries.push_back(std::string(*entry, length + 1) +
+                              value_to_host(*entry, length, equals + 1));
     }
-    if (!have_codepage && written > 0)
-        entries.push_back("VOSKU_CODEPAGE=" + std::to_string(pages[0]));
+    for (const MadeVariable& m : made)
+        if (m.set) entries.push_back(std::string(m.name) + "=" + m.value);
+    return entries;
+}
+
+// The form the process environment is in: false OS/2 (the shell's), true host (while an
+// embedded interpreter runs programs of its own).
+bool in_host_form = false;
+
+// What the made variables held in the OS/2 form before the switch to the host form, and what the
+// switch put there: the way back restores those the interpreter left alone.
+struct SavedVariable {
+    std::string name;
+    bool had;
+    std::string before;
+    std::string made;
+};
+std::vector<SavedVariable> saved_made;
+
+// Puts every variable into the form asked for: the host form as children get it, or the OS/2
+// form back from it, as environment_init makes it.
+void convert_environment(bool to_host_form) {
+    if (to_host_form) {
+        const std::vector<MadeVariable> made = made_variables();
+        saved_made.clear();
+        for (const MadeVariable& m : made) {
+            if (!m.set) continue;
+            const char* before = ::getenv(m.name);
+            saved_made.push_back({m.name, before != nullptr, before ? before : "", m.value});
+        }
+        std::vector<std::pair<std::string, std::string>> changes;
+        for (std::string& entry : host_form_entries(made)) {
+            std::size_t equals = entry.find('=');
+            changes.emplace_back(entry.substr(0, equals), entry.substr(equals + 1));
+        }
+        for (auto& [name, value] : changes)
+            ::setenv(name.c_str(), value.c_str(), 1);
+    } else {
+        environment_init();
+        for (const SavedVariable& v : saved_made) {
+            const char* now = ::getenv(v.name.c_str());
+            if (now == nullptr || v.made != now) continue; // changed in the host form: kept
+            if (v.had)
+                ::setenv(v.name.c_str(), v.before.c_str(), 1);
+            else
+                ::unsetenv(v.name.c_str());
+        }
+        saved_made.clear();
+    }
+    in_host_form = to_host_form;
+    ++generation;
+}
+
+} // namespace
+
+HostEnvironment::HostEnvironment() : entries(host_form_entries(made_variables())) {
     pointers.reserve(entries.size() + 1);
     for (std::string& entry : entries)
         pointers.push_back(entry.data());
     pointers.push_back(nullptr);
+}
+
+EnvironmentForm::EnvironmentForm(bool host_form) : was_host_form(in_host_form) {
+    if (host_form != in_host_form) convert_environment(host_form);
+}
+
+EnvironmentForm::~EnvironmentForm() {
+    if (was_host_form != in_host_form) convert_environment(was_host_form);
 }
 
 } // namespace vosku

@@ -45,8 +45,9 @@ std::string path_list_to_os2(const char* host_list);
 // (clipboard programs, xdg-open), which are looked for by their Linux names.
 std::string host_program_on_path(const char* program);
 
-// The environment in host form for a child: PATH, CDPATH and HOME converted back,
-// VOSKU_CODEPAGE set to the process code page, VOSKU_DRIVES kept.
+// The environment in host form for a child: PATH, CDPATH and HOME converted back, PWD the host
+// working directory and OLDPWD the one before it (the inherited values until the layer knows
+// them), VOSKU_CODEPAGE set to the process code page, VOSKU_DRIVES kept.
 class HostEnvironment {
 public:
     HostEnvironment();
@@ -58,6 +59,22 @@ public:
 private:
     std::vector<std::string> entries;
     std::vector<char*> pointers;
+};
+
+// Puts the process environment itself into host form (true), as HostEnvironment gives it, or
+// into the shell's OS/2 form (false) for as long as it lives, then back into the form it had.
+// For an embedded interpreter that starts programs with the process environment: host form
+// while it runs, the OS/2 form again while it calls back into the shell. Variables set in
+// either form are kept across the switches.
+class EnvironmentForm {
+public:
+    explicit EnvironmentForm(bool host_form);
+    ~EnvironmentForm();
+    EnvironmentForm(const EnvironmentForm&) = delete;
+    EnvironmentForm& operator=(const EnvironmentForm&) = delete;
+
+private:
+    bool was_host_form;
 };
 
 } // namespace vosku

@@ -130,6 +130,8 @@ APIRET APIENTRY command_entry(PRXSTRING command, PUSHORT flags, PRXSTRING result
     RexxString out = offered_buffer(result);
     unsigned short condition = rexx_command_ok;
     environment_changed(); // the program may have set variables of the environment itself
+    // The shell runs the command with its own form of the environment.
+    const EnvironmentForm shell_form(false);
     const unsigned long code = environments[Slot].handler(text, &condition, &out);
     *flags = condition;
     hand_back(out, result);
@@ -172,6 +174,7 @@ APIRET APIENTRY function_entry(PCSZ name, ULONG count, PRXSTRING arguments, PCSZ
     }
     RexxString out = offered_buffer(result);
     environment_changed();
+    const EnvironmentForm shell_form(false);
     const unsigned long code = handler(name, count, list.data(), queue, &out);
     hand_back(out, result);
     return code;
@@ -232,6 +235,9 @@ long rexx_start(int count, const RexxString* arguments, const char* program,
     out.strlength = result->length;
     SHORT code = 0;
     const SignalKeeper keeper;
+    // The programs the interpreter starts itself (ADDRESS SYSTEM, external routines found along
+    // PATH) see the process environment: in host form while the program runs.
+    const EnvironmentForm host_form(true);
     const auto started =
         static_cast<LONG>(regina()->start(count > 0 ? 1 : 0, &argument, host.c_str(), nullptr,
                                           environment, RXCOMMAND, nullptr, &code, &out));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/codepage.h"
+#include "platform/files.h"
 #include "tests/support/temp_tree.h"
 
 namespace vosku {
@@ -69,6 +70,61 @@ TEST_F(Environment, ChangesActOnTheOs2Form) {
     HostEnvironment child;
     EXPECT_EQ(child_value(child, "PATH"), path("bin") + ":/usr/bin");
     EXPECT_EQ(child_value(child, "VOSKU_TEST_A"), "<unset>");
+}
+
+TEST_F(Environment, PwdAndOldpwdFollowTheWorkingDirectory) {
+    make_dir("a");
+    make_dir("b");
+    map_d();
+    set_env("PWD", "/inherited");
+    set_env("OLDPWD", "/inherited/old");
+    {
+        HostEnvironment child;
+        EXPECT_EQ(child_value(child, "PWD"), root);
+        EXPECT_EQ(child_value(child, "OLDPWD"), "/inherited/old"); // no change yet
+    }
+    ASSERT_EQ(sys_chdir("D:\\a"), NO_ERROR);
+    ASSERT_EQ(sys_chdir("D:\\b"), NO_ERROR);
+    ASSERT_EQ(sys_chdir("D:\\b"), NO_ERROR); // no change: OLDPWD stays
+    HostEnvironment child;
+    EXPECT_EQ(child_value(child, "PWD"), path("b"));
+    EXPECT_EQ(child_value(child, "OLDPWD"), path("a"));
+    int pwd_entries = 0;
+    for (char* const* entry = child.envp(); *entry; ++entry)
+        pwd_entries += std::strncmp(*entry, "PWD=", 4) == 0;
+    EXPECT_EQ(pwd_entries, 1);
+}
+
+TEST_F(Environment, HostFormWhileAnEmbeddedInterpreterRuns) {
+    make_dir("bin");
+    map_d();
+    set_env("PATH", ("/usr/bin:" + path("bin")).c_str());
+    set_env("HOME", path("bin").c_str());
+    // Put back by the fixture: what the host form sets, and a variable the program sets.
+    set_env("PWD", nullptr);
+    set_env("VOSKU_CODEPAGE", nullptr);
+    set_env("SET_BY_PROGRAM", nullptr);
+    environment_init();
+    {
+        const EnvironmentForm host(true);
+        EXPECT_EQ(std::string(sys_getenv("PATH")), "/usr/bin:" + path("bin"));
+        EXPECT_EQ(std::string(sys_getenv("HOME")), path("bin"));
+        EXPECT_EQ(std::string(sys_getenv("PWD")), root);
+        ::setenv("SET_BY_PROGRAM", "1", 1);
+        {
+            const EnvironmentForm shell(false); // a call back into the shell
+            EXPECT_STREQ(sys_getenv("PATH"), "C:\\usr\\bin;D:\\bin");
+            ASSERT_EQ(sys_setenv("HOME", "C:\\usr"), NO_ERROR);
+        }
+        EXPECT_STREQ(sys_getenv("HOME"), "/usr");
+        const EnvironmentForm again(true); // already in host form: nothing changes
+        EXPECT_STREQ(sys_getenv("HOME"), "/usr");
+    }
+    EXPECT_STREQ(sys_getenv("PATH"), "C:\\usr\\bin;D:\\bin");
+    EXPECT_STREQ(sys_getenv("HOME"), "C:\\usr");
+    EXPECT_STREQ(sys_getenv("SET_BY_PROGRAM"), "1");
+    EXPECT_EQ(sys_getenv("PWD"), nullptr); // made for the host form only
+    EXPECT_EQ(sys_getenv("VOSKU_CODEPAGE"), nullptr);
 }
 
 TEST_F(Environment, PathListConversionKeepsWhatItCannotConvert) {
