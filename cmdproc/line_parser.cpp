@@ -71,6 +71,7 @@ void Parser::read_word(Word& word, std::string* text) {
             break;
         } else if (c == '"') {
             quoted = true;
+            word.quotes_in_it = true;
             if (text) *text += c;
             ++pos_;
             continue;

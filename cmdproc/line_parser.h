@@ -39,7 +39,8 @@ struct Redirection {
 // One word after quote removal.
 struct Word {
     std::string text;
-    bool quoted = false; // the word began with a double quote (a START title)
+    bool quoted = false;       // the word began with a double quote (a START title)
+    bool quotes_in_it = false; // a quoted stretch occurs in it: text, not a path to make up
     // An unquoted, unescaped "*" or "?" occurs in it, and no quoted or escaped one: a Linux
     // program gets the matching names in its place.
     bool wildcard = false;

@@ -82,11 +82,16 @@ std::vector<std::string> Processor::host_arguments(const Program& program,
     std::vector<std::string> matches;
     for (std::size_t i = 1; i < words.size(); ++i) {
         matches.clear();
-        if (!convert || !words[i].wildcard || !expand_wildcard_word(words[i].text.c_str(), matches))
+        // The names a wildcard matched are names on disk, whatever quotes the pattern had.
+        bool quoted = false;
+        if (!convert || !words[i].wildcard ||
+            !expand_wildcard_word(words[i].text.c_str(), matches)) {
             matches.push_back(words[i].text);
+            quoted = words[i].quotes_in_it;
+        }
         for (const std::string& word : matches) {
             std::string converted;
-            host_argument(word.c_str(), converted);
+            host_argument(word.c_str(), converted, quoted);
             args.push_back(to_host_text(std::move(converted)));
         }
     }

@@ -199,7 +199,34 @@ APIRET sys_fullpath(char* buffer, const char* path, std::size_t size) {
     return absolute_path(buffer, path, size, true);
 }
 
-void host_argument(const char* word, std::string& out) {
+namespace {
+
+// The relative host path `slashed` ("../SRC/X.C") with every named component in its on-disk
+// letter case, looked up from the working directory as absolute paths are; false when a
+// component matches nothing. "." and ".." are kept as they are.
+bool relative_on_disk(const std::string& slashed, std::string& out) {
+    const std::string& cwd = host_working_directory();
+    if (cwd.empty()) return false;
+    std::string dir = cwd;
+    out.clear();
+    for (std::size_t start = 0; start <= slashed.size();) {
+        std::size_t end = slashed.find('/', start);
+        if (end == std::string::npos) end = slashed.size();
+        std::string name = slashed.substr(start, end - start);
+        const bool dots = name.empty() || name == "." || name == "..";
+        if (!dots && !entry_exists(dir + '/' + name) && !fold_lookup(dir, name)) return false;
+        dir += '/';
+        dir += name;
+        out += name;
+        if (end < slashed.size()) out += '/';
+        start = end + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+void host_argument(const char* word, std::string& out, bool quoted) {
     if (word == nullptr) {
         out.clear();
         return;
@@ -221,11 +248,24 @@ void host_argument(const char* word, std::string& out) {
         return;
     }
     if (slashed[0] == '/') return;
+    std::string found;
+    if (relative_on_disk(slashed, found)) {
+        out = std::move(found);
+        return;
+    }
+    // A new name in an existing directory, for an unquoted word only: quoted text that names
+    // nothing ("src\.c", "a\nb") is text, not a path.
+    if (quoted) return;
     std::size_t slash = slashed.rfind('/');
+    if (slash + 1 >= slashed.size()) return;
     std::string parent = slashed.substr(0, slash);
     struct stat info;
-    if (slash + 1 < slashed.size() && ::stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+    if (::stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
         out = std::move(slashed);
+    } else if (relative_on_disk(parent, found) && ::stat(found.c_str(), &info) == 0 &&
+               S_ISDIR(info.st_mode)) {
+        out = found + slashed.substr(slash);
+    }
 }
 
 } // namespace vosku

@@ -39,10 +39,11 @@ APIRET sys_fullpath(char* buffer, const char* path, std::size_t size);
 
 // One argument for a host program, converted from OS/2 form as cmd.exe converts them: "X:\..."
 // or "X:/..." of a mapped drive becomes the host path; a word with "\" and no "/" gets "/" when
-// the "/" form names an existing entry, or a new name in an existing directory, and does not
-// begin with "\" unless that path exists; anything else is unchanged. CMD_NOARGCONV=1 in the
-// environment turns the conversion off.
-void host_argument(const char* word, std::string& out);
+// the "/" form names an existing entry (a relative one looked up with letter case ignored, as
+// to_host does, and given in its on-disk case), or, unless the word was `quoted`, a new name in
+// an existing directory; it never begins with "\" unless that path exists. Anything else is
+// unchanged. CMD_NOARGCONV=1 in the environment turns the conversion off.
+void host_argument(const char* word, std::string& out, bool quoted = false);
 
 // What an OS/2 program's runtime made of a wildcard argument: when the last component of `word`
 // holds "*" or "?", appends to `out` the directory part as written followed by each name of that

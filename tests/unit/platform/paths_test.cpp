@@ -198,9 +198,11 @@ TEST_F(Paths, HostArguments) {
     make_dir("src");
     make_file("src/main.c");
     map_d();
+    make_file("src/Mixed.C");
     struct Case {
         const char* word;
         std::string host;
+        bool quoted = false;
     };
     const Case cases[] = {
         {"D:\\src\\main.c", path("src/main.c")},
@@ -215,11 +217,20 @@ TEST_F(Paths, HostArguments) {
         {"src\\main.c/x", "src\\main.c/x"}, // has "/" already
         {"-o", "-o"},
         {"", ""},
+        {"SRC\\MAIN.C", "src/main.c"}, // looked up with letter case ignored
+        {"src\\mixed.c", "src/Mixed.C"},
+        {"Src\\new.c", "src/new.c"}, // a new name in a directory found so
+        {".\\SRC\\..\\src", "./src/../src"},
+        {"src\\main.c", "src/main.c", true}, // quoted: an existing entry is converted
+        {"SRC\\MAIN.C", "src/main.c", true},
+        {"d:\\no\\such", path("no/such"), true}, // and a word with a drive
+        {"src\\.c", "src\\.c", true},            // but no new name is made up
+        {"src\\new.c", "src\\new.c", true},
     };
     for (const Case& c : cases) {
         std::string out;
-        host_argument(c.word, out);
-        EXPECT_EQ(out, c.host) << c.word;
+        host_argument(c.word, out, c.quoted);
+        EXPECT_EQ(out, c.host) << c.word << (c.quoted ? " (quoted)" : "");
     }
     set_env("CMD_NOARGCONV", "1");
     std::string out;
