@@ -239,6 +239,9 @@ TEST(TermCompletion, SecondTabAndCtrlDList) {
     EXPECT_GT(t.bells(), 0);
     t.type("\x04");
     EXPECT_TRUE(t.cursor_rows_are({"zqa1  zqa2", "vz:  zq"})) << t.screen();
+    // A directory is marked with the separator the word was typed with.
+    t.type("\x15ls ./m\x04");
+    EXPECT_TRUE(t.cursor_rows_are({"Makefile  main.c    mdir/", "vz: ls ./m"})) << t.screen();
 }
 
 TEST(TermCompletion, ListingFillsColumnsTopToBottom) {
