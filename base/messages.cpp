@@ -25,7 +25,9 @@ const char* message_text(MessageCode code) {
 }
 
 void report_list(MessageCode code, const char* const* contexts) {
-    std::fflush(stdout); // what was written before the failure shows before its message
+    // What was written before the failure shows before its message, also where the errors go
+    // with the output into a file or a pipe ("2>&1").
+    std::fflush(nullptr);
     if (contexts != nullptr)
         for (; *contexts != nullptr; ++contexts)
             std::fprintf(stderr, "%s: ", *contexts);

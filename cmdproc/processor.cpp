@@ -1,12 +1,14 @@
 // The command processor: runs a line statement by statement, pipelines and redirections.
 #include "cmdproc/processor.h"
 
+#include "base/statement_chain.h"
 #include "base/text.h"
 #include "cmdproc/batch.h"
 #include "cmdproc/internal_commands.h"
 #include "cmdproc/output.h"
 #include "platform/codepage.h"
 #include "platform/environment.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/pipeline.h"
 
@@ -35,7 +37,7 @@ bool open_redirections(const Command& command, OpenedRedirections& out) {
             continue;
         }
         std::string host;
-        if (equal_ascii_nocase(r.target, "nul") || equal_ascii_nocase(r.target, "/dev/null")) {
+        if (is_null_device(r.target.c_str())) {
             host = "/dev/null";
         } else if (to_host(r.target.c_str(), host) != 0) {
             host.clear();
@@ -171,6 +173,20 @@ private:
     int& depth_;
 };
 
+// The rule a separator gives the statement after it (the end of the line gives none).
+Chain chain_after(Separator separator) {
+    switch (separator) {
+    case Separator::if_ok:
+        return Chain::if_ok;
+    case Separator::if_failed:
+        return Chain::if_failed;
+    case Separator::always:
+    case Separator::end:
+        break;
+    }
+    return Chain::always;
+}
+
 int report_too_deep() {
     std::fflush(stdout);
     std::fputs("The command is nested too deeply.\n", stderr);
@@ -189,12 +205,11 @@ int Processor::run_line(std::string_view line, bool may_replace) {
         return 1;
     }
     int status = 0;
-    Separator previous = Separator::always;
+    Chain previous = Chain::always;
     for (std::size_t i = 0; i < parsed.statements.size(); ++i) {
         const Statement& s = parsed.statements[i];
-        bool run = previous == Separator::always || (previous == Separator::if_ok && status == 0) ||
-                   (previous == Separator::if_failed && status != 0);
-        previous = s.next;
+        bool run = next_statement_runs(previous, status);
+        previous = chain_after(s.next);
         if (!run) continue;
         status = run_statement(s, may_replace && i + 1 == parsed.statements.size());
         if (exit_requested_) return exit_status_;

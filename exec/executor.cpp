@@ -5,6 +5,7 @@
 #include "base/char_tables.h"
 #include "base/messages.h"
 #include "base/options.h"
+#include "base/statement_chain.h"
 #include "base/str_buffer.h"
 #include "base/text.h"
 #include "exec/backquote.h"
@@ -18,6 +19,7 @@
 #include "shellstate/variables.h"
 #include "statement/arglist.h"
 #include "statement/builtin_lookup.h"
+#include "statement/error_stream.h"
 
 namespace vosku {
 
@@ -25,30 +27,70 @@ volatile std::sig_atomic_t interrupt_flag = 0;
 
 namespace {
 
-// The statement loop over the final text of a line.
+// The rule a statement's separator gives the statement after it.
+Chain chain_after(int separator) {
+    switch (separator) {
+    case sep_and:
+        return Chain::if_ok;
+    case sep_or:
+        return Chain::if_failed;
+    default:
+        return Chain::always;
+    }
+}
+
+bool is_pipe(int separator) {
+    return separator == sep_pipe || separator == sep_pipe_both;
+}
+
+// Runs a built-in with its error stream where the statement sends it.
+int run_builtin(const Command& command, std::FILE* source, ArgList& args) {
+    ErrorStream errors(args);
+    if (!errors.ok()) return 1;
+    return command.handler(source, args);
+}
+
+// The statement loop over the final text of a line. Built-ins run here; the first statement
+// that is to run and is no built-in hands the line from that statement on to the command
+// processor, so that nothing the shell ran runs again. Whether a statement runs is decided as
+// the command processor decides it (next_statement_runs): a statement skipped after "&&" or "||"
+// leaves the status as it was.
 int run_statements(std::FILE* source, const char* line) {
     const char* position = line;
+    int status = 0;
+    Chain chain = Chain::always; // how the statement at `position` follows the last one run
     for (;;) {
         ArgList args(position);
         args.parse_statement();
+        const bool runs = next_statement_runs(chain, status);
+        if (args.parse_error != 0 && (args.count == 0 || !runs)) {
+            report(msg_near_terminator);
+            return 1;
+        }
         if (args.count == 0) {
-            if (args.parse_error != 0) {
-                report(msg_near_terminator);
-                return 1;
-            }
-            if (*args.next == '\0') return 0;
+            // An empty statement ("a &;" at the end, say) changes nothing.
+            if (*args.next == '\0') return status;
+            position = args.next;
+            continue;
+        }
+        if (!runs) {
+            // A command of a pipeline skipped leaves the chain as it is, so the rest of the
+            // pipeline is skipped with it.
+            if (args.separator == sep_end) return status;
+            if (!is_pipe(args.separator)) chain = chain_after(args.separator);
             position = args.next;
             continue;
         }
         const Command* command = lookup_builtin(args.words[0]);
-        if (command == nullptr) return run_with_command_processor(line);
+        if (command == nullptr) return run_with_command_processor(position);
         if (args.parse_error != 0) {
             report(msg_near_terminator);
             return 1;
         }
-        int status = command->handler(source, args);
+        status = run_builtin(*command, source, args);
         // `exit` ends the line whatever separator follows, so that "exit ; echo" still exits.
         if (status == status_exit) return status_exit;
+        // The built-in asks for the whole line to be run by the command processor as well.
         if (status == status_also_cmd) return run_with_command_processor(line);
         if (status == status_interrupted) {
             if (interrupt_flag) {
@@ -57,19 +99,9 @@ int run_statements(std::FILE* source, const char* line) {
             }
             return status_interrupted;
         }
-        switch (args.separator) {
-        case sep_amp_semi:
-        case sep_amp:
-            break;
-        case sep_and:
-            if (status != 0) return status;
-            break;
-        case sep_or:
-            if (status == 0) return status;
-            break;
-        default:
-            return status;
-        }
+        // After a pipe the command reading it has taken the rest of the line.
+        if (args.separator == sep_end || is_pipe(args.separator)) return status;
+        chain = chain_after(args.separator);
         position = args.next;
     }
 }

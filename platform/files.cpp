@@ -110,14 +110,39 @@ APIRET write_cwd(char letter, char* buffer, std::size_t size, char separator) {
 
 } // namespace
 
+bool is_null_device(const char* path) {
+    if (path == nullptr) return false;
+    // Steps `text` over `word` (lower case) when it begins with it, ASCII letters folded.
+    auto take = [](const char*& text, const char* word) {
+        const char* p = text;
+        for (; *word != '\0'; ++p, ++word) {
+            char c = *p >= 'A' && *p <= 'Z' ? static_cast<char>(*p - 'A' + 'a') : *p;
+            if (c != *word) return false;
+        }
+        text = p;
+        return true;
+    };
+    auto is_name = [&take](const char* text, const char* word) {
+        return take(text, word) && *text == '\0';
+    };
+    auto is_separator = [](char c) { return c == '\\' || c == '/'; };
+    const char* p = path;
+    if (!is_separator(*p)) return is_name(p, "nul");
+    ++p;
+    if (!take(p, "dev") || !is_separator(*p)) return false;
+    ++p;
+    return is_name(p, "nul") || is_name(p, "null");
+}
+
 std::FILE* sys_fopen(const char* path, const char* mode) {
     if (mode == nullptr || (mode[0] != 'r' && mode[0] != 'w' && mode[0] != 'a')) {
         set_last_error(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     ResolvedPath resolved;
-    APIRET rc = resolve(path, resolved);
-    if (rc != NO_ERROR) {
+    if (is_null_device(path)) {
+        resolved.host = "/dev/null";
+    } else if (APIRET rc = resolve(path, resolved); rc != NO_ERROR) {
         set_last_error(rc);
         return nullptr;
     }

@@ -15,9 +15,15 @@ namespace vosku {
 // layer that returns no code of its own.
 APIRET sys_last_error();
 
+// True when `path` names the null device: "NUL", "\DEV\NUL" or "/dev/null" (ASCII letters in
+// any case, either separator, "nul" or "null" as the last name). Nothing of that name is looked
+// up or created: opening it gives the host's null device.
+bool is_null_device(const char* path);
+
 // Opens a file. Modes as the C library's: "r", "w", "a", optionally "+", "b" or "t" (text is the
-// same as binary), "x" (fail with ERROR_FILE_EXISTS when the file exists). The descriptor is
-// closed in child processes. Null on failure, the reason in sys_last_error().
+// same as binary), "x" (fail with ERROR_FILE_EXISTS when the file exists). The null device
+// (is_null_device) opens the host's. The descriptor is closed in child processes. Null on
+// failure, the reason in sys_last_error().
 std::FILE* sys_fopen(const char* path, const char* mode);
 
 // Closes a stream that sys_fopen gave. 0, or EOF when the last write failed, the reason

@@ -110,7 +110,9 @@ void append_redirections(const ArgList& args, StrBuffer& out) {
                 std::unique_ptr<char[]> name(new char[slot.target_length + 1]);
                 std::memcpy(name.get(), slot.target, slot.target_length);
                 name[slot.target_length] = '\0';
-                if (sys_access(name.get(), access_exists) == 0) throw Noclobber();
+                // The null device is no file that could be overwritten.
+                if (!is_null_device(name.get()) && sys_access(name.get(), access_exists) == 0)
+                    throw Noclobber();
             }
             out.append(' ');
             out.append(static_cast<char>('0' + fd));
@@ -154,6 +156,9 @@ void unquote_target(const RedirectSlot& slot, char* buffer) {
 
 std::FILE* open_output(ArgList& args) {
     RedirectSlot& slot = args.redirections[1];
+    // Opened already (before the built-in ran, or by an earlier call): the same stream, so that
+    // a file is not truncated twice nor a pipe's command started twice.
+    if (slot.stream != nullptr) return slot.stream;
     if (!slot.empty()) {
         if (args.separator == sep_pipe) {
             report(msg_ambiguous_redirect);

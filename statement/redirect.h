@@ -45,7 +45,8 @@ void append_redirections(const ArgList& args, StrBuffer& out);
 
 // The stream a built-in writes its normal output to: the redirected file, a pipe into the rest of
 // the line, or standard output. Null when it cannot be opened (callers report error 13); error 34
-// is reported here for ">file |". The ArgList owns any stream opened.
+// is reported here for ">file |". The ArgList owns any stream opened; a later call gives the
+// stream opened first. A file named as the null device (NUL) is the null device.
 std::FILE* open_output(ArgList& args);
 
 // Copies the slot's target into `buffer` (target_length + 1 bytes) without its double quotes; two

@@ -70,6 +70,28 @@ TEST_F(Files, OpenInEveryMode) {
     EXPECT_EQ(sys_fclose(nullptr), EOF);
 }
 
+// The null device by its OS/2 and host names takes what is written and gives nothing to read;
+// no file of that name appears, in the current directory or in the host's /dev.
+TEST_F(Files, NullDeviceByItsNames) {
+    for (const char* name :
+         {"nul", "NUL", "Nul", "\\dev\\nul", "/DEV/NUL", "/dev/null", "\\dev/null"}) {
+        EXPECT_TRUE(is_null_device(name)) << name;
+        std::FILE* out = sys_fopen(name, "w");
+        ASSERT_NE(out, nullptr) << name;
+        std::fputs("gone\n", out);
+        EXPECT_EQ(sys_fclose(out), 0) << name;
+        std::FILE* in = sys_fopen(name, "r");
+        ASSERT_NE(in, nullptr) << name;
+        EXPECT_EQ(std::fgetc(in), EOF) << name;
+        sys_fclose(in);
+    }
+    EXPECT_FALSE(std::filesystem::exists(path("nul")));
+    EXPECT_FALSE(std::filesystem::exists("/dev/nul"));
+    for (const char* name : {"", "nul.txt", "nu", "null", "dev\\nul", "\\dev\\nulx", "\\de\\nul",
+                             "\\dev", "c:nul", "x\\nul"})
+        EXPECT_FALSE(is_null_device(name)) << name;
+}
+
 // More files open at once than the streams' shared buffers, written in turns past a buffer's
 // size, closed out of order and opened again: no stream's bytes end up in another's file.
 TEST_F(Files, ManyStreamsOpenAtOnceKeepTheirOwnBytes) {
