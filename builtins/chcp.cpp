@@ -16,19 +16,20 @@ int cmd_chcp(std::FILE*, ArgList& args) {
     std::fflush(stdout);
     if (args.count < 2) {
         const char* argv[] = {"cmd", "/C", "chcp", nullptr};
-        sys_spawn("cmd.exe", argv);
-        return 0;
+        return sys_spawn("cmd.exe", argv);
     }
     char page[32];
     copy_word(args, 1, page, sizeof page, copy_plain);
     long value = std::strtol(page, nullptr, 10);
     if (value == 0) return 0;
     const char* argv[] = {"cmd", "/C", "chcp", page, nullptr};
-    if (sys_spawn("cmd.exe", argv) == 0) {
+    // The command processor says why it refused a page; its status tells the line.
+    const int status = sys_spawn("cmd.exe", argv);
+    if (status == 0) {
         DosSetProcessCp(static_cast<ULONG>(value));
         build_char_tables();
     }
-    return 0;
+    return status;
 }
 
 } // namespace vosku

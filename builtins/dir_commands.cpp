@@ -307,19 +307,16 @@ int cmd_cd(std::FILE*, ArgList& args) {
     if (name.length >= 3 && (name.text[2] == 's' || name.text[2] == 'S'))
         flags |= CD_SHORT_SUBSTRING;
     if (args.count <= 1) {
-        if (!option_cd_goto_home) {
-            write_pwd(args);
-            return 0;
-        }
+        if (!option_cd_goto_home) return write_pwd(args);
         char before[directory_buffer_size];
         current_directory(before);
         const char* home = get_variable("HOME");
-        if (home == nullptr || change_dir(home) != 0) report(msg_bad_home, "chdir");
+        bool failed = home == nullptr || change_dir(home) != 0;
+        if (failed) report(msg_bad_home, "chdir");
         set_previous_directory(before);
-        return 0;
+        return failed ? 1 : 0;
     }
-    cd_core(args, flags);
-    return 0;
+    return cd_core(args, flags) == 0 ? 0 : 1;
 }
 
 int cmd_pwd(std::FILE*, ArgList& args) {
@@ -328,6 +325,7 @@ int cmd_pwd(std::FILE*, ArgList& args) {
 
 int cmd_dirs(std::FILE*, ArgList& args) {
     bool verbose = false;
+    bool unknown = false;
     for (int i = 1; i < args.count; ++i) {
         std::string word = raw_word(args, i);
         if (word.empty() || word[0] != '-') continue;
@@ -337,10 +335,13 @@ int cmd_dirs(std::FILE*, ArgList& args) {
             } else {
                 char option[3] = {'-', word[k], '\0'};
                 report(msg_unknown_option, option);
+                unknown = true;
             }
         }
     }
-    return print_dir_stack(args, verbose);
+    // An unknown option is reported, and the stack is listed all the same.
+    const int listed = print_dir_stack(args, verbose);
+    return unknown ? 1 : listed;
 }
 
 namespace {
@@ -381,9 +382,9 @@ int cmd_pushd(std::FILE*, ArgList& args) {
     if (operand == 0) {
         if (stack.empty()) {
             report(msg_dir_stack_empty);
-            return 0;
+            return 1;
         }
-        if (!go_to_stack_top(stack, before)) return 0;
+        if (!go_to_stack_top(stack, before)) return 1;
         stack.push(before);
         return print_dir_stack(args, verbose);
     }
@@ -392,20 +393,20 @@ int cmd_pushd(std::FILE*, ArgList& args) {
         int n = stack_number(word);
         if (n <= 0) {
             report(msg_no_file_or_directory, plain_word(args, operand).c_str());
-            return 0;
+            return 1;
         }
         if (stack.size() < n) {
             report(msg_stack_number);
-            return 0;
+            return 1;
         }
         std::string entry = stack.at(n);
         if (!have_before) {
             report(msg_no_current_directory);
-            return 0;
+            return 1;
         }
         if (change_dir(entry.c_str()) != 0) {
             report(msg_no_such_directory, entry.c_str());
-            return 0;
+            return 1;
         }
         set_previous_directory(before);
         stack.append(before);
@@ -414,7 +415,7 @@ int cmd_pushd(std::FILE*, ArgList& args) {
         stack.pop();
         return print_dir_stack(args, verbose);
     }
-    if (cd_core(args, flags) != 0) return 0;
+    if (cd_core(args, flags) != 0) return 1;
     set_previous_directory(before);
     stack.push(before);
     return print_dir_stack(args, verbose);
@@ -432,22 +433,22 @@ int cmd_popd(std::FILE*, ArgList& args) {
             n = stack_number(word);
             if (n <= 0) {
                 report(msg_no_such_directory, "popd");
-                return 0;
+                return 1;
             }
         }
     }
     DirStack& stack = dir_stack();
     if (stack.empty()) {
         report(msg_dir_stack_empty, "popd");
-        return 0;
+        return 1;
     }
     if (n == 0) {
         char before[directory_buffer_size];
         current_directory(before);
-        if (!go_to_stack_top(stack, before)) return 0;
+        if (!go_to_stack_top(stack, before)) return 1;
     } else if (!stack.remove(n)) {
         report(msg_dir_stack_empty, "popd");
-        return 0;
+        return 1;
     }
     return print_dir_stack(args, verbose);
 }

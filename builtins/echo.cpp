@@ -134,7 +134,7 @@ int cmd_echo(std::FILE*, ArgList& args) {
     std::FILE* out = open_output(args);
     if (out == nullptr) {
         report(msg_cannot_open_output);
-        return 0;
+        return 1;
     }
     if (args.count < 2) {
         std::putc('\n', out);

@@ -17,7 +17,7 @@ int cmd_exec(std::FILE*, ArgList& args) {
         std::FILE* out = open_output(args);
         if (out == nullptr) {
             report(msg_cannot_open_output);
-            return 0;
+            return 1;
         }
         std::fputs("exec: exec <command-name>\n", out);
         return 0;
@@ -34,7 +34,7 @@ int cmd_exec(std::FILE*, ArgList& args) {
     std::fflush(stderr);
     sys_execvp(argv[0], argv.data());
     std::fprintf(stderr, "vosku: exec: %s: bad commandname.\n", argv[0]);
-    return 0;
+    return 1;
 }
 
 } // namespace vosku

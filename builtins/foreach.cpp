@@ -228,7 +228,7 @@ void match_nested(Loop& loop) {
 }
 
 // One pass over the body with the loop variable at `value`. False when the loop must stop;
-// `status` is then set when the stop was an `exit`.
+// `status` is then status_exit for an `exit`, and 1 for an error reported here.
 bool run_iteration(Loop& loop, const char* value, int& status) {
     const char* old = get_variable(loop.var.c_str());
     std::string remembered = old != nullptr ? old : "";
@@ -244,7 +244,10 @@ bool run_iteration(Loop& loop, const char* value, int& status) {
         const HeapString& line = loop.body[i];
         const long nested_end = loop.nested_end[i];
         StrBuffer text;
-        if (substitute(line.get(), loop.var, value, text) != Substitution::ok) return false;
+        if (substitute(line.get(), loop.var, value, text) != Substitution::ok) {
+            status = 1;
+            return false;
+        }
         if (interrupt_flag) {
             flush_printed();
             std::fputs("\nCtrl-C Hit.\n", stdout);
@@ -293,6 +296,7 @@ bool run_iteration(Loop& loop, const char* value, int& status) {
         if (interrupt_flag) continue; // the check before the next line stops the loop
         if (result != 0 && !(foreach_flags & flag_ignore_errors)) {
             report_in_loop(msg_foreach_error);
+            status = 1;
             return false;
         }
     }
@@ -365,7 +369,7 @@ int read_body_from_terminal(Loop& loop, std::string& end_line) {
 int cmd_foreach(std::FILE* source, ArgList& args) {
     if (source == nullptr) {
         report(msg_not_in_rexx, "foreach");
-        return 0;
+        return 1;
     }
     std::vector<std::string> words;
     for (int i = 1; i < args.count; ++i) {
@@ -374,7 +378,7 @@ int cmd_foreach(std::FILE* source, ArgList& args) {
     }
     if (words.size() < 2) {
         std::fputs("foreach [-ivn] var param1 param2 ... paramN\n", stderr);
-        return 0;
+        return 1;
     }
     foreach_flags = 0;
     std::size_t first = 0;
@@ -401,7 +405,7 @@ int cmd_foreach(std::FILE* source, ArgList& args) {
     }
     if (first >= words.size()) {
         std::fputs("foreach [-ivn] var param1 param2 ... paramN\n", stderr);
-        return 0;
+        return 1;
     }
     Loop loop;
     loop.source = source;

@@ -642,8 +642,8 @@ void add_named(FileList& files, FileList& directories, const char* name, bool& f
     (e->is_directory() ? directories : files).add(e);
 }
 
-// Runs the system's ls with the same arguments, its standard output on `out`.
-void run_host_ls(char** argv, std::FILE* out) {
+// Runs the system's ls with the same arguments, its standard output on `out`; its exit status.
+int run_host_ls(char** argv, std::FILE* out) {
     std::fflush(stdout);
     std::fflush(out);
     int saved = -1;
@@ -652,8 +652,9 @@ void run_host_ls(char** argv, std::FILE* out) {
         // dup2 of the open stream onto descriptor 1 does not fail.
         (void)move_descriptor(fileno(out), 1);
     }
-    spawn_host_program("ls.exe", argv);
+    const int status = spawn_host_program("ls.exe", argv);
     if (out != stdout) restore_descriptor(saved, 1);
+    return status;
 }
 
 Stamp local_stamp_now() {
@@ -689,15 +690,16 @@ int ls_main(int argc, char** argv, std::FILE* out) {
             const LongOption* option = find_long_option(arg + 2);
             if (option == nullptr) {
                 report(msg_unknown_option, "ls", arg);
-                return 0;
+                return 1;
             }
             apply_long_option(ls, option->effect);
         } else if (arg[0] == '-') {
             for (const char* letter = arg + 1; *letter != '\0'; ++letter) {
                 if (!apply_short_option(ls, *letter)) {
                     std::fflush(out);
-                    run_host_ls(argv, out);
-                    return failed ? 1 : 0;
+                    // A failure of the system's ls (it said why) is the command's failure too.
+                    const int host_status = run_host_ls(argv, out);
+                    return failed ? 1 : host_status;
                 }
             }
         } else {

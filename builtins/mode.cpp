@@ -55,8 +55,8 @@ int cmd_mode(std::FILE*, ArgList& args) {
     char statement[statement_room];
     copy_rest_of(args, 0, statement, sizeof statement, copy_quoted);
     const char* argv[] = {"CMD", "/C", statement, nullptr};
-    sys_spawn(command_processor_path(), argv);
-    return 0;
+    // The system's MODE says what it refused; its status tells the line.
+    return sys_spawn(command_processor_path(), argv);
 }
 
 } // namespace vosku

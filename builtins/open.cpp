@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/char_tables.h"
+#include "base/messages.h"
 #include "base/str_buffer.h"
 #include "base/text.h"
 #include "platform/wps_objects.h"
@@ -95,8 +96,12 @@ void open_object(const char* name, const char* setup) {
 int cmd_open(std::FILE*, ArgList& args) {
     std::string setup = "OPEN=DEFAULT";
     std::FILE* out = open_output(args);
-    if (out == nullptr) out = stdout;
+    if (out == nullptr) {
+        report(msg_cannot_open_output, "open");
+        return 1;
+    }
     int objects = 0;
+    int status = 0; // 1 after a bad option
     for (int i = 1; i < args.count; ++i) {
         TextSpan raw = args.word(i);
         if (raw.length > 0 && raw.text[0] == '-') {
@@ -128,6 +133,7 @@ int cmd_open(std::FILE*, ArgList& args) {
                 StrBuffer option;
                 copy_argument(args, i, option, copy_plain);
                 std::fprintf(out, "open: bad option `%s'\n", option.text);
+                status = 1;
                 break;
             }
             }
@@ -139,7 +145,7 @@ int cmd_open(std::FILE*, ArgList& args) {
         ++objects;
     }
     if (objects == 0) open_named(out, ".", setup.c_str());
-    return 0;
+    return status;
 }
 
 } // namespace vosku

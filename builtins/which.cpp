@@ -40,29 +40,31 @@ bool found_runnable(int kind, const char* path) {
     return true;
 }
 
-void tell(const char* name, TextSpan raw, std::FILE* out) {
+// Tells what `name` resolves to. False when it names nothing that could run.
+bool tell(const char* name, TextSpan raw, std::FILE* out) {
     HeapString aliased = expand_aliases(name);
     HeapString rewritten = rewrite_commands(aliased ? aliased.get() : "");
     const char* result = rewritten ? rewritten.get() : "";
     if (!first_word_is(result, name)) {
         std::printf("replaced to `%s'\n", result);
-        return;
+        return true;
     }
     if (find_builtin(raw, false) != nullptr) {
         std::printf("%s: vosku built-in command\n", name);
-        return;
+        return true;
     }
     char path[command_path_size];
     int kind = search_command(name, "PATH", path, sizeof path);
     if (!found_runnable(kind, path)) {
         std::printf("%s : not found %s.\n", name,
                     option_script ? "in PATH and SCRIPTPATH" : "in PATH");
-        return;
+        return false;
     }
     std::fflush(stdout);
     char placeholder[] = "ls";
     char* argv[] = {placeholder, path, nullptr};
     ls_main(2, argv, out);
+    return true;
 }
 
 } // namespace
@@ -70,23 +72,26 @@ void tell(const char* name, TextSpan raw, std::FILE* out) {
 int cmd_which(std::FILE*, ArgList& args) {
     if (args.count < 2) {
         std::fputs("vosku: which: usage ...which command-name\n\n", stderr);
-        return 0;
+        return 1;
     }
     std::FILE* out = open_output(args);
     if (out == nullptr) {
         report(msg_cannot_open_output);
-        return 0;
+        return 1;
     }
+    // 1 when a name was not found or could not be looked up, as `which` on Linux answers.
+    int status = 0;
     for (int i = 1; i < args.count; ++i) {
         StrBuffer name;
         copy_argument(args, i, name, copy_plain);
         try {
-            tell(name.text, args.word(i), out);
+            if (!tell(name.text, args.word(i), out)) status = 1;
         } catch (const Noclobber&) {
             report(msg_file_exists, name.text);
+            status = 1;
         }
     }
-    return 0;
+    return status;
 }
 
 } // namespace vosku

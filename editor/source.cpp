@@ -86,8 +86,8 @@ std::FILE* find_script(const char* name, StrBuffer& opened) {
 
 // Every line of `script` through the executor, the script as command source, until it ends, a
 // line runs exit, a command is interrupted, or more than error_limit lines have failed. `line`
-// holds the first line to run.
-void run_script_lines(std::FILE* script, char* line) {
+// holds the first line to run. 0, or 1 when the script was stopped for its failed lines.
+int run_script_lines(std::FILE* script, char* line) {
     int errors = 0;
     do {
         const int status = run_line(script, line);
@@ -95,10 +95,11 @@ void run_script_lines(std::FILE* script, char* line) {
         if (status == status_interrupted || interrupt_flag) break;
         if (status != 0 && ++errors > error_limit) {
             report(msg_too_many_errors, "source");
-            break;
+            return 1;
         }
         std::memset(line, 0, line_size);
     } while (read_script_line(line, line_size, script));
+    return 0;
 }
 
 // The script or program `name` (word 1), with the words after it as a REXX program's arguments.
@@ -132,9 +133,9 @@ int source_file(const char* name, ArgList& args) {
         lines.report_too_long();
         more = read_script_line(line.data(), line_size, script);
     }
-    if (more) run_script_lines(script, line.data());
+    const int status = more ? run_script_lines(script, line.data()) : 0;
     sys_fclose(script);
-    return 0;
+    return status;
 }
 
 // source -h FILE, source -e FILE; `option` is word 1.
@@ -170,7 +171,7 @@ int cmd_source(std::FILE*, ArgList& args) {
     }
     if (nesting >= source_nesting_limit) {
         report(msg_too_deep, "source");
-        return 0;
+        return 1;
     }
     NestingGuard guard;
     StrBuffer first;

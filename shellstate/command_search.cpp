@@ -97,9 +97,13 @@ int cmd_rehash(std::FILE*, ArgList& args) {
     if (keep && command_cache_names() > 0) return 0;
     rebuild_command_cache();
     if (quiet) return 0;
-    if (std::FILE* out = open_output(args))
-        std::fprintf(out, "%ld bytes are used for %d commands'name cache.\n", command_cache_bytes(),
-                     command_cache_names());
+    std::FILE* out = open_output(args);
+    if (out == nullptr) {
+        report(msg_cannot_open_output, "rehash");
+        return 1;
+    }
+    std::fprintf(out, "%ld bytes are used for %d commands'name cache.\n", command_cache_bytes(),
+                 command_cache_names());
     return 0;
 }
 
