@@ -67,6 +67,14 @@ HeapString expand_variables(const char* line) {
     while (!walk.at_end()) {
         const char* p = walk.position();
         unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '%' && !walk.in_double_quotes() && std::strchr(p + 1, '%') == nullptr) {
+            // No "%" closes this one: it is copied as typed, so that "100% > f" keeps its
+            // redirection (a "%" that ends the line is the same single "%").
+            out.append('%');
+            previous = '%';
+            walk.step();
+            continue;
+        }
         if (c == '%' && !walk.in_double_quotes()) {
             // References are read inside single quotes too.
             ++p;

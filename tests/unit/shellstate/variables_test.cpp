@@ -98,8 +98,12 @@ TEST_F(Variables, PercentReferencesAndModifiers) {
            {"echo a%%b", "echo a%b"},
            {"echo \"%HOME%\"", "echo \"%HOME%\""},
            {"echo '%dir%'", "echo 'C:\\src'"}, // single quotes do not protect
-           {"echo %HOME", "echo C:\\home\\me"},
-           {"echo %NOSUCH", "echo "},
+           // A "%" that nothing closes is copied as typed: taking the rest of the line as a
+           // name would swallow its pipes and redirections ("100% done > f").
+           {"echo %HOME", "echo %HOME"},
+           {"echo %NOSUCH", "echo %NOSUCH"},
+           {"echo 100% done > f", "echo 100% done > f"},
+           {"echo %DIR% 5% ; x", "echo C:\\src 5% &; x"},
            {"echo %nosuch%x", "echo x"},
            {"@echo off", "echo off"},
            {"x@y", "x@y"},
