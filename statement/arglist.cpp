@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "base/options.h"
 #include "base/quote_cursor.h"
 #include "base/text.h"
 
@@ -91,9 +92,10 @@ int ArgList::parse_statement() {
             continue;
         }
 
-        // The word runs to a blank, a separator or a redirection outside quotes and carets.
+        // The word runs to a blank, a separator or a redirection outside quotes and carets
+        // (single quotes quote too while the option single_quote is on).
         const char* start = cursor;
-        QuoteCursor walk(start, {.carets = true});
+        QuoteCursor walk(start, {.single_quotes = option_single_quote != 0, .carets = true});
         for (; !walk.at_end(); walk.step()) {
             const char* p = walk.position();
             if (walk.quoted() || walk.escaped()) continue;

@@ -82,10 +82,10 @@ int parse_redirection(ArgList& args) {
         args.parse_error = -1;
         return -1;
     }
-    // The target runs to a blank outside double quotes. An unquoted separator also ends it, so
-    // that ">x|sort" means what the command processor makes of the canonical form.
+    // The target runs to a blank outside quotes. An unquoted separator also ends it, so that
+    // ">x|sort" means what the command processor makes of the canonical form.
     const char* start = p;
-    QuoteCursor walk(start, {.carets = true});
+    QuoteCursor walk(start, {.single_quotes = option_single_quote != 0, .carets = true});
     for (; !walk.at_end(); walk.step()) {
         const char c = walk.byte();
         if (!walk.quoted() && !walk.escaped() && (is_blank(c) || c == '&' || c == '|')) break;
