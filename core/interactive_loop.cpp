@@ -64,7 +64,9 @@ int interactive_loop() {
             if (option_cmdlike_crlf) std::fputc('\n', stdout);
             if (status != 0 && option_printexitvalue) std::printf("Exit %i\n", status);
         } else if (n == 0) {
+            // A blank line, as the editor tells one, ran nothing: the status is 0.
             std::fputc('\n', stdout);
+            last_status = 0;
         } else if (n == EDIT_EOF) {
             at_exit();
             return 0;
