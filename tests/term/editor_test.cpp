@@ -223,6 +223,18 @@ TEST(TermEditing, LineLongerThanTheScreen) {
 namespace vosku_test {
 namespace {
 
+// A line of blanks runs nothing and sets the status to 0 (the prompt showed the one before).
+TEST(TermLines, BlankLineSetsTheStatusToZero) {
+    TermSetup s;
+    s.args = {"-f", "-q"};
+    s.env = {"VOSKUPROMPT=[$R] "};
+    Terminal t(s);
+    t.type("bind vi\r");
+    EXPECT_TRUE(t.cursor_rows_are({"[0] bind vi", "vi: Invalid keys-set name.", "[1]"}));
+    t.type("   \r");
+    EXPECT_TRUE(t.cursor_rows_are({"[1]", "[0]"}));
+}
+
 TEST(TermLines, ExitValueAndCmdLikeLineEnds) {
     TermSetup s;
     s.args = {"-f", "-q", "--printexitvalue", "--cmdlike_crlf"};

@@ -71,8 +71,10 @@ TEST_F(Files, OpenInEveryMode) {
 }
 
 // The null device by its OS/2 and host names takes what is written and gives nothing to read;
-// no file of that name appears, in the current directory or in the host's /dev.
+// no file of that name appears (D:, the current drive, maps the tree, which has a "dev").
 TEST_F(Files, NullDeviceByItsNames) {
+    map_d();
+    make_dir("dev");
     for (const char* name :
          {"nul", "NUL", "Nul", "\\dev\\nul", "/DEV/NUL", "/dev/null", "\\dev/null"}) {
         EXPECT_TRUE(is_null_device(name)) << name;
@@ -85,8 +87,8 @@ TEST_F(Files, NullDeviceByItsNames) {
         EXPECT_EQ(std::fgetc(in), EOF) << name;
         sys_fclose(in);
     }
-    EXPECT_FALSE(std::filesystem::exists(path("nul")));
-    EXPECT_FALSE(std::filesystem::exists("/dev/nul"));
+    for (const char* made : {"nul", "NUL", "Nul", "dev/nul", "dev/NUL", "dev/null"})
+        EXPECT_FALSE(std::filesystem::exists(path(made))) << made;
     for (const char* name : {"", "nul.txt", "nu", "null", "dev\\nul", "\\dev\\nulx", "\\de\\nul",
                              "\\dev", "c:nul", "x\\nul"})
         EXPECT_FALSE(is_null_device(name)) << name;
