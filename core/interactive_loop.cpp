@@ -12,6 +12,7 @@
 #include "exec/executor.h"
 #include "platform/video.h"
 #include "session/local_variables.h"
+#include "session/screen_size.h"
 #include "session/session_state.h"
 #include "shellstate/history.h"
 
@@ -23,6 +24,9 @@ namespace vosku {
 namespace {
 
 constexpr const char* maintainer_address = "vosku-maintainers@users.noreply.invalid";
+
+// The status of a program that Ctrl-C ended (128 + SIGINT), as the command processor passes it on.
+constexpr int status_killed_by_interrupt = 130;
 
 const char* prompt_template() {
     if (const char* t = get_variable("VOSKUPROMPT")) return t;
@@ -40,6 +44,9 @@ int interactive_loop() {
         return -1;
     }
     for (;;) {
+        // The window may have changed size while the last line ran: the prompt's title bar and
+        // the editor start from the size it has now.
+        refresh_screen_size();
         PromptResult prompt;
         expand_prompt(prompt, prompt_template());
         editor->top_line_free = !prompt.status_line;
@@ -61,6 +68,9 @@ int interactive_loop() {
                 at_exit();
                 return 0;
             }
+            // The terminal echoed "^C" where the program left the cursor: the prompt starts on a
+            // line of its own.
+            if (status == status_killed_by_interrupt && interrupt_flag) std::fputc('\n', stdout);
             if (option_cmdlike_crlf) std::fputc('\n', stdout);
             if (status != 0 && option_printexitvalue) std::printf("Exit %i\n", status);
         } else if (n == 0) {

@@ -299,6 +299,8 @@ int vosku_main(int argc, char** argv) {
                 report(msg_line_too_long, "vosku", arg);
                 return 1;
             }
+            // The shell stays interactive after a -k line, so the line runs in its own group.
+            if (keep_going && sys_isatty(stdin)) take_terminal();
             int status = run_line(stdin, line);
             if (!keep_going) return status;
             skip_to_script = true;
@@ -348,6 +350,8 @@ int vosku_main(int argc, char** argv) {
     }
 
     bool terminal = sys_isatty(stdin);
+    // An interactive shell owns its terminal: Ctrl-C and Ctrl-Z reach it and its programs only.
+    if (terminal) take_terminal();
     if (!skip_to_script) {
         connect_presentation_manager();
         if (terminal && !state.quiet) show_banner(state.argument_error);

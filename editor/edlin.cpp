@@ -534,10 +534,12 @@ void Edlin2::put_char(int c) {
         in_sequence_ = true;
     } else if (c == '\n' || c == '\r') {
         column_ = 0;
+        if (c == '\n') ++row_;
     } else if (c >= 0x20 && c != 0x7F) {
         if (++column_ >= width_) {
             std::fputs("\r\n", out); // the wrap the terminal would only make at the next byte
             column_ = 0;
+            ++row_;
         }
     }
 }
@@ -551,6 +553,7 @@ void Edlin2::cursor_left(int n) {
         if (column_ == 0) {
             std::fprintf(out, "\033[A\033[%dG", width_); // the last column of the row above
             column_ = width_ - 1;
+            --row_;
             --n;
             continue;
         }
@@ -564,11 +567,13 @@ void Edlin2::cursor_left(int n) {
 
 void Edlin2::locate() {
     column_ = -1;
+    row_ = 0;
     in_sequence_ = false;
     if (out != stdout) return;
     int columns, rows, row, column;
     std::fflush(out);
     if (vio_get_mode(&columns, &rows) != 0 || columns < 2) return;
+    screen_width_ = columns;
     if (vio_get_cur_pos(&row, &column) != 0 || column < 0 || column >= columns) return;
     width_ = columns;
     column_ = column;

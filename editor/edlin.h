@@ -131,9 +131,10 @@ private:
 // On a terminal that defers the wrap at the right margin (xterm and its family), a line longer
 // than the screen would lose a column per row: the character drawn in the last column leaves the
 // cursor there, not at the start of the next row. Once locate() has learned the cursor column
-// and the screen width, the drawing keeps count of the column: after the last column it moves
-// on with "\r\n", and a move left from the first column goes to the end of the row above
-// ("\e[A" then "\e[<width>G") before the backspaces go on.
+// and the screen width, the drawing keeps count of the column and of the rows below the one the
+// line began in: after the last column it moves on with "\r\n", and a move left from the first
+// column goes to the end of the row above ("\e[A" then "\e[<width>G") before the backspaces go
+// on. Shell::follow_resize uses the count to find the drawing again after the window changed.
 class Edlin2 : public Edlin {
 public:
     explicit Edlin2(std::FILE* out) : out(out) {}
@@ -149,9 +150,11 @@ public:
 
     std::FILE* out;
 
-private:
-    int column_ = -1; // terminal cursor column; -1 when not counted
-    int width_ = 0;
+protected:
+    int column_ = -1;          // terminal cursor column; -1 when not counted
+    int row_ = 0;              // rows the cursor stands below the row locate() found it in
+    int width_ = 0;            // the screen width the columns are counted in
+    int screen_width_ = 0;     // the screen width at the last locate(), counted or not
     bool in_sequence_ = false; // inside an escape sequence, which takes no columns
 };
 

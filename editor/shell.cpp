@@ -6,6 +6,7 @@
 
 #include "base/char_tables.h"
 #include "base/options.h"
+#include "base/scope_guard.h"
 #include "editor/bindings.h"
 #include "editor/functions.h"
 #include "editor/keys.h"
@@ -35,6 +36,11 @@ void Shell::repaint() {
 
 int Shell::edit_line(const char* prompt_text) {
     prompt = prompt_text ? prompt_text : "";
+    // This editor follows the window while it reads; the one it interrupted (a hotkey's REXX
+    // program reading a line) follows again afterwards.
+    ResizeHandler follow{[](void* self) { static_cast<Shell*>(self)->follow_resize(); }, this};
+    ScopeGuard put_back(
+        [previous = kbd_set_resize_handler(follow)] { kbd_set_resize_handler(previous); });
     std::fputs(prompt, stdout);
     std::fflush(stdout);
     locate();

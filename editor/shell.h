@@ -35,7 +35,13 @@ public:
 
     // Reads one line after writing prompt: its length (> 0), 0 for a blank line, or a negative
     // result code (-1 end of input, -2 aborted, ...). After a positive result the text is line().
+    // While it reads, a change of the window's size calls follow_resize.
     int edit_line(const char* prompt);
+
+    // After the terminal's window changed size (editor/resize.cpp): the screen size the
+    // built-ins use follows, and when the width changed, the last line of the prompt and the
+    // line are drawn again at the new width where the old drawing began, the cursor at pos.
+    void follow_resize();
 
     // Reads a complete command: lines ending in "^" continue after continuation_prompt and are
     // joined with line feeds. Stores an owned copy in *result (nullptr for a blank first line)

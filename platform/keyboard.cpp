@@ -25,6 +25,7 @@
 // with the bell).
 #include "platform/keyboard.h"
 
+#include "platform/console.h"
 #include "platform/transcode.h"
 
 #include <cerrno>
@@ -69,6 +70,9 @@ volatile std::sig_atomic_t raw_active = 0;
 int cooked_ahead = 0;
 bool cooked_enter_is_line_feed = false;
 bool handlers_installed = false;
+// Set by SIGWINCH; taken by the wait for a key, which calls the resize handler.
+volatile std::sig_atomic_t window_resized = 0;
+ResizeHandler resize_handler;
 
 // Reverse wraparound, so a backspace at the first column reaches the end of the row above.
 const char reverse_wrap_on[] = "\033[?45h";
@@ -96,6 +100,7 @@ void on_fatal_signal(int signal_number) {
     restore_now();
     // The editor may have changed the cursor shape; the terminal's default comes back.
     if (was_raw && ::isatty(1)) write_all(1, "\033[0 q", 5);
+    give_back_terminal();
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
 }
@@ -103,12 +108,25 @@ void on_fatal_signal(int signal_number) {
 void at_exit_restore() {
     std::fflush(stdout);
     restore_now();
+    give_back_terminal();
+}
+
+void on_window_change(int) {
+    window_resized = 1;
 }
 
 void install_handlers() {
     if (handlers_installed) return;
     handlers_installed = true;
     std::atexit(at_exit_restore);
+    // Restarted calls: a resize while a built-in writes or a program runs interrupts nothing;
+    // the wait for a key (ppoll) returns to report it all the same.
+    struct sigaction resize;
+    std::memset(&resize, 0, sizeof resize);
+    resize.sa_handler = on_window_change;
+    sigemptyset(&resize.sa_mask);
+    resize.sa_flags = SA_RESTART;
+    ::sigaction(SIGWINCH, &resize, nullptr);
     const int signals[] = {SIGHUP, SIGTERM, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
     for (int s : signals) {
         struct sigaction old_action;
@@ -144,12 +162,40 @@ bool enter_raw() {
     return true;
 }
 
-// One byte from the terminal: waits up to timeout_ms (forever when negative). -1 at end of
-// input or error, -2 when the time ran out.
+constexpr int window_changed = -4; // read_byte: the window changed size while it waited
+
+// Waits until standard input can be read, or the window changes size (window_changed). SIGWINCH
+// is blocked from the test of the flag until ppoll unblocks it, so no change slips between.
+int wait_for_input() {
+    sigset_t block, old;
+    sigemptyset(&block);
+    sigaddset(&block, SIGWINCH);
+    ::sigprocmask(SIG_BLOCK, &block, &old);
+    int result = 0;
+    for (;;) {
+        if (window_resized) {
+            window_resized = 0;
+            result = window_changed;
+            break;
+        }
+        struct pollfd p = {0, POLLIN, 0};
+        int r = ::ppoll(&p, 1, nullptr, &old);
+        if (r < 0 && errno == EINTR) continue;
+        result = r < 0 ? -1 : 0;
+        break;
+    }
+    ::sigprocmask(SIG_SETMASK, &old, nullptr);
+    return result;
+}
+
+// One byte from the terminal: waits up to timeout_ms (forever when negative, reporting a change
+// of the window's size as window_changed). -1 at end of input or error, -2 when the time ran out.
 int read_byte(int timeout_ms) {
     if (!typed_ahead.empty()) return typed_ahead.pop();
     for (;;) {
-        if (timeout_ms >= 0) {
+        if (timeout_ms < 0) {
+            if (int r = wait_for_input(); r != 0) return r;
+        } else {
             struct pollfd p = {0, POLLIN, 0};
             int r = ::poll(&p, 1, timeout_ms);
             if (r < 0 && errno == EINTR) continue;
@@ -469,7 +515,14 @@ int kbd_char_in() {
     enter_raw();
     int b;
     for (;;) {
+        // Keys typed for the group that has taken the terminal are not the shell's.
+        if (typed_ahead.empty() && !hold_terminal()) return -1;
         b = read_byte(-1);
+        if (b == window_changed) {
+            if (resize_handler.call != nullptr) resize_handler.call(resize_handler.context);
+            std::fflush(stdout);
+            continue;
+        }
         if (b < 0) return -1;
         if (b < 0x80 || !transcoding_active()) break;
         b = from_host_encoding(b);
@@ -501,6 +554,17 @@ bool kbd_is_terminal() {
 
 void kbd_push_bytes(const unsigned char* bytes, int count) {
     typed_ahead.push(bytes, count);
+}
+
+ResizeHandler kbd_set_resize_handler(ResizeHandler handler) {
+    ResizeHandler previous = resize_handler;
+    resize_handler = handler;
+    window_resized = 0;
+    return previous;
+}
+
+void kbd_restore_at_exit() {
+    install_handlers();
 }
 
 } // namespace vosku

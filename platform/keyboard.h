@@ -8,8 +8,25 @@ namespace vosku {
 // if it is not there yet (no echo, no line editing, no signals, no flow control, no CR-to-LF
 // translation, reverse wraparound on). Returns 0 to 255; an extended key is 0 and then, on the
 // next call, its scan code (Backspace comes as 0x08, Ctrl-Space as 0 + 0x02). Returns -1 at end
-// of input or on a read error.
+// of input, on a read error, and when the shell has lost its terminal (hold_terminal, console.h).
+// While it waits, a change of the window's size calls the resize handler, and it waits on.
 int kbd_char_in();
+
+// What kbd_char_in calls when the terminal's window changes size while it waits for a key: an
+// ordinary call, outside the signal handler, which may draw and ask the terminal. A null `call`
+// calls nothing (the start).
+struct ResizeHandler {
+    void (*call)(void* context) = nullptr;
+    void* context = nullptr;
+};
+
+// Installs `handler` and returns the one it replaces (to be put back). A change of size before
+// this call is not reported to it: the caller takes the size it needs when it starts drawing.
+ResizeHandler kbd_set_resize_handler(ResizeHandler handler);
+
+// Arranges for the terminal to be put back at exit and when a fatal signal ends the shell: its
+// mode and, after take_terminal (console.h), its foreground group. kbd_char_in does it itself.
+void kbd_restore_at_exit();
 
 // Puts the terminal back into the mode it had before kbd_char_in, flushing standard output
 // first. Does nothing when the terminal is not in raw mode. Called before every command runs;

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/host_errors.h"
@@ -73,6 +74,9 @@ int wait_for(pid_t pid) {
             ::kill(pid, SIGCONT);
             continue;
         }
+        // A program that took the terminal for a group of its own and ended without giving it
+        // back leaves it to nobody: the shell takes it back.
+        hold_terminal();
         if (WIFEXITED(status)) return WEXITSTATUS(status);
         if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     }

@@ -54,7 +54,7 @@ Terminal::Terminal(const TermSetup& setup) {
         std::ofstream(p, std::ios::binary) << content;
     }
 
-    vt_ = vterm_new(rows, columns);
+    vt_ = vterm_new(rows_, columns_);
     vterm_set_utf8(vt_, 0);
     vterm_output_set_callback(vt_, on_output, this);
     screen_ = vterm_obtain_screen(vt_);
@@ -69,8 +69,8 @@ Terminal::Terminal(const TermSetup& setup) {
     std::string slave_name = ::ptsname(master_);
     slave_name_ = slave_name;
     struct winsize size {};
-    size.ws_row = rows;
-    size.ws_col = columns;
+    size.ws_row = static_cast<unsigned short>(rows_);
+    size.ws_col = static_cast<unsigned short>(columns_);
     ::ioctl(master_, TIOCSWINSZ, &size);
 
     std::vector<std::string> env = {
@@ -82,7 +82,8 @@ Terminal::Terminal(const TermSetup& setup) {
         "VOSKU_CODEPAGES=" + setup.code_pages,
     };
     env.insert(env.end(), setup.env.begin(), setup.env.end());
-    std::vector<std::string> args = {VOSKU_TEST_VOSKU};
+    std::vector<std::string> args = setup.parent;
+    args.push_back(VOSKU_TEST_VOSKU);
     args.insert(args.end(), setup.args.begin(), setup.args.end());
 
     pid_ = ::fork();
@@ -179,9 +180,9 @@ bool Terminal::wait_for(const std::string& text) {
     for (;;) {
         if (screen().find(text) != std::string::npos) return true;
         // Text ending in blanks is found in the rows with their blanks kept.
-        for (int r = 0; r < rows; ++r) {
+        for (int r = 0; r < rows_; ++r) {
             std::string padded = row(r);
-            padded.resize(columns, ' ');
+            padded.resize(static_cast<size_t>(columns_), ' ');
             if (padded.find(text) != std::string::npos) return true;
         }
         if (now_ms() >= end) return false;
@@ -191,7 +192,7 @@ bool Terminal::wait_for(const std::string& text) {
 
 std::string Terminal::row(int r) const {
     std::string out;
-    for (int c = 0; c < columns;) {
+    for (int c = 0; c < columns_;) {
         VTermScreenCell cell;
         vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
         if (cell.chars[0] == 0)
@@ -208,7 +209,7 @@ std::string Terminal::row(int r) const {
 
 std::string Terminal::screen() const {
     std::vector<std::string> all;
-    for (int r = 0; r < rows; ++r)
+    for (int r = 0; r < rows_; ++r)
         all.push_back(row(r));
     while (!all.empty() && all.back().empty())
         all.pop_back();
@@ -242,7 +243,7 @@ int Terminal::background(int r, int c) const {
     for (;;) {
         bool same = first >= 0;
         for (size_t i = 0; same && i < expected.size(); ++i)
-            same = first + static_cast<int>(i) < rows &&
+            same = first + static_cast<int>(i) < rows_ &&
                    row(first + static_cast<int>(i)) == expected[i];
         if (same) return ::testing::AssertionSuccess();
         if (now_ms() >= end) break;
@@ -252,7 +253,7 @@ int Terminal::background(int r, int c) const {
     failure << "rows from " << first << " differ\n";
     for (size_t i = 0; i < expected.size(); ++i) {
         int r = first + static_cast<int>(i);
-        std::string got = r >= 0 && r < rows ? row(r) : "<off screen>";
+        std::string got = r >= 0 && r < rows_ ? row(r) : "<off screen>";
         failure << (got == expected[i] ? "   " : " ! ") << "expected [" << expected[i] << "]\n"
                 << "      got [" << got << "]\n";
     }
@@ -292,6 +293,18 @@ bool Terminal::in_line_mode() const {
               (mode.c_lflag & ISIG);
     ::close(fd);
     return ok;
+}
+
+void Terminal::resize(int rows, int columns) {
+    rows_ = rows;
+    columns_ = columns;
+    vterm_set_size(vt_, rows, columns);
+    struct winsize size {};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ::ioctl(master_, TIOCSWINSZ, &size);
+    pump(first_answer_ms);
+    settle();
 }
 
 void Terminal::send_signal(int signal_number) {

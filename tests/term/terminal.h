@@ -17,13 +17,13 @@ struct TermSetup {
     std::vector<std::string> env;                           // NAME=value added to the environment
     std::vector<std::pair<std::string, std::string>> files; // path, content (in the case dir)
     std::string code_pages = "850,437";                     // VOSKU_CODEPAGES
+    // A program that starts the shell as its child and waits for it, as make does (its path and
+    // arguments before the shell's); none starts the shell itself.
+    std::vector<std::string> parent;
 };
 
 class Terminal {
 public:
-    static constexpr int rows = 25;
-    static constexpr int columns = 80;
-
     explicit Terminal(const TermSetup& setup = TermSetup());
     ~Terminal();
     Terminal(const Terminal&) = delete;
@@ -59,6 +59,13 @@ public:
 
     // True when the terminal is in line mode with echo (as the user's shell left it).
     bool in_line_mode() const;
+    // Gives the window a new size, as a terminal does when the user resizes it (the programs in
+    // the foreground get SIGWINCH), then lets the output settle.
+    void resize(int rows, int columns);
+    int rows() const { return rows_; }
+    int columns() const { return columns_; }
+    // The process started on the terminal: the shell, or the parent of TermSetup.
+    int pid() const { return pid_; }
     void send_signal(int signal_number);
     // Waits for the shell to end; its exit status, or -1 when it did not end.
     int wait_exit();
@@ -70,6 +77,8 @@ private:
     static void on_output(const char* bytes, size_t length, void* self);
     static int on_bell(void* self);
 
+    int rows_ = 25;
+    int columns_ = 80;
     int master_ = -1;
     std::string slave_name_;
     int pid_ = -1;
