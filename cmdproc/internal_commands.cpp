@@ -104,6 +104,13 @@ InternalHandler find_internal(const Command& command, bool in_batch) {
     return nullptr;
 }
 
+std::vector<const char*> internal_command_names() {
+    std::vector<const char*> names;
+    for (const InternalEntry& e : internal_table)
+        names.push_back(e.name);
+    return names;
+}
+
 bool keeps_errorlevel(InternalHandler handler) {
     for (const InternalEntry& e : internal_table)
         if (e.handler == handler) return (e.flags & keeps_level) != 0;

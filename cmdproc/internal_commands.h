@@ -3,6 +3,8 @@
 
 #include "cmdproc/line_parser.h"
 
+#include <vector>
+
 namespace vosku::cmdproc {
 
 class Processor;
@@ -20,6 +22,10 @@ InternalHandler find_internal(const Command& command, bool in_batch);
 // True for a command that leaves the error level as it was when it succeeds (ECHO, REM, GOTO
 // and the other commands that only steer a batch file).
 bool keeps_errorlevel(InternalHandler handler);
+
+// The names of the internal commands in lower case, in the order HELP lists them (another name
+// of a command after the command).
+std::vector<const char*> internal_command_names();
 
 int cmd_cd(Processor& processor, const Command& command);
 int cmd_drive(Processor& processor, const Command& command);

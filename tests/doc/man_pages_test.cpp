@@ -1,0 +1,111 @@
+// The manual pages against the programs' own tables: every built-in, shell option and key set
+// of vosku and every internal command of cmd.exe has an entry of its own in its section, and
+// every entry there names one, so a command or option added without its entry fails here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "base/options.h"
+#include "builtins/builtin_table.h"
+#include "cmdproc/internal_commands.h"
+#include "editor/keysets.h"
+
+namespace vosku {
+namespace {
+
+std::string read_page(const char* name) {
+    std::ifstream in(std::string(VOSKU_TEST_DOC_DIR) + "/" + name);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string lower(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The first word of a tag line (".BR cd \" [\" \\-p ..."), without its font macro and quotes.
+std::string tag_word(const std::string& line) {
+    std::istringstream words(line);
+    std::string macro, word;
+    words >> macro >> word;
+    if (macro.empty() || macro[0] != '.') word = macro; // a tag written as plain text
+    word.erase(std::remove(word.begin(), word.end(), '"'), word.end());
+    return word;
+}
+
+// The words that the tagged paragraphs (.TP) of section `title` (.SH) begin with.
+std::set<std::string> entries(const std::string& page, const std::string& title) {
+    std::set<std::string> found;
+    std::istringstream lines(page);
+    std::string line;
+    bool inside = false;
+    bool tag_next = false;
+    while (std::getline(lines, line)) {
+        if (line.rfind(".SH", 0) == 0) {
+            std::string name = line.substr(3);
+            name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
+            name.erase(0, name.find_first_not_of(' '));
+            inside = name == title;
+            continue;
+        }
+        if (!inside) continue;
+        if (tag_next) found.insert(tag_word(line));
+        tag_next = line == ".TP";
+    }
+    return found;
+}
+
+// Both ways: every name has an entry, and every entry names something of the table.
+void expect_same(const std::set<std::string>& table, const std::set<std::string>& page,
+                 const char* what) {
+    for (const std::string& name : table)
+        EXPECT_TRUE(page.count(name)) << what << " without an entry in the manual: " << name;
+    for (const std::string& name : page)
+        EXPECT_TRUE(table.count(name))
+            << "an entry in the manual names no " << what << ": " << name;
+}
+
+TEST(ManPages, VoskuHasAnEntryForEveryBuiltinOptionAndKeySet) {
+    std::string page = read_page("vosku.1");
+    ASSERT_FALSE(page.empty());
+
+    std::set<std::string> builtins;
+    for (const Command& command : builtin_commands())
+        builtins.insert(command.name);
+    EXPECT_EQ(builtins.size(), 36u);
+    expect_same(builtins, entries(page, "BUILT-IN COMMANDS"), "built-in");
+
+    std::set<std::string> options;
+    for (const OptionEntry* o = option_table; o->name != nullptr; ++o)
+        options.insert(o->name);
+    EXPECT_EQ(options.size(), 35u);
+    expect_same(options, entries(page, "SHELL OPTIONS"), "option");
+
+    std::set<std::string> documented_keysets = entries(page, "EDITING");
+    for (const Keyset& keyset : keysets())
+        EXPECT_TRUE(documented_keysets.count(keyset.name))
+            << "key set without an entry in the manual: " << keyset.name;
+}
+
+TEST(ManPages, CmdExeHasAnEntryForEveryInternalCommand) {
+    std::string page = read_page("cmd.exe.1");
+    ASSERT_FALSE(page.empty());
+    std::set<std::string> commands;
+    for (const char* name : cmdproc::internal_command_names())
+        commands.insert(name);
+    std::set<std::string> documented;
+    for (const std::string& name : entries(page, "INTERNAL COMMANDS"))
+        documented.insert(lower(name));
+    expect_same(commands, documented, "internal command");
+}
+
+} // namespace
+} // namespace vosku
