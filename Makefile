@@ -1,14 +1,19 @@
-# Wraps the CMake build: make deps | run | test | test-sanitize | install PREFIX=...
+# Wraps the CMake build: make deps | run | test | test-sanitize | install | package |
+# check-package | bench | clean
 BUILD ?= build
 PREFIX ?= /usr/local
+DESTDIR ?=
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-# Debian packages the build and the tests need.
-DEPS := cmake g++ make pkg-config libgtest-dev libgmock-dev googletest libvterm-dev \
-        regina-rexx libregina3-dev dash bash diffutils
+# The build tool's "Entering directory" lines say nothing here.
+MAKEFLAGS += --no-print-directory
 
-.PHONY: deps build run test test-sanitize install bench clean
+# Debian packages the build, the tests and `make package` need.
+DEPS := cmake g++ make pkg-config libgtest-dev libgmock-dev googletest libvterm-dev \
+        regina-rexx libregina3-dev dash bash diffutils groff-base dpkg-dev
+
+.PHONY: deps configure build run test test-sanitize install package check-package bench clean
 
 deps:
 	@missing=""; \
@@ -22,12 +27,20 @@ deps:
 	  fi; \
 	fi
 
-build: deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+# A configured build directory is configured again only for new CMAKE_FLAGS; the build itself
+# notices a changed CMakeLists.txt.
+configure: deps
+	@if [ ! -f $(BUILD)/CMakeCache.txt ] || [ -n "$(CMAKE_FLAGS)" ]; then \
+	  cmake -S . -B $(BUILD) $(CMAKE_FLAGS); \
+	fi
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	PATH="$(abspath $(BUILD)):$$PATH" $(BUILD)/vosku
+# Only the two programs, then the shell with the cmd.exe built beside it first on PATH.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target programs
+	@PATH="$(abspath $(BUILD)):$$PATH" $(BUILD)/vosku
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -35,14 +48,25 @@ test: build
 test-sanitize:
 	$(MAKE) test BUILD=$(BUILD)-sanitize CMAKE_FLAGS="$(CMAKE_FLAGS) -DVOSKU_SANITIZE=ON"
 
-install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+# `make install DESTDIR=/tmp/stage PREFIX=/usr` stages an installation for a package.
+install: configure
+	cmake --build $(BUILD) -j $(JOBS) --target programs man_pages
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package of the programs and their manual pages, in $(BUILD); check-package installs
+# it into an empty directory tree and runs the shell from there.
+package: configure
+	cmake --build $(BUILD) -j $(JOBS) --target programs man_pages
+	cd $(BUILD) && cpack -G DEB
+
+check-package:
+	BUILD=$(BUILD) .ci/check-package
 
 # What the benchmarks need besides the build.
 BENCH_DEPS := hyperfine python3
 
 bench: build
-	@$(MAKE) --no-print-directory deps DEPS="$(BENCH_DEPS)"
+	@$(MAKE) deps DEPS="$(BENCH_DEPS)"
 	bench/run $(BUILD)
 
 clean:
