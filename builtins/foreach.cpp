@@ -22,6 +22,7 @@
 #include "exec/executor.h"
 #include "platform/console.h"
 #include "platform/pipeline.h"
+#include "platform/text_streams.h"
 #include "session/local_variables.h"
 #include "session/session_state.h"
 #include "session/wildcards.h"
@@ -441,7 +442,7 @@ int cmd_foreach(std::FILE* source, ArgList& args) {
     if (out != stdout) {
         std::fflush(stdout);
         saved_stdout = save_descriptor(1);
-        if (saved_stdout < 0 || !move_descriptor(fileno(out), 1)) {
+        if (saved_stdout < 0 || !move_descriptor(sys_fileno(out), 1)) {
             if (saved_stdout >= 0) close_descriptor(saved_stdout);
             saved_stdout = -1;
         }

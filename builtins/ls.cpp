@@ -18,6 +18,7 @@
 #include "platform/find.h"
 #include "platform/pipeline.h"
 #include "platform/process.h"
+#include "platform/text_streams.h"
 #include "platform/video.h"
 #include "session/dirscan.h"
 #include "session/local_variables.h"
@@ -650,7 +651,7 @@ int run_host_ls(char** argv, std::FILE* out) {
     if (out != stdout) {
         saved = save_descriptor(1);
         // dup2 of the open stream onto descriptor 1 does not fail.
-        (void)move_descriptor(fileno(out), 1);
+        (void)move_descriptor(sys_fileno(out), 1);
     }
     const int status = spawn_host_program("ls.exe", argv);
     if (out != stdout) restore_descriptor(saved, 1);

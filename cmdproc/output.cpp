@@ -7,27 +7,23 @@
 namespace vosku::cmdproc {
 
 void put_text(std::string_view text, std::FILE* stream) {
-    if (!transcoding_active()) {
-        std::fwrite(text.data(), 1, text.size(), stream);
-        return;
-    }
-    std::string converted;
-    text_to_host(text.data(), text.size(), converted);
-    std::fwrite(converted.data(), 1, converted.size(), stream);
+    std::string storage;
+    std::string_view host = text_to_host(text, storage);
+    std::fwrite(host.data(), 1, host.size(), stream);
 }
 
 std::string from_host(std::string text) {
-    if (!transcoding_active()) return text;
-    std::string converted;
-    text_from_host(text.data(), text.size(), converted);
-    return converted;
+    std::string storage;
+    std::string_view converted = text_from_host(text, storage);
+    if (converted.data() == text.data()) return text;
+    return storage;
 }
 
 std::string to_host_text(std::string text) {
-    if (!transcoding_active()) return text;
-    std::string converted;
-    text_to_host(text.data(), text.size(), converted);
-    return converted;
+    std::string storage;
+    std::string_view converted = text_to_host(text, storage);
+    if (converted.data() == text.data()) return text;
+    return storage;
 }
 
 } // namespace vosku::cmdproc

@@ -1,6 +1,5 @@
 // Program resolution for cmd.exe: the current directory and PATH, extensions, letter case, and
 // the argument vector of a host program.
-#include "cmdproc/output.h"
 #include "cmdproc/processor.h"
 
 #include "base/text.h"
@@ -79,21 +78,14 @@ std::vector<std::string> Processor::host_arguments(const Program& program,
     args.push_back(has_directory_part(typed) ? program.host_path : base_name(program.host_path));
     const char* off = sys_getenv("CMD_NOARGCONV");
     bool convert = off == nullptr || std::strcmp(off, "1") != 0;
-    std::vector<std::string> matches;
+    // Both give host text: a wildcard's matches as the directory holds them.
     for (std::size_t i = 1; i < words.size(); ++i) {
-        matches.clear();
         // The names a wildcard matched are names on disk, whatever quotes the pattern had.
-        bool quoted = false;
-        if (!convert || !words[i].wildcard ||
-            !expand_wildcard_word(words[i].text.c_str(), matches)) {
-            matches.push_back(words[i].text);
-            quoted = words[i].quotes_in_it;
-        }
-        for (const std::string& word : matches) {
-            std::string converted;
-            host_argument(word.c_str(), converted, quoted);
-            args.push_back(to_host_text(std::move(converted)));
-        }
+        if (convert && words[i].wildcard && expand_wildcard_word(words[i].text.c_str(), args))
+            continue;
+        std::string converted;
+        host_argument(words[i].text.c_str(), converted, words[i].quotes_in_it);
+        args.push_back(std::move(converted));
     }
     return args;
 }

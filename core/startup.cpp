@@ -28,6 +28,8 @@
 #include "platform/pipeline.h"
 #include "platform/process.h"
 #include "platform/system_info.h"
+#include "platform/text_streams.h"
+#include "platform/transcode.h"
 #include "platform/video.h"
 #include "session/current_directory.h"
 #include "session/local_variables.h"
@@ -246,6 +248,8 @@ int vosku_main(int argc, char** argv) {
     install_builtin_table(builtin_commands());
     install_new_handler();
     platform_init();
+    transcode_standard_streams();
+    arguments_from_host(argc, argv);
     ignore_job_control_signals();
 
     if (!running_under_os2()) {

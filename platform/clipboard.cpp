@@ -213,8 +213,8 @@ void send_to_terminal(const std::string& text) {
 }
 
 void mirror_to_desktop(const char* text) {
-    std::string host;
-    text_to_host(text, std::strlen(text), host);
+    std::string storage;
+    std::string host(text_to_host(text, storage));
     std::string path;
     const Tool* tool = find_tool(true, path);
     if (tool && run_tool(path, *tool, &host, nullptr)) return;
@@ -228,8 +228,9 @@ void read_desktop() {
     if (tool == nullptr) return;
     std::string host;
     if (!run_tool(path, *tool, nullptr, &host)) return;
-    std::string text;
-    text_from_host(host.data(), ::strnlen(host.data(), host.size()), text);
+    std::string storage;
+    std::string_view text =
+        text_from_host(std::string_view(host.data(), ::strnlen(host.data(), host.size())), storage);
     char* block = static_cast<char*>(std::malloc(text.size() + 1));
     if (block == nullptr) return;
     std::memcpy(block, text.data(), text.size());

@@ -52,19 +52,6 @@ int parse_pages(const char* text, ULONG* pages) {
     return count;
 }
 
-// The locale's language, as the C library would choose it for LC_CTYPE: the first of LC_ALL,
-// LC_CTYPE and LANG that is set and not empty. The shell never switches its own locale (every
-// character test it makes is on ASCII bytes), so the name is read without loading the locale;
-// the aliases of the C library's alias table keep the language their name starts with, which is
-// all the code page depends on.
-const char* locale_name() {
-    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (value != nullptr && *value != '\0') return value;
-    }
-    return "";
-}
-
 ULONG locale_page(const char* name) {
     if (std::strncmp(name, "ja", 2) == 0) return 932;
     if (std::strncmp(name, "ko", 2) == 0) return 949;
@@ -75,11 +62,26 @@ ULONG locale_page(const char* name) {
 
 } // namespace
 
+// The shell never switches its own locale (every character test it makes is on ASCII bytes), so
+// the name is read without loading the locale; the aliases of the C library's alias table keep
+// the language their name starts with, which is all the code page depends on.
+const char* ctype_locale_name() {
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') return value;
+    }
+    return "";
+}
+
+ULONG process_code_page() {
+    return process_page;
+}
+
 void codepage_init() {
     ULONG pages[max_prepared];
     int count = parse_pages(std::getenv("VOSKU_CODEPAGES"), pages);
     if (count == 0) {
-        pages[0] = locale_page(locale_name());
+        pages[0] = locale_page(ctype_locale_name());
         pages[1] = 437;
         count = 2;
     }

@@ -21,6 +21,13 @@ APIRET DosQueryCp(ULONG cb, ULONG* code_pages, ULONG* written);
 // ERROR_INVALID_CODE_PAGE and changes nothing.
 APIRET DosSetProcessCp(ULONG code_page);
 
+// The process code page (what DosQueryCp answers first).
+ULONG process_code_page();
+
+// The locale name the C library would take for LC_CTYPE: the first of LC_ALL, LC_CTYPE and LANG
+// that is set and not empty, else "".
+const char* ctype_locale_name();
+
 // True when `c` leads a double-byte character in the process code page (its ranges as
 // DosQueryDBCSEnv gives them). Paths and arguments in OS/2 form step over such characters as
 // units, so a second byte with the value of "\\" is no separator.

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/keyboard.h"
+#include "platform/text_streams.h"
 
 namespace vosku {
 
@@ -53,13 +54,13 @@ bool wait_for_foreground() {
 
 bool sys_isatty(std::FILE* stream) {
     if (stream == nullptr) return false;
-    int fd = fileno(stream);
+    int fd = sys_fileno(stream);
     return fd >= 0 && ::isatty(fd) == 1;
 }
 
 bool console_size(std::FILE* stream, int* columns, int* lines) {
     if (stream == nullptr) stream = stdout;
-    int fd = fileno(stream);
+    int fd = sys_fileno(stream);
     if (fd < 0 || ::isatty(fd) != 1) return false;
     struct winsize size {};
     if (::ioctl(fd, TIOCGWINSZ, &size) != 0) return false;

@@ -12,6 +12,7 @@
 #include "platform/host_errors.h"
 #include "platform/list_items.h"
 #include "platform/path_resolve.h"
+#include "platform/transcode.h"
 
 namespace vosku {
 namespace {
@@ -257,14 +258,17 @@ APIRET query_current_dir(char letter, char* buffer, std::size_t size, char separ
     Drive* drive = find_drive(letter == 0 ? current : letter);
     if (drive == nullptr) return ERROR_INVALID_DRIVE;
     if (!drive->known) return ERROR_PATH_NOT_FOUND;
-    if (buffer == nullptr || drive->cwd.size() + 1 > size) return ERROR_BUFFER_OVERFLOW;
-    for (std::size_t i = 0; i < drive->cwd.size();) {
-        std::size_t n = os2_char_length(drive->cwd.c_str() + i);
-        buffer[i] = n == 1 && drive->cwd[i] == '\\' ? separator : drive->cwd[i];
-        if (n == 2) buffer[i + 1] = drive->cwd[i + 1];
+    // Kept as host text; answered in the process code page.
+    std::string storage;
+    std::string_view cwd = text_from_host(drive->cwd, storage);
+    if (buffer == nullptr || cwd.size() + 1 > size) return ERROR_BUFFER_OVERFLOW;
+    for (std::size_t i = 0; i < cwd.size();) {
+        std::size_t n = os2_char_length(cwd.data() + i);
+        buffer[i] = n == 1 && cwd[i] == '\\' ? separator : cwd[i];
+        if (n == 2) buffer[i + 1] = cwd[i + 1];
         i += n;
     }
-    buffer[drive->cwd.size()] = '\0';
+    buffer[cwd.size()] = '\0';
     return NO_ERROR;
 }
 

@@ -20,6 +20,23 @@ namespace {
 
 unsigned long generation = 0;
 
+// Variables whose host value was not ASCII, as they came and as the shell holds them: while the
+// shell leaves one unchanged, children get it back byte for byte, also what the code page could
+// not hold.
+struct KeptValue {
+    std::string name;
+    std::string shell_value;
+    std::string host_value;
+};
+std::vector<KeptValue> kept_values;
+
+const std::string* kept_host_value(const char* name, std::size_t length, const char* value) {
+    for (const KeptValue& kept : kept_values)
+        if (kept.name.size() == length && std::memcmp(kept.name.data(), name, length) == 0)
+            return kept.shell_value == value ? &kept.host_value : nullptr;
+    return nullptr;
+}
+
 // Variables that hold a list of directories or one directory.
 bool is_list_variable(const char* name, std::size_t length) {
     return (length == 4 && std::memcmp(name, "PATH", 4) == 0) ||
@@ -83,6 +100,8 @@ std::string path_list_to_os2(const char* host_list) {
 void environment_init() {
     // Collect first: setenv may move the array being walked.
     std::vector<std::pair<std::string, std::string>> changes;
+    kept_values.clear();
+    std::string storage;
     for (char** entry = environ; entry && *entry; ++entry) {
         const char* equals = std::strchr(*entry, '=');
         if (equals == nullptr) continue;
@@ -94,11 +113,11 @@ void environment_init() {
             converted = path_list_to_os2(value);
         else if (is_path_variable(*entry, length))
             converted = dir_to_os2(value);
-        else if (transcoding_active())
-            text_from_host(value, std::strlen(value), converted);
         else
-            continue;
-        if (converted != value) changes.emplace_back(std::move(name), std::move(converted));
+            converted = text_from_host(value, storage);
+        if (converted == value) continue;
+        if (!is_ascii(value, std::strlen(value))) kept_values.push_back({name, converted, value});
+        changes.emplace_back(std::move(name), std::move(converted));
     }
     for (auto& [name, value] : changes)
         ::setenv(name.c_str(), value.c_str(), 1);
@@ -155,12 +174,11 @@ bool is_named(const char* entry, std::size_t length, const char* name) {
 // The host form of one variable's value (PWD, OLDPWD and VOSKU_CODEPAGE are made, not
 // converted; see host_form_entries).
 std::string value_to_host(const char* name, std::size_t length, const char* value) {
+    if (const std::string* host_value = kept_host_value(name, length, value)) return *host_value;
     if (is_list_variable(name, length)) return path_list_to_host(value);
     if (is_path_variable(name, length)) return dir_to_host(value);
-    if (!transcoding_active()) return value;
-    std::string converted;
-    text_to_host(value, std::strlen(value), converted);
-    return converted;
+    std::string storage;
+    return std::string(text_to_host(value, storage));
 }
 
 // The variables the host form makes rather than converts: PWD and OLDPWD follow the working

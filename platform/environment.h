@@ -9,8 +9,9 @@
 namespace vosku {
 
 // Converts the host environment into OS/2 form: PATH and CDPATH from ":"-separated host
-// directories to ";"-separated OS/2 paths, HOME from a host path to an OS/2 path; everything
-// else byte for byte. Called once by platform_init() before anything reads the environment.
+// directories to ";"-separated OS/2 paths, HOME from a host path to an OS/2 path; every value's
+// text into the process code page (transcode.h; byte for byte when nothing is converted).
+// Called once by platform_init() before anything reads the environment.
 void environment_init();
 
 // Reads a variable of the OS/2-form environment (exact name); null when unset.
@@ -47,7 +48,9 @@ std::string host_program_on_path(const char* program);
 
 // The environment in host form for a child: PATH, CDPATH and HOME converted back, PWD the host
 // working directory and OLDPWD the one before it (the inherited values until the layer knows
-// them), VOSKU_CODEPAGE set to the process code page, VOSKU_DRIVES kept.
+// them), every other value's text into the host encoding, VOSKU_CODEPAGE set to the process code
+// page, VOSKU_DRIVES kept. A variable whose host value was not ASCII and that the shell left
+// unchanged goes back as it came, byte for byte (also characters the code page could not hold).
 class HostEnvironment {
 public:
     HostEnvironment();

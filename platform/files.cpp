@@ -15,6 +15,8 @@
 #include "platform/path_resolve.h"
 #include "platform/paths.h"
 #include "platform/program_search.h"
+#include "platform/text_streams.h"
+#include "platform/transcode.h"
 
 namespace vosku {
 namespace {
@@ -67,10 +69,14 @@ bool has_wildcard(const char* text) {
     return std::strpbrk(text, "*?") != nullptr;
 }
 
-// The OS/2 directory of a resolved path relative to its drive root ("\" or "\a\b").
+// The directory of a resolved path relative to its drive root as a drive's current directory is
+// kept: host text with "\" separators ("\" or "\a\b").
 std::string drive_relative(const ResolvedPath& path) {
-    std::string os2 = os2_form(path, '\\');
-    return os2.substr(2);
+    if (path.at_root) return "\\";
+    std::string rest = path.host.substr(path.root_length);
+    for (char& c : rest)
+        if (c == '/') c = '\\';
+    return rest;
 }
 
 APIRET change_directory(const char* path, bool change_drive) {
@@ -149,22 +155,38 @@ std::FILE* sys_fopen(const char* path, const char* mode) {
     char host_mode[8];
     std::size_t n = 0;
     host_mode[n++] = mode[0];
-    bool plus = false, exclusive = false;
+    bool plus = false, exclusive = false, binary = false;
     for (const char* m = mode + 1; *m; ++m) {
         if (*m == '+') plus = true;
         if (*m == 'x') exclusive = true;
+        if (*m == 'b') binary = true;
     }
     if (plus) host_mode[n++] = '+';
+    std::size_t stream_mode_length = n;
     if (exclusive && mode[0] == 'w') host_mode[n++] = 'x';
     host_mode[n++] = 'e';
     host_mode[n] = '\0';
-    std::FILE* stream = std::fopen(resolved.host.c_str(), host_mode);
+    std::FILE* stream = nullptr;
+    if (!binary && transcoding_possible()) {
+        // Text crosses the conversion point: the stream converts at the descriptor.
+        int flags = (plus ? O_RDWR : mode[0] == 'r' ? O_RDONLY : O_WRONLY) | O_CLOEXEC;
+        if (mode[0] == 'w') flags |= O_CREAT | O_TRUNC | (exclusive ? O_EXCL : 0);
+        if (mode[0] == 'a') flags |= O_CREAT | O_APPEND;
+        int fd = ::open(resolved.host.c_str(), flags, 0666);
+        if (fd >= 0) {
+            host_mode[stream_mode_length] = '\0';
+            stream = open_text_stream(fd, host_mode, true);
+            if (stream == nullptr) ::close(fd);
+        }
+    } else {
+        stream = std::fopen(resolved.host.c_str(), host_mode);
+    }
     if (stream == nullptr) {
         set_last_error(failure(errno, resolved.host));
         return nullptr;
     }
     struct stat info;
-    if (::fstat(fileno(stream), &info) == 0) {
+    if (::fstat(sys_fileno(stream), &info) == 0) {
         if (S_ISDIR(info.st_mode)) {
             std::fclose(stream);
             set_last_error(ERROR_ACCESS_DENIED);

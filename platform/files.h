@@ -20,10 +20,12 @@ APIRET sys_last_error();
 // up or created: opening it gives the host's null device.
 bool is_null_device(const char* path);
 
-// Opens a file. Modes as the C library's: "r", "w", "a", optionally "+", "b" or "t" (text is the
-// same as binary), "x" (fail with ERROR_FILE_EXISTS when the file exists). The null device
-// (is_null_device) opens the host's. The descriptor is closed in child processes. Null on
-// failure, the reason in sys_last_error().
+// Opens a file. Modes as the C library's: "r", "w", "a", optionally "+", "b" or "t", "x" (fail
+// with ERROR_FILE_EXISTS when the file exists). A file opened without "b" is text: what is read
+// and written crosses the conversion point (transcode.h) between the host encoding and the
+// process code page; with "b" the bytes pass as they are. The null device (is_null_device) opens
+// the host's. The descriptor is closed in child processes. Null on failure, the reason in
+// sys_last_error().
 std::FILE* sys_fopen(const char* path, const char* mode);
 
 // Closes a stream that sys_fopen gave. 0, or EOF when the last write failed, the reason

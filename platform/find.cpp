@@ -143,12 +143,8 @@ bool allowed(ULONG entry_attributes, ULONG mask) {
     return (entry_attributes & special & ~mask) == 0;
 }
 
+// Stores a name of the process code page (already converted from the host's).
 void set_name(FILEFINDBUF4& buffer, const char* name) {
-    std::string converted;
-    if (transcoding_active()) {
-        text_from_host(name, std::strlen(name), converted);
-        name = converted.c_str();
-    }
     std::size_t length = std::strlen(name);
     if (length >= sizeof buffer.achName) length = sizeof buffer.achName - 1;
     std::memcpy(buffer.achName, name, length);
@@ -229,8 +225,10 @@ struct Search {
     bool in_working_directory = false; // host_dir is the process's working directory
     ULONG attributes = 0;
     ULONG level = FIL_STANDARD;
-    int dots = 2;    // next dot entry: 0 ".", 1 "..", 2 none left
-    LeadBytes table; // lead bytes of the code page when the search began
+    int dots = 2;          // next dot entry: 0 ".", 1 "..", 2 none left
+    LeadBytes table;       // lead bytes of the code page when the search began
+    std::string host_name; // the last entry delivered, as the directory holds it
+    std::string converted; // reused buffer for a name converted into the code page
     ~Search() {
         if (dir != nullptr) ::closedir(dir);
     }
@@ -289,13 +287,17 @@ APIRET advance(Search& search, FILEFINDBUF4& buffer) {
         const char* ea = search.level == FIL_QUERYEASIZE ? target.c_str() : nullptr;
         if (!fill_status(AT_FDCWD, target.c_str(), false, search.level, ea, buffer)) continue;
         set_name(buffer, name);
+        search.host_name = name;
         return NO_ERROR;
     }
     if (search.dir == nullptr) return ERROR_NO_MORE_FILES;
     int dir_fd = ::dirfd(search.dir);
     while (struct dirent* entry = ::readdir(search.dir)) {
         const char* name = entry->d_name;
-        if (is_dot_name(name) || !matches(name)) continue;
+        if (is_dot_name(name)) continue;
+        // Matched and delivered as the code page shows it.
+        const char* shown = text_from_host(name, search.converted).data();
+        if (!matches(shown)) continue;
         if (search.level == FIL_NAMES && (entry->d_type == DT_REG || entry->d_type == DT_DIR)) {
             static_cast<FILESTATUS4&>(buffer) = FILESTATUS4();
             buffer.attrFile = entry->d_type == DT_DIR ? FILE_DIRECTORY : FILE_ARCHIVED;
@@ -305,7 +307,8 @@ APIRET advance(Search& search, FILEFINDBUF4& buffer) {
             continue;
         }
         if (!allowed(buffer.attrFile, search.attributes)) continue;
-        set_name(buffer, name);
+        set_name(buffer, shown);
+        search.host_name = name;
         return NO_ERROR;
     }
     ::closedir(search.dir);
@@ -350,10 +353,12 @@ APIRET literal_entry(Search& search, const ResolvedPath& dir, const std::string&
         if (!fill_status(AT_FDCWD, target.c_str(), false, search.level, ea, buffer))
             return ERROR_NO_MORE_FILES;
         set_name(buffer, name.c_str());
+        search.host_name = name;
         return NO_ERROR;
     }
-    std::string host = dir.host == "/" ? "/" + name : dir.host + '/' + name;
-    std::string found = name;
+    std::string storage;
+    std::string found(text_to_host(name, storage));
+    std::string host = dir.host == "/" ? "/" + found : dir.host + '/' + found;
     struct stat info;
     if (::lstat(host.c_str(), &info) != 0) {
         if (errno == EACCES) return ERROR_ACCESS_DENIED;
@@ -365,7 +370,8 @@ APIRET literal_entry(Search& search, const ResolvedPath& dir, const std::string&
     if (!fill_status(AT_FDCWD, host.c_str(), hidden(found.c_str()), search.level, ea, buffer))
         return ERROR_NO_MORE_FILES;
     if (!allowed(buffer.attrFile, search.attributes)) return ERROR_NO_MORE_FILES;
-    set_name(buffer, found.c_str());
+    set_name(buffer, text_from_host(found, storage).data());
+    search.host_name = std::move(found);
     return NO_ERROR;
 }
 
@@ -496,6 +502,11 @@ APIRET DosFindNext(HDIR handle, FILEFINDBUF4* buffer, ULONG /*buffer_length*/, U
     APIRET rc = advance(*search, *buffer);
     if (rc == NO_ERROR && count != nullptr) *count = 1;
     return rc;
+}
+
+const char* found_host_name(HDIR handle) {
+    const Search* search = find_search(handle);
+    return search != nullptr ? search->host_name.c_str() : nullptr;
 }
 
 APIRET DosFindClose(HDIR handle) {

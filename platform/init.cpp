@@ -12,8 +12,9 @@ void platform_init() {
     if (done) return;
     done = true;
     drives_init();
-    environment_init();
+    // The code page first: the environment is converted into it.
     codepage_init();
+    environment_init();
 }
 
 } // namespace vosku

@@ -62,6 +62,7 @@ struct ByteQueue {
 
 ByteQueue decoded;     // decoded but not yet delivered: a scan code, an unknown sequence
 ByteQueue typed_ahead; // read by the video layer while it waited for an answer; not decoded yet
+int held_byte = -1;    // read after the first byte of a character it did not belong to
 
 struct termios saved_mode;
 volatile std::sig_atomic_t raw_active = 0;
@@ -191,6 +192,11 @@ int wait_for_input() {
 // One byte from the terminal: waits up to timeout_ms (forever when negative, reporting a change
 // of the window's size as window_changed). -1 at end of input or error, -2 when the time ran out.
 int read_byte(int timeout_ms) {
+    if (held_byte >= 0) {
+        int b = held_byte;
+        held_byte = -1;
+        return b;
+    }
     if (!typed_ahead.empty()) return typed_ahead.pop();
     for (;;) {
         if (timeout_ms < 0) {
@@ -489,19 +495,23 @@ int decode_escape() {
 }
 
 // A character of the host encoding that begins with the byte b (0x80 or above), in the process
-// code page: its first byte (the rest queued), or -2 when the code page cannot hold it.
+// code page: its first byte (the rest queued), or -2 when it is no character or one the code page
+// cannot hold. A byte that turns out not to belong to it is read again as the next key.
 int from_host_encoding(int b) {
-    unsigned char bytes[4] = {static_cast<unsigned char>(b)};
-    int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-    int got = 1;
-    while (got < length) {
-        int c = read_byte(escape_wait_ms);
-        if (c < 0) break;
+    unsigned char bytes[8] = {static_cast<unsigned char>(b)};
+    std::size_t got = 1;
+    std::string converted;
+    for (;;) {
+        KeyText result = key_from_host(bytes, got, converted);
+        if (result == KeyText::complete && !converted.empty()) break;
+        if (result == KeyText::refused) {
+            if (got > 1 && bytes[got - 1] < 0x80) held_byte = bytes[got - 1];
+            return -2;
+        }
+        int c = got < sizeof bytes ? read_byte(escape_wait_ms) : -1;
+        if (c < 0) return -2;
         bytes[got++] = static_cast<unsigned char>(c);
     }
-    std::string converted;
-    text_from_host(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(got), converted);
-    if (converted.empty() || converted == "?") return -2;
     enqueue(reinterpret_cast<const unsigned char*>(converted.data() + 1),
             static_cast<int>(converted.size()) - 1);
     return static_cast<unsigned char>(converted[0]);

@@ -7,6 +7,7 @@
 
 #include "platform/codepage.h"
 #include "platform/path_resolve.h"
+#include "platform/transcode.h"
 
 #include <cerrno>
 #include <cstring>
@@ -47,7 +48,7 @@ char fold(char c) {
 std::string folded(const char* name, std::size_t length) {
     std::string out(name, length);
     for (std::size_t i = 0; i < length;) {
-        std::size_t n = os2_char_length(out.c_str() + i);
+        std::size_t n = host_char_length(out.c_str() + i);
         if (n == 1) out[i] = fold(out[i]);
         i += n;
     }
@@ -59,17 +60,11 @@ std::string folded(const char* name, std::size_t length) {
 std::vector<std::size_t> letter_positions(const std::string& key) {
     std::vector<std::size_t> letters;
     for (std::size_t i = 0; i < key.size();) {
-        std::size_t n = os2_char_length(key.c_str() + i);
+        std::size_t n = host_char_length(key.c_str() + i);
         if (n == 1 && key[i] >= 'a' && key[i] <= 'z') letters.push_back(i);
         i += n;
     }
     return letters;
-}
-
-unsigned long process_code_page() {
-    ULONG pages[1];
-    ULONG written = 0;
-    return DosQueryCp(sizeof pages, pages, &written) == NO_ERROR ? pages[0] : 0;
 }
 
 bool same_time(const struct timespec& a, const struct timespec& b) {
@@ -83,6 +78,9 @@ constexpr int most_probed_letters = 12;
 constexpr off_t probe_bytes_per_spelling = 512;
 
 bool worth_probing(const std::string& key, const struct stat& info) {
+    // A name that went through the code page may stand for a host name spelled otherwise.
+    if (transcoding_active() && (!is_ascii(key.data(), key.size()) || key.find('?') != key.npos))
+        return false;
     std::size_t letters = letter_positions(key).size();
     return letters <= most_probed_letters &&
            (off_t{1} << letters) * probe_bytes_per_spelling < info.st_size;
@@ -137,7 +135,9 @@ bool fold_lookup(const std::string& dir, std::string& name) {
     struct stat info;
     if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
     std::string key = folded(name.data(), name.size());
-    unsigned long page = process_code_page();
+    // Names are folded as the page shows them: a cache of another page, or of another conversion,
+    // does not serve.
+    unsigned long page = process_code_page() | (transcoding_active() ? 0x10000ul : 0);
 
     for (auto it = cache.begin(); it != cache.end(); ++it) {
         if (it->path != path) continue;
@@ -165,14 +165,18 @@ bool fold_lookup(const std::string& dir, std::string& name) {
     Directory entry;
     bool found = false;
     std::string best;
+    std::string storage;
     while (struct dirent* d = ::readdir(stream)) {
-        std::size_t length = std::strlen(d->d_name);
+        // Compared as the shell sees the name: through the code page and back.
+        std::string_view shown = host_round_trip(d->d_name, storage);
+        std::size_t length = shown.size();
         if (keep) {
             if (entry.names.size() >= largest_cached) {
                 keep = false;
                 entry.names.clear();
             } else {
-                auto [slot, added] = entry.names.try_emplace(folded(d->d_name, length), d->d_name);
+                auto [slot, added] =
+                    entry.names.try_emplace(folded(shown.data(), length), d->d_name);
                 if (!added && std::strcmp(d->d_name, slot->second.c_str()) < 0)
                     slot->second = d->d_name;
             }
@@ -180,9 +184,9 @@ bool fold_lookup(const std::string& dir, std::string& name) {
         if (length != key.size()) continue;
         bool equal = true;
         for (std::size_t i = 0; equal && i < length;) {
-            std::size_t n = os2_char_length(d->d_name + i);
-            equal = n == 1 ? fold(d->d_name[i]) == key[i]
-                           : d->d_name[i] == key[i] && d->d_name[i + 1] == key[i + 1];
+            std::size_t n = host_char_length(shown.data() + i);
+            equal = n == 1 ? fold(shown[i]) == key[i]
+                           : shown[i] == key[i] && shown[i + 1] == key[i + 1];
             i += n;
         }
         if (equal && (!found || std::strcmp(d->d_name, best.c_str()) < 0)) {

@@ -6,9 +6,12 @@
 
 namespace vosku {
 
-// Looks `name` up in the host directory `dir` with ASCII letters folded (bytes from 0x80 never
-// fold); when several entries match, the first byte-wise wins and replaces `name`. False when
-// nothing matches or the directory cannot be read. The caller has already tried the exact name.
+// Looks `name` (host text) up in the host directory `dir` with ASCII letters folded (bytes from
+// 0x80 never fold); when several entries match, the first byte-wise wins and replaces `name`.
+// While text is converted, an entry is compared in the form it takes through the code page and
+// back (host_round_trip), so a name the page cannot hold, listed with "?", is found by that
+// spelling. False when nothing matches or the directory cannot be read. The caller has already
+// tried the exact name.
 bool fold_lookup(const std::string& dir, std::string& name);
 
 } // namespace vosku

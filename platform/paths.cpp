@@ -62,15 +62,16 @@ void lookup_case(ResolvedPath& out) {
 } // namespace
 
 std::size_t os2_char_length(const char* p) {
-    return !transcoding_active() && is_process_lead_byte(static_cast<unsigned char>(p[0])) &&
-                   p[1] != '\0'
-               ? 2
-               : 1;
+    return is_process_lead_byte(static_cast<unsigned char>(p[0])) && p[1] != '\0' ? 2 : 1;
+}
+
+std::size_t host_char_length(const char* p) {
+    return transcoding_active() ? 1 : os2_char_length(p);
 }
 
 void append_host_separators(std::string& host, const std::string& os2) {
     for (std::size_t i = 0; i < os2.size();) {
-        std::size_t n = os2_char_length(os2.c_str() + i);
+        std::size_t n = host_char_length(os2.c_str() + i);
         if (n == 1 && os2[i] == '\\')
             host += '/';
         else
@@ -82,10 +83,7 @@ void append_host_separators(std::string& host, const std::string& os2) {
 APIRET resolve_path(const char* os2_path, bool lookup, ResolvedPath& out) {
     if (os2_path == nullptr || *os2_path == '\0') return ERROR_PATH_NOT_FOUND;
     std::string converted;
-    if (transcoding_active()) {
-        text_to_host(os2_path, std::strlen(os2_path), converted);
-        os2_path = converted.c_str();
-    }
+    os2_path = text_to_host(os2_path, converted).data();
     const char* rest = os2_path;
     char drive = current_drive();
     if (is_letter(rest[0]) && rest[1] == ':') {
@@ -109,7 +107,7 @@ APIRET resolve_path(const char* os2_path, bool lookup, ResolvedPath& out) {
             ++rest;
         const char* start = rest;
         while (*rest != '\0' && !is_separator(*rest))
-            rest += os2_char_length(rest);
+            rest += host_char_length(rest);
         std::size_t length = static_cast<std::size_t>(rest - start);
         if (length == 0 || (length == 1 && start[0] == '.')) continue;
         if (length == 2 && start[0] == '.' && start[1] == '.') {
@@ -135,8 +133,11 @@ std::string os2_form(const ResolvedPath& path, char separator) {
         os2 += separator;
         return os2;
     }
-    for (std::size_t i = path.root_length; i < path.host.size(); ++i)
-        os2 += path.host[i] == '/' ? separator : path.host[i];
+    std::string storage;
+    std::string_view rest =
+        text_from_host(std::string_view(path.host).substr(path.root_length), storage);
+    for (char c : rest)
+        os2 += c == '/' ? separator : c;
     return os2;
 }
 
@@ -169,11 +170,6 @@ APIRET from_host(const char* host_path, std::string& os2) {
     if (resolved.drive == 0) return ERROR_PATH_NOT_FOUND;
     resolved.at_root = resolved.host.size() == resolved.root_length || resolved.host == "/";
     os2 = os2_form(resolved, '\\');
-    if (transcoding_active()) {
-        std::string converted;
-        text_from_host(os2.data(), os2.size(), converted);
-        os2 = std::move(converted);
-    }
     return NO_ERROR;
 }
 
@@ -231,7 +227,8 @@ void host_argument(const char* word, std::string& out, bool quoted) {
         out.clear();
         return;
     }
-    out.assign(word);
+    std::string storage;
+    out.assign(text_to_host(word, storage));
     const char* off = sys_getenv("CMD_NOARGCONV");
     if (off != nullptr && std::strcmp(off, "1") == 0) return;
     if (is_letter(word[0]) && word[1] == ':' && is_separator(word[2]) && drive_exists(word[0])) {
@@ -240,9 +237,19 @@ void host_argument(const char* word, std::string& out, bool quoted) {
         return;
     }
     if (std::strchr(word, '\\') == nullptr || std::strchr(word, '/') != nullptr) return;
-    std::string slashed;
-    append_host_separators(slashed, out);
-    if (slashed == out) return; // no "\\" of its own
+    // Each "\\" that is a character of its own (not the second byte of a double-byte one)
+    // becomes "/", then the text goes into host form.
+    std::string os2_slashed;
+    for (const char* p = word; *p != '\0';) {
+        std::size_t n = os2_char_length(p);
+        if (n == 1 && *p == '\\')
+            os2_slashed += '/';
+        else
+            os2_slashed.append(p, n);
+        p += n;
+    }
+    if (os2_slashed == word) return; // no "\\" of its own
+    std::string slashed(text_to_host(os2_slashed, storage));
     if (entry_exists(slashed)) {
         out = std::move(slashed);
         return;

@@ -42,19 +42,22 @@ APIRET sys_fullpath(char* buffer, const char* path, std::size_t size);
 // the "/" form names an existing entry (a relative one looked up with letter case ignored, as
 // to_host does, and given in its on-disk case), or, unless the word was `quoted`, a new name in
 // an existing directory; it never begins with "\" unless that path exists. Anything else is
-// unchanged. CMD_NOARGCONV=1 in the environment turns the conversion off.
+// unchanged. CMD_NOARGCONV=1 in the environment turns the conversion off. The text of the
+// result is in the host encoding.
 void host_argument(const char* word, std::string& out, bool quoted = false);
 
 // What an OS/2 program's runtime made of a wildcard argument: when the last component of `word`
-// holds "*" or "?", appends to `out` the directory part as written followed by each name of that
-// directory that matches it ("*" any sequence, "?" one character, ASCII letter case ignored),
-// sorted byte-wise; names beginning with "." only for a pattern beginning with ".", never "." or
-// "..". False, with `out` untouched, when the word has no such wildcard, names an existing entry
-// as it stands, or matches nothing: the word is then passed as it is.
+// holds "*" or "?", appends to `out`, for each name of that directory that matches it ("*" any
+// sequence, "?" one character, ASCII letter case ignored; names compared as the code page shows
+// them), the host-form argument: the directory part as host_argument converts it, then the name
+// exactly as the directory holds it (also a name the code page cannot hold). Sorted byte-wise
+// by the names as shown; names beginning with "." only for a pattern beginning with ".", never
+// "." or "..". False, with `out` untouched, when the word has no such wildcard, names an
+// existing entry as it is written, or matches nothing: the word is then passed as it is.
 bool expand_wildcard_word(const char* word, std::vector<std::string>& out);
 
-// host_argument for each word after wildcard expansion, appended to `out`; CMD_NOARGCONV=1 turns
-// both off.
+// The host-form arguments of one word: its wildcard expansion, else host_argument; appended to
+// `out`. CMD_NOARGCONV=1 turns both off (the word's text is still put into the host encoding).
 void host_arguments_of(const char* word, std::vector<std::string>& out);
 
 } // namespace vosku

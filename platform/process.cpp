@@ -20,6 +20,7 @@
 #include "platform/keyboard.h"
 #include "platform/path_resolve.h"
 #include "platform/paths.h"
+#include "platform/text_streams.h"
 #include "platform/transcode.h"
 
 namespace vosku {
@@ -33,22 +34,16 @@ APIRET program_host_path(const char* program, std::string& host) {
     return to_host(os2.c_str(), host);
 }
 
-// Arguments in host form: unchanged (for our own programs) or converted for a host program.
+// Arguments in host form: only their text converted (for our own programs), or converted for a
+// host program as cmd.exe converts them.
 std::vector<std::string> host_arguments(const char* const* argv, bool convert) {
     std::vector<std::string> out;
+    std::string storage;
     for (std::size_t i = 0; argv != nullptr && argv[i] != nullptr; ++i) {
-        std::size_t first = out.size();
         if (convert && i > 0)
             host_arguments_of(argv[i], out);
         else
-            out.emplace_back(argv[i]);
-        if (transcoding_active()) {
-            for (std::size_t k = first; k < out.size(); ++k) {
-                std::string converted;
-                text_to_host(out[k].data(), out[k].size(), converted);
-                out[k] = std::move(converted);
-            }
-        }
+            out.emplace_back(text_to_host(argv[i], storage));
     }
     return out;
 }
@@ -193,7 +188,10 @@ std::FILE* sys_popen(const char* command, const char* mode) {
         ::close(parent_end);
         return nullptr;
     }
-    std::FILE* stream = ::fdopen(parent_end, reading ? "r" : "w");
+    // Text crosses the conversion point unless the mode asks for bytes.
+    std::FILE* stream = std::strchr(mode, 'b') == nullptr && transcoding_possible()
+                            ? open_text_stream(parent_end, reading ? "r" : "w", true)
+                            : ::fdopen(parent_end, reading ? "r" : "w");
     if (stream == nullptr) {
         set_last_error(api_from_errno(errno));
         ::close(parent_end);

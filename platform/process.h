@@ -25,7 +25,8 @@ int spawn_host_program(const char* program, const char* const* argv);
 
 // Runs `command` through the command processor (COMSPEC, else cmd.exe found on PATH) with "/C"
 // and connects its standard output ("r", "rt", "rb") or standard input ("w", "wt", "wb") to the
-// returned stream. Null when the pipe or the process cannot be made (sys_last_error()).
+// returned stream; without "b" the text crosses the conversion point (transcode.h). Null when the
+// pipe or the process cannot be made (sys_last_error()).
 std::FILE* sys_popen(const char* command, const char* mode);
 
 // Closes a stream of sys_popen and waits for the command; its exit status as sys_spawn gives it,

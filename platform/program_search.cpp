@@ -8,6 +8,7 @@
 #include "platform/list_items.h"
 #include "platform/paths.h"
 #include "platform/pipeline.h"
+#include "platform/transcode.h"
 
 namespace vosku {
 namespace {
@@ -80,6 +81,7 @@ bool passes(ProgramTest test, const std::string& os2, const std::string& host) {
 bool search_pass(const ProgramQuery& query, const ProgramRules& rules,
                  const std::vector<Place>& places, const std::vector<NameForm>& forms, bool exact,
                  FoundProgram& found) {
+    std::string storage;
     for (const Place& place : places) {
         std::string entry(place.entry);
         std::string host_directory;
@@ -93,11 +95,12 @@ bool search_pass(const ProgramQuery& query, const ProgramRules& rules,
             if (!exact) {
                 if (to_host(os2.c_str(), host) != 0) continue;
             } else if (place.in_list) {
-                host = (host_directory == "/" ? "" : host_directory) + "/" + form.name;
+                host = (host_directory == "/" ? "" : host_directory) + "/";
+                host += text_to_host(form.name, storage);
             } else if (query.has_directory_part) {
                 if (to_host_lexical(os2.c_str(), host) != 0) continue;
             } else {
-                host = form.name;
+                host = text_to_host(form.name, storage);
             }
             if (!passes(rules.test, os2, host)) continue;
             found.os2 = std::move(os2);

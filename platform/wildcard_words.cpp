@@ -8,6 +8,7 @@
 #include "platform/find.h"
 #include "platform/path_resolve.h"
 #include "platform/paths.h"
+#include "platform/transcode.h"
 
 namespace vosku {
 namespace {
@@ -69,10 +70,11 @@ bool expand_wildcard_word(const char* word, std::vector<std::string>& out) {
     if (*pattern == '\0' || std::strpbrk(pattern, "*?") == nullptr) return false;
     std::string host;
     struct stat info;
-    if (to_host(word, host) == NO_ERROR && ::lstat(host.c_str(), &info) == 0) return false;
+    if (to_host_lexical(word, host) == NO_ERROR && ::lstat(host.c_str(), &info) == 0) return false;
 
+    // Each match as the code page shows it (for the order) and as the directory holds it.
     bool dot_pattern = pattern[0] == '.';
-    std::vector<std::string> names;
+    std::vector<std::pair<std::string, std::string>> names;
     FILEFINDBUF4 found;
     HDIR handle = HDIR_CREATE;
     ULONG count = 1;
@@ -84,14 +86,25 @@ bool expand_wildcard_word(const char* word, std::vector<std::string>& out) {
         bool dot = name[0] == '.';
         bool self = dot && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
         if (dot == dot_pattern && !self && name_matches(pattern, name))
-            names.push_back(std::string(word, name_start) + name);
+            names.emplace_back(std::string(word, name_start) + name, found_host_name(handle));
         rc = DosFindNext(handle, &found, sizeof found, &count);
     }
     if (open) DosFindClose(handle);
     if (names.empty()) return false;
     std::sort(names.begin(), names.end());
-    for (std::string& n : names)
-        out.push_back(std::move(n));
+    // The directory part converted as any argument; the name itself unchanged, also one that the
+    // code page cannot hold.
+    std::string storage;
+    for (auto& [os2_word, host_name] : names) {
+        std::string argument;
+        host_argument(os2_word.c_str(), argument);
+        std::size_t slash = argument.rfind('/');
+        std::string head =
+            slash == std::string::npos
+                ? std::string(text_to_host(std::string_view(word, name_start), storage))
+                : argument.substr(0, slash + 1);
+        out.push_back(head + host_name);
+    }
     return true;
 }
 
@@ -99,15 +112,12 @@ void host_arguments_of(const char* word, std::vector<std::string>& out) {
     if (word == nullptr) return;
     std::string converted;
     if (conversion_off()) {
-        out.emplace_back(word);
+        out.emplace_back(text_to_host(word, converted));
         return;
     }
-    std::size_t first = out.size();
-    if (!expand_wildcard_word(word, out)) out.emplace_back(word);
-    for (std::size_t i = first; i < out.size(); ++i) {
-        host_argument(out[i].c_str(), converted);
-        out[i] = std::move(converted);
-    }
+    if (expand_wildcard_word(word, out)) return;
+    host_argument(word, converted);
+    out.push_back(std::move(converted));
 }
 
 } // namespace vosku

@@ -1,0 +1,182 @@
+// Converting streams made with the C library's fopencookie: the stream's own buffer holds text
+// of the process code page, and the cookie converts at the host descriptor. ASCII text goes
+// between the buffer and the descriptor as it is.
+#include "platform/text_streams.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/transcode.h"
+
+namespace vosku {
+namespace {
+
+struct TextStream {
+    int fd = -1;
+    bool owns_fd = false;
+    std::string write_carry; // a lead byte waiting for its trail byte
+    std::string read_carry;  // the first bytes of a host character
+    std::string pending;     // converted text that did not fit into the caller's buffer
+    std::size_t pending_used = 0;
+    std::string scratch;
+    std::string converted;
+};
+
+struct Registered {
+    std::FILE* stream;
+    TextStream* text;
+};
+
+// Never destroyed: the standard streams are written to while the process ends.
+std::vector<Registered>& registry() {
+    static auto* streams = new std::vector<Registered>;
+    return *streams;
+}
+
+bool write_all(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+ssize_t read_some(int fd, char* buffer, std::size_t size) {
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, size);
+        if (n < 0 && errno == EINTR) continue;
+        return n;
+    }
+}
+
+// Converts what is carried plus `data` and writes it; a lead byte at the end stays carried.
+bool write_converted(TextStream& s, const char* data, std::size_t size, bool at_end) {
+    s.scratch.assign(s.write_carry);
+    s.scratch.append(data, size);
+    s.converted.clear();
+    bool pad = double_byte_to_utf8() && ::isatty(s.fd) == 1;
+    std::size_t used = chunk_to_host(s.scratch.data(), s.scratch.size(), s.converted, at_end, pad);
+    s.write_carry.assign(s.scratch, used, std::string::npos);
+    return write_all(s.fd, s.converted.data(), s.converted.size());
+}
+
+ssize_t on_write(void* cookie, const char* data, std::size_t size) {
+    auto& s = *static_cast<TextStream*>(cookie);
+    bool plain = s.write_carry.empty() && (is_ascii(data, size) || !transcoding_active());
+    bool ok = plain ? write_all(s.fd, data, size) : write_converted(s, data, size, false);
+    return ok ? static_cast<ssize_t>(size) : -1;
+}
+
+// Hands out converted text kept from an earlier read.
+std::size_t take_pending(TextStream& s, char* buffer, std::size_t size) {
+    std::size_t n = s.pending.size() - s.pending_used;
+    if (n > size) n = size;
+    std::memcpy(buffer, s.pending.data() + s.pending_used, n);
+    s.pending_used += n;
+    if (s.pending_used == s.pending.size()) {
+        s.pending.clear();
+        s.pending_used = 0;
+    }
+    return n;
+}
+
+ssize_t on_read(void* cookie, char* buffer, std::size_t size) {
+    auto& s = *static_cast<TextStream*>(cookie);
+    if (size == 0) return 0;
+    if (!s.pending.empty()) return static_cast<ssize_t>(take_pending(s, buffer, size));
+    for (;;) {
+        std::size_t kept = 0; // bytes of `buffer` already final (ASCII before the first other)
+        bool at_end = false;
+        if (s.read_carry.empty()) {
+            ssize_t n = read_some(s.fd, buffer, size);
+            if (n <= 0) return n;
+            std::size_t got = static_cast<std::size_t>(n);
+            if (is_ascii(buffer, got) || !transcoding_active()) return n;
+            while (static_cast<unsigned char>(buffer[kept]) < 0x80)
+                ++kept;
+            s.scratch.assign(buffer + kept, got - kept);
+        } else {
+            s.scratch.assign(s.read_carry);
+            std::size_t before = s.scratch.size();
+            s.scratch.resize(before + size);
+            ssize_t n = read_some(s.fd, s.scratch.data() + before, size);
+            if (n < 0) {
+                s.scratch.resize(before);
+                return -1;
+            }
+            s.scratch.resize(before + static_cast<std::size_t>(n));
+            at_end = n == 0;
+        }
+        s.converted.clear();
+        std::size_t used = chunk_from_host(s.scratch.data(), s.scratch.size(), s.converted, at_end);
+        s.read_carry.assign(s.scratch, used, std::string::npos);
+        std::size_t room = size - kept;
+        std::size_t n = s.converted.size() < room ? s.converted.size() : room;
+        std::memcpy(buffer + kept, s.converted.data(), n);
+        if (n < s.converted.size()) s.pending.assign(s.converted, n, std::string::npos);
+        if (kept + n > 0 || at_end) return static_cast<ssize_t>(kept + n);
+    }
+}
+
+int on_close(void* cookie) {
+    auto* s = static_cast<TextStream*>(cookie);
+    bool ok = s->write_carry.empty() || write_converted(*s, "", 0, true);
+    if (s->owns_fd && ::close(s->fd) != 0) ok = false;
+    std::vector<Registered>& streams = registry();
+    for (std::size_t i = 0; i < streams.size(); ++i)
+        if (streams[i].text == s) {
+            streams.erase(streams.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    delete s;
+    return ok ? 0 : -1;
+}
+
+} // namespace
+
+std::FILE* open_text_stream(int fd, const char* mode, bool owns_fd) {
+    auto* text = new TextStream;
+    text->fd = fd;
+    text->owns_fd = owns_fd;
+    cookie_io_functions_t functions{};
+    functions.read = on_read;
+    functions.write = on_write;
+    functions.seek = nullptr;
+    functions.close = on_close;
+    std::FILE* stream = ::fopencookie(text, mode, functions);
+    if (stream == nullptr) {
+        delete text;
+        return nullptr;
+    }
+    registry().push_back({stream, text});
+    return stream;
+}
+
+int sys_fileno(std::FILE* stream) {
+    if (stream == nullptr) return -1;
+    for (const Registered& r : registry())
+        if (r.stream == stream) return r.text->fd;
+    return ::fileno(stream);
+}
+
+void transcode_standard_streams() {
+    static bool done = false;
+    if (done || !transcoding_possible()) return;
+    done = true;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (std::FILE* in = open_text_stream(0, "r", false)) stdin = in;
+    if (std::FILE* out = open_text_stream(1, "w", false)) stdout = out;
+    if (std::FILE* err = open_text_stream(2, "w", false)) {
+        std::setvbuf(err, nullptr, _IONBF, 0);
+        stderr = err;
+    }
+}
+
+} // namespace vosku
