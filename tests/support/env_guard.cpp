@@ -9,6 +9,7 @@
 #include "platform/codepage.h"
 #include "platform/drives.h"
 #include "platform/environment.h"
+#include "platform/transcode.h"
 
 namespace vosku::test_support {
 namespace {
@@ -16,6 +17,11 @@ namespace {
 bool is_code_page_variable(const std::string& name) {
     return name == "VOSKU_CODEPAGES" || name == "VOSKU_CODEPAGE" || name == "LC_ALL" ||
            name == "LC_CTYPE" || name == "LANG";
+}
+
+// Variables the text conversion reads: a change takes effect at the next crossing.
+bool is_conversion_variable(const std::string& name) {
+    return name == "VOSKU_TRANSCODE" || name == "LC_ALL" || name == "LC_CTYPE" || name == "LANG";
 }
 
 } // namespace
@@ -32,6 +38,7 @@ void EnvGuard::set(const char* name, const char* value) {
         sys_setenv(name, value);
     else
         sys_unsetenv(name);
+    if (is_conversion_variable(name)) transcoding_reset();
 }
 
 void EnvGuard::prepare_code_pages(const char* pages) {
@@ -42,17 +49,19 @@ void EnvGuard::prepare_code_pages(const char* pages) {
 }
 
 void EnvGuard::restore() {
-    bool code_pages = false, drives = false, zone = false;
+    bool code_pages = false, drives = false, zone = false, conversion = false;
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
         if (it->was_set)
             sys_setenv(it->name.c_str(), it->value.c_str());
         else
             sys_unsetenv(it->name.c_str());
         code_pages = code_pages || is_code_page_variable(it->name);
+        conversion = conversion || is_conversion_variable(it->name);
         drives = drives || it->name == "VOSKU_DRIVES";
         zone = zone || it->name == "TZ";
     }
     saved_.clear();
+    if (conversion) transcoding_reset();
     if (code_pages) {
         codepage_init();
         if (build_char_tables() != 0) ADD_FAILURE() << "the character tables could not be rebuilt";

@@ -11,7 +11,8 @@ namespace vosku::test_support {
 // puts every variable back as it was. Platform state the platform works out from variables is
 // worked out again after a restore that touched them: the code pages and character tables
 // (VOSKU_CODEPAGES, VOSKU_CODEPAGE, the locale variables), the drive map (VOSKU_DRIVES) and the
-// time zone (TZ).
+// time zone (TZ). The text conversion reads VOSKU_TRANSCODE and the locale variables again at
+// its next crossing after each change and after a restore that touched them.
 class EnvGuard {
 public:
     EnvGuard() = default;

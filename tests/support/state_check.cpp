@@ -16,6 +16,7 @@
 #include "platform/codepage.h"
 #include "platform/drives.h"
 #include "platform/environment.h"
+#include "platform/transcode.h"
 #include "session/local_variables.h"
 #include "shellstate/aliases.h"
 #include "shellstate/history.h"
@@ -174,6 +175,7 @@ ProcessState process_state() {
         {"working directory", working_directory()},
         {"code pages", code_pages()},
         {"lead bytes", lead_bytes()},
+        {"text conversion", transcoding_active() ? "on" : "off"},
         {"drives", drives()},
         {"descriptors", descriptors()},
         {"options", options()},
