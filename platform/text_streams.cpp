@@ -18,7 +18,7 @@ struct TextStream {
     int fd = -1;
     bool owns_fd = false;
     std::string write_carry; // a lead byte waiting for its trail byte
-    std::string read_carry;  // the first bytes of a host character
+    std::string unread;      // host text read but not yet converted
     std::string pending;     // converted text that did not fit into the caller's buffer
     std::size_t pending_used = 0;
     std::string scratch;
@@ -90,37 +90,38 @@ ssize_t on_read(void* cookie, char* buffer, std::size_t size) {
     auto& s = *static_cast<TextStream*>(cookie);
     if (size == 0) return 0;
     if (!s.pending.empty()) return static_cast<ssize_t>(take_pending(s, buffer, size));
+    bool at_end = false;
     for (;;) {
-        std::size_t kept = 0; // bytes of `buffer` already final (ASCII before the first other)
-        bool at_end = false;
-        if (s.read_carry.empty()) {
+        if (s.unread.empty()) {
             ssize_t n = read_some(s.fd, buffer, size);
             if (n <= 0) return n;
             std::size_t got = static_cast<std::size_t>(n);
             if (is_ascii(buffer, got) || !transcoding_active()) return n;
+            std::size_t kept = 0; // the ASCII before the first other byte is final
             while (static_cast<unsigned char>(buffer[kept]) < 0x80)
                 ++kept;
-            s.scratch.assign(buffer + kept, got - kept);
-        } else {
-            s.scratch.assign(s.read_carry);
-            std::size_t before = s.scratch.size();
-            s.scratch.resize(before + size);
-            ssize_t n = read_some(s.fd, s.scratch.data() + before, size);
-            if (n < 0) {
-                s.scratch.resize(before);
-                return -1;
-            }
-            s.scratch.resize(before + static_cast<std::size_t>(n));
-            at_end = n == 0;
+            s.unread.assign(buffer + kept, got - kept);
+            if (kept > 0) return static_cast<ssize_t>(kept);
         }
+        // A line at a time, so that a change of code page (chcp in a script) holds from the
+        // next line on.
+        std::size_t line_end = s.unread.find('\n');
+        std::size_t piece = line_end == std::string::npos ? s.unread.size() : line_end + 1;
         s.converted.clear();
-        std::size_t used = chunk_from_host(s.scratch.data(), s.scratch.size(), s.converted, at_end);
-        s.read_carry.assign(s.scratch, used, std::string::npos);
-        std::size_t room = size - kept;
-        std::size_t n = s.converted.size() < room ? s.converted.size() : room;
-        std::memcpy(buffer + kept, s.converted.data(), n);
-        if (n < s.converted.size()) s.pending.assign(s.converted, n, std::string::npos);
-        if (kept + n > 0 || at_end) return static_cast<ssize_t>(kept + n);
+        std::size_t used = chunk_from_host(s.unread.data(), piece, s.converted, at_end);
+        if (used > 0) {
+            s.unread.erase(0, used);
+            std::size_t n = s.converted.size() < size ? s.converted.size() : size;
+            std::memcpy(buffer, s.converted.data(), n);
+            if (n < s.converted.size()) s.pending.assign(s.converted, n, std::string::npos);
+            return static_cast<ssize_t>(n);
+        }
+        // Only the first bytes of a character: the rest is still to come.
+        s.scratch.resize(size);
+        ssize_t n = read_some(s.fd, s.scratch.data(), size);
+        if (n < 0) return -1;
+        s.unread.append(s.scratch.data(), static_cast<std::size_t>(n));
+        at_end = n == 0;
     }
 }
 

@@ -31,8 +31,13 @@ void append_utf8(std::string& out, uint32_t c) {
     } else if (c < 0x800) {
         out += static_cast<char>(0xC0 | (c >> 6));
         out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
+    } else if (c < 0x10000) {
         out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
@@ -55,7 +60,7 @@ Terminal::Terminal(const TermSetup& setup) {
     }
 
     vt_ = vterm_new(rows_, columns_);
-    vterm_set_utf8(vt_, 0);
+    vterm_set_utf8(vt_, setup.utf8 ? 1 : 0);
     vterm_output_set_callback(vt_, on_output, this);
     screen_ = vterm_obtain_screen(vt_);
     static VTermScreenCallbacks callbacks{};
@@ -77,8 +82,8 @@ Terminal::Terminal(const TermSetup& setup) {
         "HOME=" + dir_,
         std::string("PATH=") + VOSKU_TEST_CMD_DIR + ":/usr/local/bin:/usr/bin:/bin",
         "TERM=xterm-256color",
-        "LANG=C",
-        "LC_ALL=C",
+        setup.utf8 ? "LANG=C.UTF-8" : "LANG=C",
+        setup.utf8 ? "LC_ALL=C.UTF-8" : "LC_ALL=C",
         "VOSKU_CODEPAGES=" + setup.code_pages,
     };
     env.insert(env.end(), setup.env.begin(), setup.env.end());

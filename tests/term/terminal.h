@@ -20,6 +20,7 @@ struct TermSetup {
     // A program that starts the shell as its child and waits for it, as make does (its path and
     // arguments before the shell's); none starts the shell itself.
     std::vector<std::string> parent;
+    bool utf8 = false; // a UTF-8 locale and terminal (else the C locale, bytes as Latin-1)
 };
 
 class Terminal {
@@ -38,8 +39,8 @@ public:
     // with a line end is looked for in screen(), other text in each row with its blanks kept.
     bool wait_for(const std::string& text);
 
-    // Row r (0-based) of the screen with trailing blanks removed; bytes 0x80-0xFF show as the
-    // Latin-1 characters the terminal drew for them, encoded in UTF-8.
+    // Row r (0-based) of the screen with trailing blanks removed, in UTF-8: the characters the
+    // terminal drew (outside a UTF-8 terminal, bytes 0x80-0xFF as Latin-1 characters).
     std::string row(int r) const;
     std::string screen() const; // every row, each followed by "\n", trailing empty rows dropped
     int cursor_row() const;
