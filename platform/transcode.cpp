@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
@@ -459,14 +460,14 @@ std::string_view host_round_trip(std::string_view name, std::string& storage) {
 }
 
 void arguments_from_host(int argc, char** argv) {
+    // Kept for the rest of the process, as the arguments themselves are.
+    // (A deque never moves what it holds.)
+    static auto* copies = new std::deque<std::string>;
     std::string storage;
     for (int i = 0; i < argc; ++i) {
         std::string_view converted = text_from_host(argv[i], storage);
         if (converted.data() == argv[i]) continue;
-        // Kept for the rest of the process, as the arguments themselves are.
-        char* copy = new char[converted.size() + 1];
-        std::memcpy(copy, converted.data(), converted.size() + 1);
-        argv[i] = copy;
+        argv[i] = copies->emplace_back(converted).data();
     }
 }
 

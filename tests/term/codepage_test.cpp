@@ -54,7 +54,7 @@ TEST(TermCodePage850, CompletionAndListing) {
     t.type("cat acc/caf" + tab);
     EXPECT_TRUE(t.cursor_rows_are({"vz: cat acc/café.txt"}));
     EXPECT_TRUE(t.cursor_is(21)); // after the blank that ends the word
-    t.type("\x15ls acc\r"); // Ctrl-U: a fresh line
+    t.type("\x15ls acc\r");       // Ctrl-U: a fresh line
     ASSERT_TRUE(t.wait_for("résumé.doc"));
     std::string accented = t.row(t.cursor_row() - 1);
     // The same listing with plain letters has the same columns.
@@ -84,7 +84,7 @@ TEST(TermCodePage932, JapaneseWordEditedAndRun) {
     t.type("echo 日本語ｱx");
     EXPECT_TRUE(t.cursor_rows_are({"vz: echo 日本語ｱx"}));
     EXPECT_TRUE(t.cursor_is(17)); // two columns for each of the three, one for "ｱ" and "x"
-    t.type(left + left + left); // over "x", "ｱ", then "語"
+    t.type(left + left + left);   // over "x", "ｱ", then "語"
     EXPECT_TRUE(t.cursor_is(13));
     t.type("\x7f"); // Backspace: "本" goes, both its bytes
     EXPECT_TRUE(t.cursor_rows_are({"vz: echo 日語ｱx"}));

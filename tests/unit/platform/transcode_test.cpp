@@ -116,7 +116,10 @@ TEST_F(Transcode, TextBothWays) {
     const Case cases[] = {
         {"850,437", "café", "caf\x82", true},
         {"850,437", "€uro", "?uro", false},
-        {"850,437", "a\xff" "b\xc3", "a?b?", false}, // not UTF-8
+        {"850,437",
+         "a\xff"
+         "b\xc3",
+         "a?b?", false}, // not UTF-8
         {"437,850", "ø", "?", false},
         {"932,437", "日本", "\x93\xfa\x96\x7b", true},
         {"932,437", "表\\", "\x95\x5c\\", true}, // a trail byte with the value of "\"
@@ -187,7 +190,11 @@ TEST_F(Transcode, StreamsNeverSplitACharacter) {
     ASSERT_NE(reader, nullptr);
     ASSERT_EQ(::write(ends[1], "a\xe6\x97", 3), 3);
     EXPECT_EQ(std::fgetc(reader), 'a');
-    ASSERT_EQ(::write(ends[1], "\xa5" "b\xe6", 3), 3);
+    ASSERT_EQ(::write(ends[1],
+                      "\xa5"
+                      "b\xe6",
+                      3),
+              3);
     ::close(ends[1]);
     EXPECT_EQ(std::fgetc(reader), 0x93);
     EXPECT_EQ(std::fgetc(reader), 0xfa);
