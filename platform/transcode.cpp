@@ -300,9 +300,8 @@ std::size_t page_run_to_host(iconv_t cd, const char* text, std::size_t i, std::s
         if (!convert_piece(cd, text + k, n, out)) {
             out += '?';
             *lossy = true;
-        } else if (pad_narrow && n == 2 && !wide(single_code_point(out, before))) {
-            out += ' ';
         }
+        if (pad_narrow && n == 2 && !wide(single_code_point(out, before))) out += ' ';
         k += n;
     }
     return i;

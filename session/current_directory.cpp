@@ -62,8 +62,10 @@ bool is_separator(char c) {
 bool on_disk_name(const char* path_so_far, const char* component, std::size_t length, char* found,
                   std::size_t found_size) {
     // An entry spelled exactly so is what the search would report: found with one status call
-    // (names converted between code pages are left to the search).
-    if (length < found_size && !transcoding_active() && sys_exists_as_typed(path_so_far)) {
+    // (names converted between code pages are left to the search; an ASCII name is the same in
+    // every page).
+    if (length < found_size && (!transcoding_active() || is_ascii(component, length)) &&
+        sys_exists_as_typed(path_so_far)) {
         std::memcpy(found, component, length);
         found[length] = '\0';
         return true;
