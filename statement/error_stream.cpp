@@ -7,6 +7,7 @@
 #include "base/messages.h"
 #include "platform/files.h"
 #include "platform/pipeline.h"
+#include "platform/text_streams.h"
 #include "statement/arglist.h"
 #include "statement/redirect.h"
 
@@ -57,7 +58,7 @@ ErrorStream::ErrorStream(ArgList& args) {
     if (target == stderr) return;
     std::fflush(nullptr);
     saved_ = save_descriptor(2);
-    if (saved_ < 0 || !move_descriptor(fileno(target), 2)) {
+    if (saved_ < 0 || !move_descriptor(sys_fileno(target), 2)) {
         // No descriptor left to keep the old one in: it stays as it is, and the built-in with it.
         if (saved_ >= 0) close_descriptor(saved_);
         saved_ = -1;
