@@ -8,6 +8,7 @@
 
 #include "base/fetch_line.h"
 #include "base/str_buffer.h"
+#include "base/visible_text.h"
 #include "platform/files.h"
 
 namespace vosku {
@@ -28,9 +29,17 @@ void report_list(MessageCode code, const char* const* contexts) {
     // What was written before the failure shows before its message, also where the errors go
     // with the output into a file or a pipe ("2>&1").
     std::fflush(nullptr);
+    // The contexts quote what the user gave (names, arguments): on a terminal their control
+    // characters show as "?". The message texts are the shell's own or the user's message file.
+    const bool terminal = shows_on_terminal(stderr);
     if (contexts != nullptr)
-        for (; *contexts != nullptr; ++contexts)
-            std::fprintf(stderr, "%s: ", *contexts);
+        for (; *contexts != nullptr; ++contexts) {
+            if (terminal)
+                put_visible(stderr, *contexts, std::strlen(*contexts));
+            else
+                std::fputs(*contexts, stderr);
+            std::fputs(": ", stderr);
+        }
     std::fprintf(stderr, "%s\n", message_text(code));
 }
 

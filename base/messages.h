@@ -87,6 +87,7 @@ const char* message_text(MessageCode code);
 
 // Writes each context string followed by ": ", then the current text of `code` and "\n", to the
 // standard error stream. `contexts` is a list ended by a null pointer (null itself: no context).
+// On a terminal the control characters of the contexts show as "?" (visible_text.h).
 void report_list(MessageCode code, const char* const* contexts);
 
 // report(code, context...): the same with the context strings as arguments; a null argument

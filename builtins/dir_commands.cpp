@@ -12,6 +12,7 @@
 #include "base/messages.h"
 #include "base/options.h"
 #include "base/text.h"
+#include "base/visible_text.h"
 #include "exec/executor.h"
 #include "platform/drives.h"
 #include "platform/files.h"
@@ -282,19 +283,14 @@ int print_dir_stack(ArgList& args, bool verbose) {
     for (int i = 0; i <= size; ++i) {
         const char* path = i == 0 ? current : stack.at(i);
         const char* rest = home_rest(path);
+        // A directory name cannot act on the terminal.
+        const std::string shown = shown_on(out, rest != nullptr ? rest : path);
         if (verbose) {
-            if (rest != nullptr) {
-                std::fprintf(out, "%-8d~%s\n", i, rest);
-            } else {
-                std::fprintf(out, "%-8d%s\n", i, path);
-            }
+            std::fprintf(out, rest != nullptr ? "%-8d~%s\n" : "%-8d%s\n", i, shown.c_str());
         } else {
             if (i > 0) std::fputc(' ', out);
-            if (rest != nullptr) {
-                std::fprintf(out, "~%s", rest);
-            } else {
-                std::fputs(path, out);
-            }
+            if (rest != nullptr) std::fputc('~', out);
+            std::fputs(shown.c_str(), out);
         }
     }
     if (!verbose) std::fputc('\n', out);

@@ -10,6 +10,7 @@
 #include "base/char_tables.h"
 #include "base/messages.h"
 #include "base/text.h"
+#include "base/visible_text.h"
 #include "builtins/ls_colors.h"
 #include "editor/keys.h"
 #include "exec/executor.h"
@@ -132,10 +133,7 @@ void put_name(Ls& ls, const char* name, std::size_t length) {
         put_text(ls, name, length);
         return;
     }
-    for (std::size_t i = 0; i < length; ++i) {
-        unsigned char c = static_cast<unsigned char>(name[i]);
-        fputc_unlocked(c < 0x20 || c == 0x7f ? '?' : c, ls.out);
-    }
+    put_visible(ls.out, name, length);
     ls.line_chars += static_cast<int>(length);
 }
 

@@ -9,6 +9,7 @@
 #include "base/options.h"
 #include "base/str_buffer.h"
 #include "base/text.h"
+#include "base/visible_text.h"
 #include "builtins/ls.h"
 #include "platform/files.h"
 #include "shellstate/aliases.h"
@@ -45,18 +46,20 @@ bool tell(const char* name, TextSpan raw, std::FILE* out) {
     HeapString aliased = expand_aliases(name);
     HeapString rewritten = rewrite_commands(aliased ? aliased.get() : "");
     const char* result = rewritten ? rewritten.get() : "";
+    // What the user named is shown, on a terminal, without its control characters.
     if (!first_word_is(result, name)) {
-        std::printf("replaced to `%s'\n", result);
+        std::printf("replaced to `%s'\n", shown_on(stdout, result).c_str());
         return true;
     }
+    const std::string shown = shown_on(stdout, name);
     if (find_builtin(raw, false) != nullptr) {
-        std::printf("%s: vosku built-in command\n", name);
+        std::printf("%s: vosku built-in command\n", shown.c_str());
         return true;
     }
     char path[command_path_size];
     int kind = search_command(name, "PATH", path, sizeof path);
     if (!found_runnable(kind, path)) {
-        std::printf("%s : not found %s.\n", name,
+        std::printf("%s : not found %s.\n", shown.c_str(),
                     option_script ? "in PATH and SCRIPTPATH" : "in PATH");
         return false;
     }

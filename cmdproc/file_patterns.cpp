@@ -3,6 +3,7 @@
 #include "cmdproc/file_patterns.h"
 
 #include "base/text.h"
+#include "base/visible_text.h"
 #include "cmdproc/output.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -154,7 +155,7 @@ void report_file_error(APIRET code, std::string_view name) {
     char number[16];
     std::snprintf(number, sizeof number, "SYS%04lu: ", shown);
     std::fflush(stdout);
-    put_text(number + std::string(text) + ": " + std::string(name) + "\n", stderr);
+    put_text(number + std::string(text) + ": " + shown_on(stderr, name) + "\n", stderr);
 }
 
 bool ask_yes_no(const std::string& question) {

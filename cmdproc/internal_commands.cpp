@@ -4,6 +4,7 @@
 #include "cmdproc/output.h"
 
 #include "base/text.h"
+#include "base/visible_text.h"
 #include "cmdproc/processor.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -252,7 +253,7 @@ int cmd_type(Processor&, const Command& command) {
             put_text((sys_last_error() == ERROR_ACCESS_DENIED
                           ? "SYS0005: Access is denied: "
                           : "SYS0002: The system cannot find the file specified: ") +
-                         command.words[i].text + "\n",
+                         shown_on(stderr, command.words[i].text) + "\n",
                      stderr);
             status = 1;
             continue;
@@ -262,7 +263,8 @@ int cmd_type(Processor&, const Command& command) {
             std::fwrite(buffer, 1, n, stdout);
         if (std::ferror(file)) { // a directory, or a read error
             std::fflush(stdout);
-            put_text("SYS0005: Access is denied: " + command.words[i].text + "\n", stderr);
+            put_text("SYS0005: Access is denied: " + shown_on(stderr, command.words[i].text) + "\n",
+                     stderr);
             status = 1;
         }
         sys_fclose(file);

@@ -3,6 +3,7 @@
 
 #include "base/statement_chain.h"
 #include "base/text.h"
+#include "base/visible_text.h"
 #include "cmdproc/batch.h"
 #include "cmdproc/internal_commands.h"
 #include "cmdproc/output.h"
@@ -107,7 +108,7 @@ std::vector<std::string> word_texts(const std::vector<Word>& words, std::size_t 
 
 int report_not_found(const std::string& name) {
     std::fflush(stdout);
-    put_text("SYS1041: The name " + name +
+    put_text("SYS1041: The name " + shown_on(stderr, name) +
                  " is not recognized as an internal or external command, operable program or "
                  "batch file.\n",
              stderr);

@@ -7,6 +7,7 @@
 // the line are drawn again.
 #include "base/char_tables.h"
 #include "base/options.h"
+#include "base/visible_text.h"
 #include "editor/bindings.h"
 #include "editor/candidates.h"
 #include "editor/functions.h"
@@ -159,10 +160,12 @@ int Edlin::complete_menu() {
     char separator = directory_separator(list);
     for (;;) {
         const FileEntry* e = entries[current];
+        // Shown with its control characters as "?": a name must not act on the terminal.
+        const std::string shown = visible_text(e->name());
         if (e->is_directory())
-            show_message("%s%c", e->name(), separator);
+            show_message("%s%c", shown.c_str(), separator);
         else
-            show_message("%s", e->name());
+            show_message("%s", shown.c_str());
         int key = read_key();
         int action = key < 0 ? MENU_CANCEL : menu_action(key);
         if (action == MENU_CANCEL) {
@@ -281,10 +284,7 @@ void Shell::list_candidates() {
             if (i >= count) break;
             const FileEntry* e = entries[static_cast<std::size_t>(i)];
             // A control byte in a name is shown as "?": it must not act on the terminal.
-            for (const char* c = e->name(); *c; ++c) {
-                auto b = static_cast<unsigned char>(*c);
-                std::fputc(b < 0x20 || b == 0x7f ? '?' : b, out);
-            }
+            put_visible(out, e->name(), static_cast<std::size_t>(e->name_length));
             std::fputc(e->is_directory() ? separator : ' ', out);
             std::fputc(' ', out);
             if ((k + 1) * rows + r < count && k + 1 < per_line)

@@ -16,6 +16,7 @@
 #include <ctime>
 
 #include "base/char_tables.h"
+#include "base/visible_text.h"
 #include "platform/drives.h"
 #include "platform/system_info.h"
 #include "session/screen_size.h"
@@ -30,6 +31,22 @@ constexpr const char title_text[] = " Vosku 1.62  an interactive shell by the Vo
 
 void append_two_digits(StrBuffer& out, int value) {
     out.append(value, 2, '0');
+}
+
+// Whether names (directories, labels) go into the prompt with their control characters as "?":
+// set for each expansion, when the prompt is shown on a terminal.
+bool names_visible = false;
+
+// A directory or a label: from the file system or a variable, so on a terminal it cannot send
+// sequences of its own (set the window title).
+void append_name(StrBuffer& out, const char* text, int length = -1) {
+    if (length < 0) length = static_cast<int>(std::strlen(text));
+    if (!names_visible) {
+        out.append(text, length);
+        return;
+    }
+    for (int i = 0; i < length; ++i)
+        out.append(visible_byte(text[i]));
 }
 
 // The drive status line "${...}": one entry per drive letter, cut with "..." when the first row
@@ -54,7 +71,7 @@ const char* append_drive_status(StrBuffer& out, const char* p) {
         int length = static_cast<int>(std::strlen(directory));
         if (counter + length < columns - 1) {
             counter += length;
-            out.append(directory);
+            append_name(out, directory);
             out.append("\x1b[0m ");
             continue;
         }
@@ -63,7 +80,7 @@ const char* append_drive_status(StrBuffer& out, const char* p) {
             const char* after = next_char(d);
             int width = static_cast<int>(after - d);
             if (counter + width >= columns - 4) break;
-            out.append(d, width);
+            append_name(out, d, width);
             counter += width;
             d = after;
         }
@@ -147,12 +164,12 @@ void expand_into(StrBuffer& out, const char* p, bool& status_line) {
             break;
         case 'P':
             current_directory(directory);
-            out.append(directory);
+            append_name(out, directory);
             break;
         case 'W': {
             current_directory(directory);
             HeapString home_form = home_relative(directory);
-            out.append(home_form ? home_form.get() : directory);
+            append_name(out, home_form ? home_form.get() : directory);
             break;
         }
         case 'D':
@@ -185,7 +202,8 @@ void expand_into(StrBuffer& out, const char* p, bool& status_line) {
         }
         case '@': {
             char label[64];
-            if (query_volume_label(current_drive(), label, sizeof label) == 0) out.append(label);
+            if (query_volume_label(current_drive(), label, sizeof label) == 0)
+                append_name(out, label);
             break;
         }
         case 'I':
@@ -209,12 +227,12 @@ void expand_into(StrBuffer& out, const char* p, bool& status_line) {
                 break;
             case 'P':
                 long_name_path(directory);
-                out.append(directory);
+                append_name(out, directory);
                 break;
             case 'V': {
                 char label[64];
                 if (query_volume_label(current_drive(), label, sizeof label) == 0)
-                    out.append(label);
+                    append_name(out, label);
                 break;
             }
             default:
@@ -233,6 +251,8 @@ void expand_into(StrBuffer& out, const char* p, bool& status_line) {
 int expand_prompt(PromptResult& result, const char* template_text) {
     result.text.reset();
     result.status_line = false;
+    // The prompt is written to standard output (the editor's, or the piped loop's).
+    names_visible = shows_on_terminal(stdout);
     try {
         StrBuffer out;
         expand_into(out, template_text != nullptr ? template_text : "", result.status_line);
