@@ -206,7 +206,8 @@ std::vector<HeapString> expand_wildcards(const char* word) {
         const char* name = scan.name();
         if (name[0] == '.') {
             if (!dot_names) continue;
-            if (name[1] == '\0') continue;
+            // "." and ".." are no names of the directory's own: ".*" means its dot files.
+            if (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')) continue;
         }
         if (!posix_name_match(name_pattern, name)) continue;
         std::size_t name_length = std::strlen(name);

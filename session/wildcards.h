@@ -11,7 +11,8 @@ namespace vosku {
 
 // The names a word holding "*" or "?" stands for, each its directory part followed by a matching
 // name, in byte order. Empty when the word has no wildcard, ends in a separator or matches
-// nothing (the word then stays as it is). Names beginning with "." only for a pattern that does.
+// nothing (the word then stays as it is). Names beginning with "." only for a pattern that does,
+// and never "." or "..".
 std::vector<HeapString> expand_wildcards(const char* word);
 
 // Reorders an expansion into name order: two names that both begin with an ASCII digit compare

@@ -190,7 +190,8 @@ TEST_F(Wildcards, ExpansionOverADirectory) {
     EXPECT_EQ(expand("*"), (Names{"10", "9", "README", "Y.C", "a", "sub", "x.c", "z.h"}));
     EXPECT_EQ(expand("*.*"), (Names{"Y.C", "x.c", "z.h"})); // README has no dot
     EXPECT_EQ(expand("*.c"), (Names{"Y.C", "x.c"}));        // letter case ignored
-    EXPECT_EQ(expand(".*"), (Names{"..", ".profile"}));     // "." never
+    EXPECT_EQ(expand(".*"), (Names{".profile"}));           // "." and ".." never
+    EXPECT_EQ(expand(".?"), (Names{}));
     EXPECT_EQ(expand("[xy].?"), (Names{"Y.C", "x.c"}));
     EXPECT_TRUE(expand("*.nothing").empty());
     EXPECT_TRUE(expand_wildcards((prefix + "sub/").c_str()).empty()); // ends in a separator
