@@ -127,8 +127,12 @@ HeapString expand_variables(const char* line) {
             walk.skip_to(p + run);
             continue;
         }
+        // Without a home directory the form stays as typed: an empty replacement would make
+        // "~\x" the root of the drive.
+        const char* home = c == '~' ? get_variable("HOME") : nullptr;
         if (c == '~' && !quoted && option_tilda_home && is_blank(previous) &&
-            (p[1] == '\\' || p[1] == '/' || option_tilda_without_root)) {
+            (p[1] == '\\' || p[1] == '/' || option_tilda_without_root) &&
+            (p[1] == ':' || (home != nullptr && home[0] != '\0'))) {
             ++p;
             walk.skip_to(p);
             if (*p == ':') {
@@ -137,7 +141,7 @@ HeapString expand_variables(const char* line) {
                 previous = '~';
                 continue;
             }
-            out.append(get_variable("HOME"));
+            out.append(home);
             previous = '~';
             unsigned char next = static_cast<unsigned char>(*p);
             if ((next < 0x80 && std::isalnum(next)) || is_lead_byte(next)) {
