@@ -17,7 +17,7 @@
 #include "platform/files.h"
 #include "platform/list_items.h"
 #include "platform/rexx.h"
-#include "shellstate/history.h"
+#include "shellstate/history_file.h"
 #include "statement/arglist.h"
 
 namespace vosku {

@@ -1,5 +1,4 @@
-// The history list, pass 1 (history references and the cd/dir blank), the history built-in and
-// loading a history file.
+// The history list, pass 1 (history references and the cd/dir blank) and the history built-in.
 #include "shellstate/history.h"
 
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include "base/text.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "shellstate/history_file.h"
 #include "shellstate/recall_list.h"
 #include "statement/arglist.h"
 #include "statement/redirect.h"
@@ -319,23 +319,6 @@ void print_visible(const char* text, std::FILE* stream) {
     }
 }
 
-int history_load(const char* path) {
-    std::FILE* file = sys_fopen(path, "rt");
-    if (file == nullptr) return -1;
-    char piece[1024];
-    while (std::fgets(piece, sizeof piece, file) != nullptr) {
-        const char* colon = std::strchr(piece, ':');
-        if (colon == nullptr) continue;
-        auto ends = [](char c) { return c == '\0' || c == '\n'; };
-        if (ends(colon[1]) || ends(colon[2])) continue;
-        char* text = const_cast<char*>(colon + 2);
-        if (char* nl = std::strchr(text, '\n')) *nl = '\0';
-        if (history_append(text)) recall_list().push(text);
-    }
-    sys_fclose(file);
-    return 0;
-}
-
 int cmd_history(std::FILE*, ArgList& args) {
     long n = 0;
     if (args.count > 1) {
@@ -353,10 +336,16 @@ int cmd_history(std::FILE*, ArgList& args) {
     for (long i = 1; i < n; ++i)
         first = first->older;
     long number = entry_count - n + 1;
+    const bool terminal = sys_isatty(out);
     for (const HistoryNode* node = n > 0 ? first : nullptr; node != nullptr; node = node->newer) {
-        std::fprintf(out, "%4ld : ", number++);
-        print_visible(node->text, out);
-        std::fputc('\n', out);
+        if (terminal) {
+            std::fprintf(out, "%4ld : ", number++);
+            print_visible(node->text, out);
+            std::fputc('\n', out);
+        } else {
+            // A file or a pipe gets the records that source -h reads back.
+            write_history_entry(out, number++, node->text);
+        }
     }
     return 0;
 }

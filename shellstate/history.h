@@ -1,5 +1,6 @@
 // The history list (every non-blank line after history substitution, numbered from the oldest),
-// pass 1 of the command-line passes with its "!" references, and loading a history file.
+// pass 1 of the command-line passes with its "!" references, and the history built-in. The history
+// file is history_file.h.
 #pragma once
 
 #include <cstddef>
@@ -30,10 +31,6 @@ HeapString history_substitute(const char* line);
 // Appends a copy of `text` as the newest entry. False (and nothing recorded) when memory is short.
 [[nodiscard]] bool history_append(const char* text);
 
-// Appends the entries of a file written by `history` ("%4d : text" lines) and pushes each onto
-// the recall list. -1 when the file cannot be opened, otherwise 0.
-[[nodiscard]] int history_load(const char* path);
-
 // Frees every entry; the list is empty afterwards.
 void history_clear();
 
@@ -55,7 +52,8 @@ const HistoryNode* event_by_substring(const char* text);
 // Writes `text` to `stream`; on a terminal every byte 1 to 31 is shown as "^" and the byte + 64.
 void print_visible(const char* text, std::FILE* stream);
 
-// The built-in history: lists the last entries, or all of them.
+// The built-in history: lists the last entries, or all of them; on a terminal through
+// print_visible, to a file or pipe as the records of the history file (history_file.h).
 int cmd_history(std::FILE* source, ArgList& args);
 
 } // namespace vosku

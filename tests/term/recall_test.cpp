@@ -76,5 +76,16 @@ TEST(TermRecall, VzSearchOnAnEmptyLineAndInWordMode) {
     EXPECT_TRUE(t.cursor_rows_are({"vz: rem vi"}));
 }
 
+TEST(TermRecall, HistoryFileKeepsTheContinuedLinesOfAnEntry) {
+    Terminal t(plain());
+    t.type("rem one^\rtwo^\r\r");
+    t.type("history > saved\r");
+    t.type("source -h saved\r");
+    t.type("history\r");
+    // The entry typed on three lines comes back from the file with its line ends.
+    EXPECT_TRUE(t.wait_for("   4 : rem one^Jtwo^J")) << t.screen();
+    EXPECT_TRUE(t.wait_for("   5 : history > saved")) << t.screen();
+}
+
 } // namespace
 } // namespace vosku_test

@@ -1,6 +1,7 @@
 // The history list: loading a history file, the event lookups and clearing, which script cases
 // reach only through the whole shell.
 #include "shellstate/history.h"
+#include "shellstate/history_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 
 #include "base/options.h"
 #include "shellstate/recall_list.h"
+#include "tests/support/env_guard.h"
 #include "tests/support/temp_tree.h"
 
 namespace vosku {
@@ -71,13 +73,51 @@ TEST_F(History, LoadTakesTheTextTwoBytesAfterTheFirstColon) {
     EXPECT_EQ(recall_list().added(), added_before) << "loaded lines are pushed, not added";
 }
 
-TEST_F(History, LoadCutsLongLinesIntoPiecesOf1023Bytes) {
-    const std::string first = "   1 : " + std::string(1016, 'a'); // 1023 bytes without its line end
-    const std::string second = "tail : " + std::string(10, 'b');
-    const char* file = write_file(first + second + "\n");
+TEST_F(History, LoadTakesLongLinesWhole) {
+    // Past the 1023 bytes a piece once held: the rest, holding ": ", is no entry of its own.
+    const std::string text = std::string(1016, 'a') + "tail : " + std::string(3000, 'b');
+    const char* file = write_file("   1 : " + text + "\n   2 : next\n");
     EXPECT_EQ(history_load(file), 0);
-    const std::vector<std::string> expected = {std::string(1016, 'a'), std::string(10, 'b')};
-    EXPECT_EQ(entries(), expected);
+    EXPECT_EQ(entries(), (std::vector<std::string>{text, "next"}));
+}
+
+// Every entry comes back from the file as it went in, and ordinary entries are the one line
+// "%4d : text" that readers of the plain format take.
+TEST_F(History, FileRecordsRoundTripEveryEntry) {
+    test_support::EnvGuard env;
+    env.prepare_code_pages("932,850"); // 0x81 leads a double-byte character
+    struct Case {
+        std::string text;
+        std::string record; // as written, or empty when only the round trip matters
+    };
+    const std::vector<Case> cases = {
+        {"ls -l src", "   1 : ls -l src\n"},
+        {"echo a^&b", "   1 : echo a^&b\n"}, // a caret inside a line is itself
+        {"make^\nall", "   1 : make^^^\nall\n"},
+        {"echo a\nb\n", "   1 : echo a^\nb^\n\n"},
+        {"echo ^", "   1 : echo ^^\n"},
+        {"x^^\n^\ny^", ""},
+        {"\nafter an empty line", ""},
+        {"carriage\r\nreturn\r", ""},
+        {std::string(5000, 'x') + "\n" + std::string(3000, ':'), ""},
+        {"\x81^", "   1 : \x81^\n"}, // the trail byte of a double-byte character is no caret
+        {"\x81^^", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        history_clear();
+        std::FILE* out = std::fopen(path("history").c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        write_history_entry(out, 1, c.text.c_str());
+        write_history_entry(out, 2, "the next entry");
+        std::fclose(out);
+        if (!c.record.empty()) {
+            const std::string written = read_file(path("history"));
+            EXPECT_EQ(written.substr(0, c.record.size()), c.record);
+        }
+        EXPECT_EQ(history_load(path("history").c_str()), 0);
+        EXPECT_EQ(entries(), (std::vector<std::string>{c.text, "the next entry"}));
+    }
 }
 
 TEST_F(History, LoadOfAMissingFileFailsAndAppendsNothing) {
