@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/char_tables.h"
+#include "base/line_quoting.h"
 #include "base/messages.h"
 #include "base/options.h"
 #include "base/scope_guard.h"
@@ -102,18 +103,41 @@ bool name_byte(unsigned char c) {
     return c < 0x80 && (std::isalnum(c) || c == '_');
 }
 
+// The loop's value: its text, and whether it is a file name a wildcard gave, which the body's
+// line must take as a name and never as a piece of the command.
+struct LoopValue {
+    const char* text;
+    bool is_name;
+};
+
+// Appends a part of the loop's value to `out`; a name as line_quoting.h writes it for the
+// quotes open there.
+void append_value(std::string_view part, const LoopValue& value, StrBuffer& out) {
+    if (!value.is_name) {
+        out.append(part.data(), static_cast<int>(part.size()));
+        return;
+    }
+    const bool in_quotes = leaves_quote_open({out.text, static_cast<std::size_t>(out.length)});
+    const std::string written = name_for_line(part, in_quotes);
+    out.append(written.data(), static_cast<int>(written.size()));
+}
+
 // Appends the value of reference NAME (with an optional modifier) to `out`.
 Substitution append_reference(std::string_view name, const char* modifier, std::size_t mod_length,
-                              bool has_modifier, const std::string& var, const char* value,
+                              bool has_modifier, const std::string& var, const LoopValue& value,
                               StrBuffer& out) {
     std::string key(name);
-    const char* text = key == var ? value : get_variable(key.c_str());
+    const bool is_loop_value = key == var;
+    const char* text = is_loop_value ? value.text : get_variable(key.c_str());
     if (text == nullptr) {
         report_in_loop(msg_no_environment, "foreach", key.c_str());
         return Substitution::abort;
     }
     if (!has_modifier) {
-        out.append(text);
+        if (is_loop_value)
+            append_value(text, value, out);
+        else
+            out.append(text);
         return Substitution::ok;
     }
     std::string_view part;
@@ -122,12 +146,15 @@ Substitution append_reference(std::string_view name, const char* modifier, std::
         report_in_loop(msg_unknown_option, "foreach", shown.c_str());
         return Substitution::abort;
     }
-    out.append(part.data(), static_cast<int>(part.size()));
+    if (is_loop_value)
+        append_value(part, value, out);
+    else
+        out.append(part.data(), static_cast<int>(part.size()));
     return Substitution::ok;
 }
 
 // Substitutes the "$" references of one body line.
-Substitution substitute(const char* line, const std::string& var, const char* value,
+Substitution substitute(const char* line, const std::string& var, const LoopValue& value,
                         StrBuffer& out) {
     const char* p = line;
     while (*p != '\0') {
@@ -230,11 +257,11 @@ void match_nested(Loop& loop) {
 
 // One pass over the body with the loop variable at `value`. False when the loop must stop;
 // `status` is then status_exit for an `exit`, and 1 for an error reported here.
-bool run_iteration(Loop& loop, const char* value, int& status) {
+bool run_iteration(Loop& loop, const LoopValue& value, int& status) {
     const char* old = get_variable(loop.var.c_str());
     std::string remembered = old != nullptr ? old : "";
     bool had_value = old != nullptr;
-    set_variable(loop.var.c_str(), value);
+    set_variable(loop.var.c_str(), value.text);
     // However the pass ends, the variable gets its earlier value back and no nested body stays
     // pending for a foreach that did not run.
     ScopeGuard restore([&] {
@@ -468,13 +495,13 @@ int cmd_foreach(std::FILE* source, ArgList& args) {
     for (std::size_t w = first + 1; w < words.size(); ++w) {
         std::vector<HeapString> names = expand_wildcards(words[w].c_str());
         if (names.empty()) {
-            if (!run_iteration(loop, words[w].c_str(), status)) break;
+            if (!run_iteration(loop, {words[w].c_str(), false}, status)) break;
             continue;
         }
         sort_names(names);
         bool go_on = true;
         for (const HeapString& name : names) {
-            go_on = run_iteration(loop, name.get(), status);
+            go_on = run_iteration(loop, {name.get(), true}, status);
             if (!go_on) break;
         }
         if (!go_on) break;

@@ -349,12 +349,6 @@ const char* common_continuation(const CandidateList& list, const FileEntry** sho
     return common;
 }
 
-bool needs_quotes(const char* text) {
-    for (const char* p = text; *p; p = next_char(p)) // a trail byte may equal "^" or "!"
-        if (*p == ' ' || *p == '^' || *p == '!') return true;
-    return false;
-}
-
 char directory_separator(const CandidateList& list) {
     return list.separator != 0 ? list.separator : static_cast<char>(option_complete_tail_slash);
 }

@@ -69,9 +69,6 @@ const FileEntry* shortest_candidate(const CandidateList& list);
 // *shortest when given. Static, valid until the next call; empty for an empty list.
 const char* common_continuation(const CandidateList& list, const FileEntry** shortest = nullptr);
 
-// True when text holds a blank, "^" or "!", which need quoting on a command line.
-bool needs_quotes(const char* text);
-
 // The character put after a completed directory: the separator typed, else the one of the option
 // complete_tail_slash.
 char directory_separator(const CandidateList& list);

@@ -6,6 +6,7 @@
 // in rows of "name\ " or "name  " cells (control bytes of names as "?"), then the prompt and
 // the line are drawn again.
 #include "base/char_tables.h"
+#include "base/line_quoting.h"
 #include "base/options.h"
 #include "base/visible_text.h"
 #include "editor/bindings.h"
@@ -39,15 +40,19 @@ struct Word {
 Word find_word(const char* line, const unsigned char* kind, int len, int pos) {
     Word w;
     w.start = word_start(line, kind, len, pos, get_variable("NOTPATHCHAR"));
-    int quotes = 0;
+    bool open = false;
     for (int i = w.start; i < pos; ++i) {
-        if (line[i] == '"')
-            ++quotes;
-        else
+        if (line[i] != '"') {
             w.text += line[i];
+        } else if (open && i + 1 < pos && line[i + 1] == '"') {
+            w.text += '"'; // inside quotes a doubled quote is one of the name (line_quoting.h)
+            ++i;
+        } else {
+            open = !open;
+            w.has_quote = true;
+        }
     }
-    w.has_quote = quotes > 0;
-    w.quoted = quotes % 2 == 1;
+    w.quoted = open;
     w.from = w.quoted && line[w.start] == '"' ? w.start + 1 : w.start;
     return w;
 }
@@ -110,9 +115,12 @@ int Edlin::complete_word() {
     left_n(word_len);
     const FileEntry* shortest = nullptr;
     std::string common = common_continuation(list, &shortest);
+    int typed = std::min(list.prefix_len, static_cast<int>(shortest->name_length));
+    std::string text(shortest->name(), static_cast<std::size_t>(typed));
+    text += common;
     // A quote goes before the word, or before the name when the word already holds quotes
-    // ("my dir"\"my file").
-    if (!quoted && needs_quotes(common.c_str())) {
+    // ("my dir"\"my file"); inside quotes the name is written as they need it.
+    if (!quoted && needs_quotes(text)) {
         if (word.has_quote) right_n(word_len - list.prefix_len);
         insert_key('"');
         char_right();
@@ -121,9 +129,7 @@ int Edlin::complete_word() {
     } else {
         right_n(word_len - list.prefix_len);
     }
-    int typed = std::min(list.prefix_len, static_cast<int>(shortest->name_length));
-    std::string text(shortest->name(), static_cast<std::size_t>(typed));
-    text += common;
+    if (quoted) text = inside_quotes(text);
     replace_at_cursor(*this, list.prefix_len, text.c_str());
     if (count == 1) {
         auto put = [this](char c) {
@@ -192,8 +198,10 @@ int Edlin::complete_menu() {
         char_right();
     };
     bool quoted = word.quoted;
-    if (!quoted && needs_quotes(chosen->name())) put('"');
-    replace_at_cursor(*this, list.prefix_len, chosen->name());
+    const bool opened = !quoted && needs_quotes(chosen->name());
+    if (opened) put('"');
+    replace_at_cursor(*this, list.prefix_len,
+                      quoted || opened ? inside_quotes(chosen->name()).c_str() : chosen->name());
     if (chosen->is_directory()) put(separator);
     if (quoted) put('"');
     return 1;
@@ -223,9 +231,10 @@ int Edlin::complete_path(const char* url_prefix) {
     }
     bool quoted = word.quoted;
     std::string text;
-    if (!quoted && (needs_quotes(full) || url_prefix != nullptr)) text += '"';
+    const bool opened = !quoted && (needs_quotes(full) || url_prefix != nullptr);
+    if (opened) text += '"';
     if (url_prefix != nullptr) text += url_prefix;
-    text += full;
+    text += quoted || opened ? inside_quotes(full) : std::string(full);
     if (url_prefix != nullptr) text += '"';
     int word_len = pos_ - word.from;
     left_n(word_len);

@@ -4,9 +4,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "base/char_tables.h"
+#include "base/line_quoting.h"
 #include "base/messages.h"
 #include "base/quote_cursor.h"
 #include "base/text.h"
@@ -59,18 +61,22 @@ void append_expanded(const ArgList& args, int index, bool convert, StrBuffer& ou
         std::vector<HeapString> matches = expand_wildcards(pattern.text);
         if (!matches.empty()) {
             sort_names(matches);
+            // A match is a name, never a piece of the command: written for the quotes it stands
+            // in, or in quotes of its own when the line grammar would read it.
+            const bool in_quotes =
+                leaves_quote_open({out.text, static_cast<std::size_t>(out.length)});
             for (const HeapString& match : matches) {
-                const bool blank = std::strchr(match.get(), ' ') != nullptr;
-                if (blank) out.append('"');
+                std::string name;
                 for (const char* m = match.get(); *m; ++m) {
                     if (is_lead_byte(static_cast<unsigned char>(*m)) && m[1]) {
-                        out.append(m, 2);
+                        name.append(m, 2);
                         ++m;
                     } else {
-                        out.append(convert && *m == '/' ? '\\' : *m);
+                        name += convert && *m == '/' ? '\\' : *m;
                     }
                 }
-                if (blank) out.append('"');
+                const std::string written = name_for_line(name, in_quotes);
+                out.append(written.data(), static_cast<int>(written.size()));
                 out.append(' ');
             }
             return;

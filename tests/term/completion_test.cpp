@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 namespace vosku_test {
 namespace {
@@ -128,6 +130,34 @@ TEST(TermCompletion, TabCompletesAsFarAsTheCandidatesAgree) {
          "ls \"my dir\"\\fi",
          "vz: ls \"my dir\"\\\"file 1\" ",
          false},
+        {"a name the line grammar reads is quoted",
+         {{"a&echo>victim", ""}},
+         {},
+         "",
+         "ls a",
+         "vz: ls \"a&echo>victim\" ",
+         false},
+        {"percent and parentheses are quoted too",
+         {{"100%(x).txt", ""}},
+         {},
+         "",
+         "ls 10",
+         "vz: ls \"100%(x).txt\" ",
+         false},
+        {"a quote in a name is doubled",
+         {{"say\"hi\"", ""}},
+         {},
+         "",
+         "ls sa",
+         "vz: ls \"say\"\"hi\"\"\" ",
+         false},
+        {"a quote in a name typed inside quotes",
+         {{"say\"hi\"", ""}},
+         {},
+         "",
+         "ls \"sa",
+         "vz: ls \"say\"\"hi\"\"\" ",
+         false},
         {"hidden file needs its option", {{".secret", ""}}, {}, "", "ls .se", "vz: ls .se", true},
         {"hidden file with the option",
          {{".secret", ""}},
@@ -192,6 +222,22 @@ TEST(TermCompletion, TabCompletesAsFarAsTheCandidatesAgree) {
         EXPECT_TRUE(line_is(t, c.expected)) << t.screen();
         EXPECT_EQ(t.bells() > 0, c.bell) << t.screen();
     }
+}
+
+TEST(TermCompletion, CompletedNamesRunAsNames) {
+    Terminal t(in_dir({{"a&echo>victim", "first\n"},
+                       {"b&touch PWNED&x", "second\n"},
+                       {"c\"&touch PWNED&\"", "third\n"},
+                       {"victim", "keep\n"}}));
+    for (const char* typed : {"cat a", "cat b", "cat c"})
+        t.type(typed + tab + "\r");
+    EXPECT_TRUE(t.wait_for("third")) << t.screen();
+    EXPECT_TRUE(t.wait_for("first")) << t.screen();
+    EXPECT_TRUE(t.wait_for("second")) << t.screen();
+    std::ifstream victim(std::filesystem::path(t.dir()) / "victim");
+    std::string kept((std::istreambuf_iterator<char>(victim)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "keep\n");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(t.dir()) / "PWNED"));
 }
 
 TEST(TermCompletion, ProgramsOnPathAndInTheCurrentDirectory) {
@@ -299,6 +345,12 @@ TEST(TermCompletion, MenuCyclesAndAcceptsOrCancels) {
     t.type("\x15ls q" + alt_enter);
     EXPECT_TRUE(line_is(t, "vz: ls q"));
     EXPECT_GT(t.bells(), 0);
+}
+
+TEST(TermCompletion, MenuQuotesWhatTheLineGrammarReads) {
+    Terminal t(in_dir({{"zz&x\"y", ""}}));
+    t.type("ls zz" + alt_enter + "\r");
+    EXPECT_TRUE(line_is(t, "vz: ls \"zz&x\"\"y")) << t.screen();
 }
 
 TEST(TermCompletion, MenuFallsBackToWildcardMatches) {

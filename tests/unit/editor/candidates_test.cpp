@@ -223,11 +223,7 @@ TEST_F(Candidates, SortingRemovesNamesEqualAfterThePrefix) {
     EXPECT_EQ(list.last()->next, nullptr);
 }
 
-TEST_F(Candidates, QuotingAndTheDirectorySeparator) {
-    EXPECT_TRUE(needs_quotes("program files"));
-    EXPECT_TRUE(needs_quotes("a^b"));
-    EXPECT_TRUE(needs_quotes("wow!"));
-    EXPECT_FALSE(needs_quotes("plain.txt"));
+TEST_F(Candidates, TheDirectorySeparator) {
     CandidateList list;
     list.separator = '/';
     EXPECT_EQ(directory_separator(list), '/');
