@@ -19,16 +19,20 @@ namespace {
 // The output string stops growing past this many bytes; the rest of the output is discarded.
 constexpr int output_limit = 4000;
 
+// Outside quotes: the command processor's special bytes, and the double quote, which would
+// open quotes that take in what the line has after the substitution (or close ones it opens).
 bool needs_caret(int c) {
-    return c == '<' || c == '>' || c == '&' || c == '|' || c == '^';
+    return c == '<' || c == '>' || c == '&' || c == '|' || c == '^' || c == '"';
 }
 
 const char* or_empty(const char* text) {
     return text != nullptr ? text : "";
 }
 
-// Runs `command` and appends its output to `out`: inside quotes unchanged, outside quotes with
-// white-space runs folded to one blank and the command processor's special bytes escaped.
+// Runs `command` and appends its output to `out`: inside quotes unchanged but for a double quote,
+// doubled so that it stays text and never ends the quotes; outside quotes with white-space runs
+// folded to one blank and the command processor's special bytes escaped. The output is text of
+// the line, never a piece of its grammar. A zero byte, which no line can hold, is dropped.
 void substitute(const char* command, StrBuffer& out, bool in_quotes) {
     if (option_debug) std::printf("--> `%s`\n", command);
     HeapString aliased = expand_aliases(command);
@@ -44,7 +48,9 @@ void substitute(const char* command, StrBuffer& out, bool in_quotes) {
     bool in_space = false;
     int c;
     while (out.length <= output_limit && (c = std::getc(pipe)) != EOF) {
+        if (c == '\0') continue;
         if (in_quotes) {
+            if (c == '"') out.append('"');
             out.append(static_cast<char>(c));
         } else if (is_blank_or_line_end(c)) {
             if (!in_space) out.append(' ');
