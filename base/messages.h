@@ -47,7 +47,9 @@ namespace vosku {
     X(msg_event_not_found, 35, "Event Not Found")                                                  \
     X(msg_too_many_errors, 36, "Too Many Errors.")                                                 \
     X(msg_file_exists, 37, "File exists.")                                                         \
-    X(msg_line_too_long, 38, "Line too long.")
+    X(msg_line_too_long, 38, "Line too long.")                                                     \
+    X(msg_script_not_owned, 39, "Skipped: owned by another user.")                                 \
+    X(msg_script_writable, 40, "Skipped: writable by group or others.")
 
 enum MessageCode : int {
 #define VOSKU_MESSAGE_CODE(name, code, text) name = code,
@@ -63,7 +65,7 @@ inline constexpr const char* builtin_messages[] = {
 };
 
 inline constexpr int message_count = static_cast<int>(std::size(builtin_messages));
-static_assert(message_count == 39, "the catalogue holds 39 messages, codes 0 to 38");
+static_assert(message_count == 41, "the catalogue holds 41 messages, codes 0 to 40");
 
 namespace message_catalogue {
 // True when every row's code is its position in the list.
@@ -98,7 +100,7 @@ template <class... Context> void report(MessageCode code, Context... contexts) {
 }
 
 // Replaces the text of message number `code` (a message file's position) with a copy of `text`;
-// codes above 38 (or negative) are ignored.
+// codes above 40 (or negative) are ignored.
 void set_message(int code, const char* text);
 
 // Installs the lines of a message file as overrides from code 0 upward ("#" lines and empty

@@ -139,18 +139,42 @@ void switch_option(const char* arg, StartupState& state) {
     }
 }
 
+// A start-up script runs commands as the user on its own: it is taken only when the user (or
+// root) owns it and nobody else may change it, so that a directory someone else made cannot run
+// commands in the shell of whoever starts it there. The file open is asked, so the answer is the
+// one about the file that is read. Otherwise one line says why it was skipped.
+bool trusted_script(std::FILE* script, const char* path) {
+    FileOwnership ownership;
+    if (sys_fownership(script, ownership) != NO_ERROR) return false;
+    if (ownership.owned_by_user && !ownership.writable_by_others) return true;
+    report(ownership.owned_by_user ? msg_script_writable : msg_script_not_owned, "vosku", path);
+    return false;
+}
+
 // Opens the start-up script: ".vosku", "_vosku" or "vosku.rc" in the current directory, then in
-// HOME. Leaves its path in `path`.
+// HOME; the first that exists and is trusted. Leaves its path in `path`.
 std::FILE* open_startup_script(StrBuffer& path) {
     static const char* const names[] = {".vosku", "_vosku", "vosku.rc"};
-    for (const char* name : names) {
-        if (std::FILE* f = sys_fopen(name, "r")) {
-            path.append(name);
-            return f;
+    auto try_open = [&path](const char* candidate) -> std::FILE* {
+        std::FILE* f = sys_fopen(candidate, "r");
+        if (f == nullptr) return nullptr;
+        if (!trusted_script(f, candidate)) {
+            sys_fclose(f);
+            return nullptr;
         }
-    }
+        path.append(candidate);
+        return f;
+    };
+    for (const char* name : names)
+        if (std::FILE* f = try_open(name)) return f;
     const char* home = get_variable("HOME");
     if (home == nullptr) return nullptr;
+    // Started in HOME: its scripts were the ones just tried (and a skipped one said so once).
+    FileStatus here;
+    FileStatus home_status;
+    if (sys_stat(".", here) == NO_ERROR && sys_stat(home, home_status) == NO_ERROR &&
+        here.device == home_status.device && here.inode == home_status.inode)
+        return nullptr;
     for (const char* name : names) {
         StrBuffer candidate;
         char last = 0;
@@ -166,10 +190,7 @@ std::FILE* open_startup_script(StrBuffer& path) {
         }
         if (last != '\\' && last != '/' && last != ':') candidate.append('\\');
         candidate.append(name);
-        if (std::FILE* f = sys_fopen(candidate.text, "r")) {
-            path.append(candidate.text);
-            return f;
-        }
+        if (std::FILE* f = try_open(candidate.text)) return f;
     }
     return nullptr;
 }

@@ -317,6 +317,15 @@ APIRET sys_stat(const char* path, FileStatus& status) {
     return NO_ERROR;
 }
 
+APIRET sys_fownership(std::FILE* stream, FileOwnership& ownership) {
+    ownership = FileOwnership();
+    struct stat info;
+    if (stream == nullptr || ::fstat(fileno(stream), &info) != 0) return ERROR_INVALID_HANDLE;
+    ownership.owned_by_user = info.st_uid == ::geteuid() || info.st_uid == 0;
+    ownership.writable_by_others = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    return NO_ERROR;
+}
+
 APIRET sys_access(const char* path, int mode) {
     ResolvedPath resolved;
     APIRET rc = resolve(path, resolved);

@@ -88,6 +88,16 @@ struct FileStatus {
 // ERROR_INVALID_NAME (wildcards).
 APIRET sys_stat(const char* path, FileStatus& status);
 
+// Who may change the file open on a stream.
+struct FileOwnership {
+    bool owned_by_user = false;      // its owner is the user the process runs as, or root
+    bool writable_by_others = false; // its group or any other user may write it
+};
+
+// The ownership of the file that `stream` has open (the file itself, not a path that may name
+// another one by now). ERROR_INVALID_HANDLE for a stream without a file.
+APIRET sys_fownership(std::FILE* stream, FileOwnership& ownership);
+
 // Access tests, combinable; access_exists alone tests existence.
 inline constexpr int access_exists = 0;
 inline constexpr int access_execute = 1;

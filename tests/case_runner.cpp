@@ -742,6 +742,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     signal(SIGPIPE, SIG_IGN);
+    // Files of a case get the same modes whatever the caller's mask: a start-up script that
+    // group or others may write is not run.
+    umask(022);
     Runner runner;
     std::error_code ec;
     runner.vosku = fs::absolute(argv[1], ec).string();

@@ -244,6 +244,39 @@ TEST_F(Files, StatusAndAccess) {
     EXPECT_EQ(sys_access("Q:\\x", access_exists), ERROR_INVALID_DRIVE);
 }
 
+TEST_F(Files, OwnershipOfAnOpenFile) {
+    make_file("mine", "x");
+    std::FILE* f = std::fopen(path("mine").c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    struct Mode {
+        mode_t mode;
+        bool writable_by_others;
+    };
+    for (const Mode m : {Mode{0644, false}, Mode{0600, false}, Mode{0664, true}, Mode{0646, true},
+                         Mode{0622, true}}) {
+        ASSERT_EQ(::chmod(path("mine").c_str(), m.mode), 0);
+        FileOwnership ownership;
+        ASSERT_EQ(sys_fownership(f, ownership), NO_ERROR);
+        EXPECT_TRUE(ownership.owned_by_user) << std::oct << m.mode;
+        EXPECT_EQ(ownership.writable_by_others, m.writable_by_others) << std::oct << m.mode;
+    }
+    // The open file is asked, not the path: a file put in its place later changes nothing.
+    ASSERT_EQ(::chmod(path("mine").c_str(), 0644), 0);
+    ASSERT_EQ(::rename(path("mine").c_str(), path("moved").c_str()), 0);
+    make_file("mine", "y");
+    ASSERT_EQ(::chmod(path("mine").c_str(), 0666), 0);
+    FileOwnership ownership;
+    ASSERT_EQ(sys_fownership(f, ownership), NO_ERROR);
+    EXPECT_FALSE(ownership.writable_by_others);
+    if (::geteuid() == 0) { // only root can give a file away
+        ASSERT_EQ(::fchown(fileno(f), 12345, 12345), 0);
+        ASSERT_EQ(sys_fownership(f, ownership), NO_ERROR);
+        EXPECT_FALSE(ownership.owned_by_user);
+    }
+    std::fclose(f);
+    EXPECT_EQ(sys_fownership(nullptr, ownership), ERROR_INVALID_HANDLE);
+}
+
 TEST_F(Files, ProgramSearchAlongPath) {
     make_dir("bin");
     make_dir("other");
