@@ -40,6 +40,23 @@ APIRET failure(int error, const std::string& host, APIRET missing = ERROR_FILE_N
     return api_from_errno(error, missing);
 }
 
+// The reason of a failed write. Only the errors a write gives are taken: the value may have been
+// left by a write some calls before, and anything else in errno is not its reason.
+APIRET write_failure(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+    case EPIPE:
+    case EROFS:
+    case EIO:
+    case ENXIO:
+        return api_from_errno(error);
+    default:
+        return ERROR_WRITE_FAULT;
+    }
+}
+
 // Buffers for the regular files sys_fopen opens: a redirection opens and closes its file for
 // every statement, and the C library would allocate a new buffer (after a status call) for each.
 // A stream keeps its buffer until sys_fclose; when all are taken the library's own is used.
@@ -197,10 +214,33 @@ std::FILE* sys_fopen(const char* path, const char* mode) {
     return stream;
 }
 
+APIRET sys_write_status(std::FILE* stream) {
+    if (stream == nullptr) return NO_ERROR;
+    // A write that failed before leaves its reason in errno and the stream's error indicator;
+    // the library has dropped its bytes, so the flush below succeeds.
+    const int earlier = errno;
+    errno = 0;
+    if (std::fflush(stream) != 0) {
+        const int error = errno;
+        std::clearerr(stream);
+        return write_failure(error);
+    }
+    errno = earlier; // still the reason, should another stream's failure be asked for next
+    if (!std::ferror(stream)) return NO_ERROR;
+    std::clearerr(stream);
+    return write_failure(earlier);
+}
+
 int sys_fclose(std::FILE* stream) {
     if (stream == nullptr) return EOF;
+    const APIRET written = sys_write_status(stream);
     int result = std::fclose(stream);
-    if (result != 0) set_last_error(api_from_errno(errno, ERROR_GEN_FAILURE));
+    if (written != NO_ERROR) {
+        set_last_error(written);
+        result = EOF;
+    } else if (result != 0) {
+        set_last_error(api_from_errno(errno, ERROR_GEN_FAILURE));
+    }
     for (StreamBuffer& buffer : stream_buffers)
         if (buffer.stream == stream) {
             buffer.stream = nullptr;

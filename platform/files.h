@@ -37,6 +37,13 @@ int sys_fclose(std::FILE* stream);
 // sys_fclose tells.
 APIRET sys_fwrite(const void* data, std::size_t size, std::FILE* stream);
 
+// Flushes a stream and tells whether everything written to it since the last call went where
+// the stream leads: 0, or the reason of a failed write (ERROR_DISK_FULL, ERROR_BROKEN_PIPE,
+// ERROR_ACCESS_DENIED, ERROR_NOT_READY, else ERROR_WRITE_FAULT). A write that failed before the
+// flush (the C library drops the bytes it could not write) counts as well. The stream's error
+// indicator is cleared, so each failure is told once. Null: 0.
+APIRET sys_write_status(std::FILE* stream);
+
 // Creates, removes a directory; removes, renames a file. ERROR_ACCESS_DENIED,
 // ERROR_PATH_NOT_FOUND, ERROR_FILE_EXISTS, ERROR_DIR_NOT_EMPTY, ERROR_CURRENT_DIRECTORY... on
 // failure.

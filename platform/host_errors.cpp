@@ -48,7 +48,10 @@ APIRET api_from_errno(int error, APIRET missing) {
         return ERROR_INVALID_EXE_SIGNATURE;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:
         return ERROR_DISK_FULL;
+    case EPIPE:
+        return ERROR_BROKEN_PIPE;
     case EXDEV:
         return ERROR_NOT_SAME_DEVICE;
     case EIO:

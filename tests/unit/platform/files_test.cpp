@@ -354,5 +354,29 @@ TEST_F(Files, FullDiskWritesAreReported) {
     EXPECT_EQ(sys_fwrite("x", 1, nullptr), ERROR_INVALID_HANDLE);
 }
 
+// The C library drops the bytes of a write that failed, so the flush after it succeeds: the
+// failure is still told, with its reason, once; and by sys_fclose too.
+TEST_F(Files, WriteStatusTellsAFailureSeenBeforeTheFlush) {
+    std::FILE* full = sys_fopen("C:\\dev\\full", "w");
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(sys_write_status(full), NO_ERROR);
+    std::fputs("buffered", full);
+    EXPECT_EQ(sys_write_status(full), ERROR_DISK_FULL);
+    EXPECT_EQ(sys_write_status(full), NO_ERROR); // told once
+    const std::string block(1 << 16, 'x');
+    std::fwrite(block.data(), 1, block.size(), full); // written at once, nothing left to flush
+    EXPECT_EQ(sys_write_status(full), ERROR_DISK_FULL);
+    std::fwrite(block.data(), 1, block.size(), full);
+    EXPECT_NE(sys_fclose(full), 0);
+    EXPECT_EQ(sys_last_error(), ERROR_DISK_FULL);
+    EXPECT_EQ(sys_write_status(nullptr), NO_ERROR);
+
+    std::FILE* file = sys_fopen("written.txt", "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("text", file);
+    EXPECT_EQ(sys_write_status(file), NO_ERROR);
+    EXPECT_EQ(sys_fclose(file), 0);
+}
+
 } // namespace
 } // namespace vosku
