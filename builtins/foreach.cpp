@@ -460,7 +460,11 @@ int cmd_foreach(std::FILE* source, ArgList& args) {
     std::string end_text = end_line.empty() ? std::string("end") : end_line;
     ArgList end_args(end_text.c_str());
     std::FILE* out = stdout;
-    if (end_args.parse_statement() >= 0) out = open_output(end_args);
+    if (end_args.parse_statement() >= 0) {
+        // The end line never went through the alias pass, where noclobber is checked.
+        check_noclobber(end_args.redirections[1]);
+        out = open_output(end_args);
+    }
     if (out == nullptr) {
         report(msg_cannot_open_output, "foreach");
         return 1;

@@ -46,6 +46,8 @@ const FileMessage file_messages[] = {
      "The process cannot access the file because it is being used by another process"},
     {ERROR_FILE_EXISTS, "The file already exists"},
     {ERROR_INVALID_PARAMETER, "The parameter is incorrect"},
+    {ERROR_WRITE_FAULT, "The system cannot write to the specified device"},
+    {ERROR_BROKEN_PIPE, "The pipe has been ended"},
     {ERROR_DISK_FULL, "There is not enough space on the disk"},
     {ERROR_INVALID_NAME, "The file name, directory name, or volume label syntax is incorrect"},
     {ERROR_DIR_NOT_EMPTY, "The directory is not empty"},
@@ -155,7 +157,9 @@ void report_file_error(APIRET code, std::string_view name) {
     char number[16];
     std::snprintf(number, sizeof number, "SYS%04lu: ", shown);
     std::fflush(stdout);
-    put_text(number + std::string(text) + ": " + shown_on(stderr, name) + "\n", stderr);
+    std::string line = number + std::string(text);
+    if (!name.empty()) line += ": " + shown_on(stderr, name);
+    put_text(line + "\n", stderr);
 }
 
 bool ask_yes_no(const std::string& question) {

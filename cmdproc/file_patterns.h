@@ -52,7 +52,8 @@ std::string apply_name_template(std::string_view name, std::string_view pattern)
 // failure the message names the file, a target left cut is removed, and the result is false.
 bool write_copy(const std::vector<std::string>& sources, const std::string& target);
 
-// Prints "SYSnnnn: text: name" on the error stream for a result code of the platform layer.
+// Prints "SYSnnnn: text: name" ("SYSnnnn: text" for an empty name) on the error stream for a
+// result code of the platform layer.
 void report_file_error(APIRET code, std::string_view name);
 
 // Writes the question to standard output and reads answers from standard input until one is

@@ -259,8 +259,9 @@ int cmd_type(Processor&, const Command& command) {
             continue;
         }
         std::size_t n;
+        // A write that fails ends the copy; the failure is reported once the command is done.
         while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-            std::fwrite(buffer, 1, n, stdout);
+            if (std::fwrite(buffer, 1, n, stdout) < n) break;
         if (std::ferror(file)) { // a directory, or a read error
             std::fflush(stdout);
             put_text("SYS0005: Access is denied: " + shown_on(stderr, command.words[i].text) + "\n",

@@ -1,6 +1,7 @@
 // The grammar of a cmd.exe line: quotes, carets, separators, pipes, redirections and words.
 #include "cmdproc/line_parser.h"
 
+#include "base/redirect_target.h"
 #include "base/text.h"
 
 namespace vosku::cmdproc {
@@ -131,10 +132,12 @@ bool Parser::parse_redirection(Command& command) {
     }
     while (!at_end() && is_blank(peek()))
         ++pos_;
-    if (at_end() || ends_word(peek())) return false;
-    Word target;
-    read_word(target, nullptr);
-    r.target = std::move(target.text);
+    // The one grammar of targets, which the shell reads them with too.
+    RedirectTarget target = read_redirect_target(
+        line_.substr(pos_), [this](unsigned char byte) { return lead_.is_lead[byte]; });
+    if (target.length == 0) return false;
+    pos_ += target.length;
+    r.target = std::move(target.name);
     command.redirections.push_back(std::move(r));
     return true;
 }

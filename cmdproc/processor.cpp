@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "base/visible_text.h"
 #include "cmdproc/batch.h"
+#include "cmdproc/file_patterns.h"
 #include "cmdproc/internal_commands.h"
 #include "cmdproc/output.h"
 #include "platform/codepage.h"
@@ -86,6 +87,31 @@ public:
 private:
     std::vector<std::pair<int, int>> saved_; // (saved copy, descriptor)
 };
+
+// The file an internal command's standard output goes to: the target of its last output
+// redirection, or "" when it writes to this processor's own standard output.
+std::string output_target(const Command& command) {
+    std::string name;
+    for (const Redirection& r : command.redirections) {
+        if (r.kind == RedirectKind::input) continue;
+        if (r.kind == RedirectKind::duplicate) {
+            if (r.fd == 1) name.clear(); // "1>&2": where the errors go
+            continue;
+        }
+        if (r.fd == 1 || r.both) name = r.target;
+    }
+    return name;
+}
+
+// Everything an internal command wrote to standard output is flushed and checked: a write that
+// failed is reported with the file it went to (`target`, "" for none), and the status is 1. A
+// pipe whose reader stopped reading is no failure.
+int check_output(int status, const std::string& target) {
+    APIRET reason = sys_write_status(stdout);
+    if (reason == NO_ERROR || reason == ERROR_BROKEN_PIPE) return status;
+    report_file_error(reason, target);
+    return status == interrupted_status ? status : 1;
+}
 
 // An argument vector for execv, pointing into strings kept alive by the caller.
 std::vector<char*> pointers_to(std::vector<std::string>& args) {
@@ -272,15 +298,24 @@ int Processor::run_single(const Command& command, bool may_replace) {
     InternalHandler internal = find_internal(command, batch_ != nullptr);
     // The redirections of START and DETACH are the started program's: it opens them itself,
     // and the process number goes to this processor's own output.
-    if (internal == cmd_start || internal == cmd_detach) return internal(*this, command);
+    // A failure of standard output seen after an internal command is one of its own writes.
+    (void)sys_write_status(stdout);
+    if (internal == cmd_start || internal == cmd_detach)
+        return check_output(internal(*this, command), std::string());
 
     OpenedRedirections opened;
     if (!open_redirections(command, opened)) return 1;
     if (command.words.empty()) return 0; // ">x" alone only creates x
 
     if (internal) {
-        LocalRedirections local(opened.moves);
-        return internal(*this, command);
+        int status;
+        {
+            LocalRedirections local(opened.moves);
+            status = internal(*this, command);
+            // Checked while the output still goes to the command's target.
+            status = check_output(status, output_target(command));
+        }
+        return status;
     }
 
     Program program = resolve(command.words[0].text);
@@ -341,7 +376,9 @@ int Processor::run_pipeline(const Statement& statement) {
             continue;
         }
         if (InternalHandler handler = find_internal(command, batch_ != nullptr)) {
-            stages[i].body = [this, handler, &command] { return handler(*this, command); };
+            stages[i].body = [this, handler, &command] {
+                return check_output(handler(*this, command), output_target(command));
+            };
             continue;
         }
         programs[i] = resolve(command.words[0].text);

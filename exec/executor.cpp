@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "exec/backquote.h"
 #include "exec/drive_change.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "session/screen_size.h"
 #include "session/session_state.h"
@@ -43,11 +44,25 @@ bool is_pipe(int separator) {
     return separator == sep_pipe || separator == sep_pipe_both;
 }
 
-// Runs a built-in with its error stream where the statement sends it.
+// A status that says more than success or failure: it stays what it is after a failed write.
+bool is_special_status(int status) {
+    return status == status_exit || status == status_also_cmd || status == status_interrupted;
+}
+
+// Runs a built-in with its error stream where the statement sends it. Its output is closed
+// afterwards with every write checked: one that failed is reported and makes the status 1.
 int run_builtin(const Command& command, std::FILE* source, ArgList& args) {
-    ErrorStream errors(args);
-    if (!errors.ok()) return 1;
-    return command.handler(source, args);
+    int status;
+    {
+        ErrorStream errors(args);
+        if (!errors.ok()) return 1;
+        // A failure of standard output seen after the built-in is one of its own writes.
+        (void)sys_write_status(stdout);
+        status = command.handler(source, args);
+    }
+    // Errors go where they went before; a pipe's reader has the end of its input.
+    if (!close_output(args, command.name) && !is_special_status(status)) status = 1;
+    return status;
 }
 
 // The statement loop over the final text of a line. Built-ins run here; the first statement

@@ -282,6 +282,30 @@ void expand_alias_body(const Alias& alias, const ArgList& args, StrBuffer& out) 
     }
 }
 
+namespace {
+
+// The command processor reads a quoted stretch left open to the end of the line, so it would take
+// in the redirections written after a statement's words: before they are written such a quote is
+// closed, ahead of the blank that follows the last word, which leaves every word as it was read.
+// A lead byte that ends the text has no second byte and would take the quote for one: it goes.
+void close_open_quote(StrBuffer& out, int from) {
+    const bool blank = out.length > from && out.text[out.length - 1] == ' ';
+    const int end = blank ? out.length - 1 : out.length;
+    QuoteCursor walk(out.text + from, out.text + end, {.carets = true});
+    const char* last = nullptr;
+    for (; !walk.at_end(); walk.step())
+        last = walk.position();
+    if (!walk.in_double_quotes()) return;
+    int keep = end;
+    if (last == out.text + end - 1 && is_lead_byte(*last)) --keep;
+    out.length = keep;
+    out.text[keep] = '\0';
+    out.append('"');
+    if (blank) out.append(' ');
+}
+
+} // namespace
+
 HeapString expand_aliases(const char* line) {
     StrBuffer out;
     const char* position = line;
@@ -295,6 +319,7 @@ HeapString expand_aliases(const char* line) {
             break;
         }
         if (args.count > 0) {
+            const int start = out.length;
             const Alias* alias = find_alias(args.word(0));
             if (alias != nullptr) {
                 expand_alias_body(*alias, args, out);
@@ -304,6 +329,9 @@ HeapString expand_aliases(const char* line) {
                     out.append(' ');
                 }
             }
+            if (!args.redirections[0].empty() || !args.redirections[1].empty() ||
+                !args.redirections[2].empty())
+                close_open_quote(out, start);
             append_redirections(args, out);
         }
         out.append(args.separator_start, static_cast<int>(args.next - args.separator_start));

@@ -3,12 +3,11 @@
 #include "statement/redirect.h"
 
 #include <cstring>
-#include <memory>
+#include <string>
 
-#include "base/char_tables.h"
 #include "base/messages.h"
 #include "base/options.h"
-#include "base/quote_cursor.h"
+#include "base/redirect_target.h"
 #include "base/str_buffer.h"
 #include "base/text.h"
 #include "platform/files.h"
@@ -19,19 +18,23 @@ namespace vosku {
 
 namespace {
 
-bool at_separator(const char* p) {
-    return *p == '\0' || *p == '&' || *p == '|';
+// The file the slot's target names, as the command processor reads it.
+std::string target_name(const RedirectSlot& slot) {
+    return read_shell_target(std::string_view(slot.target, slot.target_length)).name;
 }
 
 } // namespace
 
-void RedirectSlot::close_stream() {
-    if (stream == nullptr) return;
-    if (flags & pipe)
+APIRET RedirectSlot::close_stream() {
+    if (stream == nullptr) return NO_ERROR;
+    APIRET written = sys_write_status(stream);
+    if (flags & pipe) {
         sys_pclose(stream);
-    else
-        sys_fclose(stream);
+    } else if (sys_fclose(stream) != 0 && written == NO_ERROR) {
+        written = sys_last_error();
+    }
     stream = nullptr;
+    return written;
 }
 
 void RedirectSlot::reset() {
@@ -77,48 +80,49 @@ int parse_redirection(ArgList& args) {
     }
     while (is_blank(*p))
         ++p;
-    if (at_separator(p)) {
+    // The target ends where the command processor ends it, so that what the shell checks and
+    // opens is what the command processor opens.
+    const RedirectTarget target = read_shell_target(p);
+    if (target.length == 0) {
         args.cursor = p;
         args.parse_error = -1;
         return -1;
     }
-    // The target runs to a blank outside quotes. An unquoted separator also ends it, so that
-    // ">x|sort" means what the command processor makes of the canonical form.
-    const char* start = p;
-    QuoteCursor walk(start, {.single_quotes = option_single_quote != 0, .carets = true});
-    for (; !walk.at_end(); walk.step()) {
-        const char c = walk.byte();
-        if (!walk.quoted() && !walk.escaped() && (is_blank(c) || c == '&' || c == '|')) break;
-    }
-    p = walk.position();
-    slot->target = start;
-    slot->target_length = static_cast<int>(p - start);
-    args.cursor = p;
+    slot->target = p;
+    slot->target_length = static_cast<int>(target.length);
+    args.cursor = p + target.length;
     return 0;
 }
 
+void check_noclobber(const RedirectSlot& slot) {
+    if (!option_noclobber || slot.target == nullptr) return;
+    if (slot.flags & (RedirectSlot::append | RedirectSlot::force)) return;
+    const std::string name = target_name(slot);
+    // The null device is no file that could be overwritten.
+    if (!name.empty() && !is_null_device(name.c_str()) &&
+        sys_access(name.c_str(), access_exists) == 0)
+        throw Noclobber();
+}
+
 void append_redirections(const ArgList& args, StrBuffer& out) {
+    auto append_target = [&out](const RedirectSlot& slot) {
+        const std::string_view typed(slot.target, slot.target_length);
+        append_redirect_target(out, typed, read_shell_target(typed));
+    };
     const RedirectSlot& in = args.redirections[0];
     if (in.target != nullptr) {
         out.append(" <");
-        out.append(in.target, in.target_length);
+        append_target(in);
     }
     for (int fd = 1; fd <= 2; ++fd) {
         const RedirectSlot& slot = args.redirections[fd];
         if (slot.target != nullptr) {
-            if (option_noclobber && !(slot.flags & (RedirectSlot::append | RedirectSlot::force))) {
-                std::unique_ptr<char[]> name(new char[slot.target_length + 1]);
-                std::memcpy(name.get(), slot.target, slot.target_length);
-                name[slot.target_length] = '\0';
-                // The null device is no file that could be overwritten.
-                if (!is_null_device(name.get()) && sys_access(name.get(), access_exists) == 0)
-                    throw Noclobber();
-            }
+            check_noclobber(slot);
             out.append(' ');
             out.append(static_cast<char>('0' + fd));
             out.append('>');
             if (slot.flags & RedirectSlot::append) out.append('>');
-            out.append(slot.target, slot.target_length);
+            append_target(slot);
             out.append(' ');
         }
         if (slot.duplicate != RedirectSlot::no_duplicate) {
@@ -132,26 +136,9 @@ void append_redirections(const ArgList& args, StrBuffer& out) {
 }
 
 void unquote_target(const RedirectSlot& slot, char* buffer) {
-    const char* p = slot.target;
-    const char* end = p + slot.target_length;
-    char* out = buffer;
-    while (p < end) {
-        unsigned char c = static_cast<unsigned char>(*p);
-        if (c == '"') {
-            if (p + 1 < end && p[1] == '"') {
-                *out++ = '"';
-                p += 2;
-            } else {
-                ++p;
-            }
-        } else if (is_lead_byte(c) && p + 1 < end) {
-            *out++ = *p++;
-            *out++ = *p++;
-        } else {
-            *out++ = *p++;
-        }
-    }
-    *out = '\0';
+    // The name is never longer than the text it is read from.
+    const std::string name = target_name(slot);
+    std::memcpy(buffer, name.c_str(), name.size() + 1);
 }
 
 std::FILE* open_output(ArgList& args) {
@@ -168,10 +155,9 @@ std::FILE* open_output(ArgList& args) {
         slot.close_stream();
         slot.flags &= static_cast<unsigned char>(~RedirectSlot::pipe);
         if (slot.target == nullptr) return nullptr; // "1>&2": no file name to open
-        std::unique_ptr<char[]> name(new char[slot.target_length + 1]);
-        unquote_target(slot, name.get());
+        const std::string name = target_name(slot);
         std::fflush(stdout);
-        slot.stream = sys_fopen(name.get(), (slot.flags & RedirectSlot::append) ? "a" : "w");
+        slot.stream = sys_fopen(name.c_str(), (slot.flags & RedirectSlot::append) ? "a" : "w");
         return slot.stream;
     }
     if (args.separator == sep_pipe || args.separator == sep_pipe_both) {
@@ -181,6 +167,40 @@ std::FILE* open_output(ArgList& args) {
         return slot.stream;
     }
     return stdout;
+}
+
+namespace {
+
+// A write of a built-in failed: the command, the file when there is one, and the reason.
+void report_write_failure(APIRET reason, const char* command, const char* file) {
+    const MessageCode code = reason == ERROR_DISK_FULL ? msg_disk_full : msg_cannot_write_output;
+    if (file != nullptr)
+        report(code, command, file);
+    else
+        report(code, command);
+}
+
+} // namespace
+
+bool close_output(ArgList& args, const char* command) {
+    RedirectSlot& slot = args.redirections[1];
+    bool written = true;
+    if (slot.stream != nullptr) {
+        const bool piped = slot.flags & RedirectSlot::pipe;
+        const std::string name = piped ? std::string() : target_name(slot);
+        const APIRET reason = slot.close_stream();
+        // A command that stops reading its input (head, say) loses nothing the user asked for.
+        if (reason != NO_ERROR && !(piped && reason == ERROR_BROKEN_PIPE)) {
+            report_write_failure(reason, command, piped ? nullptr : name.c_str());
+            written = false;
+        }
+    }
+    const APIRET reason = sys_write_status(stdout);
+    if (reason != NO_ERROR && reason != ERROR_BROKEN_PIPE) {
+        report_write_failure(reason, command, nullptr);
+        written = false;
+    }
+    return written;
 }
 
 } // namespace vosku

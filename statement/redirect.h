@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "platform/os2_types.h"
+
 namespace vosku {
 
 class ArgList;
@@ -28,8 +30,9 @@ struct RedirectSlot {
     // True when the slot names neither a target nor a duplication.
     bool empty() const { return target == nullptr && duplicate == no_duplicate; }
 
-    // Closes the stream (a pipe waits for its command) and clears `stream`.
-    void close_stream();
+    // Flushes and closes the stream (a pipe waits for its command) and clears `stream`. 0, or
+    // the reason a write to it failed (platform/files.h, sys_write_status).
+    APIRET close_stream();
 
     // close_stream(), then forgets target, length, flags and duplication.
     void reset();
@@ -39,8 +42,13 @@ struct RedirectSlot {
 // advances the cursor. Returns 0, or -1 (and sets args.parse_error) when the target is missing.
 [[nodiscard]] int parse_redirection(ArgList& args);
 
+// Raises Noclobber when the `noclobber` option is on and the slot's plain ">" target (neither
+// ">>" nor ">!") names an existing file other than the null device.
+void check_noclobber(const RedirectSlot& slot);
+
 // Appends the statement's redirections in canonical form (" <in", " 1>out ", " 2>>err ",
-// " 2>&1 "). With `noclobber` on, an existing plain ">" target (as typed) raises Noclobber.
+// " 2>&1 "), each target as typed but so that the command processor reads the name the shell
+// reads (base/redirect_target.h). Checks the output and error targets with check_noclobber.
 void append_redirections(const ArgList& args, StrBuffer& out);
 
 // The stream a built-in writes its normal output to: the redirected file, a pipe into the rest of
@@ -49,8 +57,14 @@ void append_redirections(const ArgList& args, StrBuffer& out);
 // stream opened first. A file named as the null device (NUL) is the null device.
 std::FILE* open_output(ArgList& args);
 
-// Copies the slot's target into `buffer` (target_length + 1 bytes) without its double quotes; two
-// double quotes in a row give one. Double-byte characters are copied whole.
+// After a built-in ran: flushes and closes the stream open_output gave it (a pipe waits for its
+// command), and flushes standard output. A write to either that failed is reported (error 42 for
+// a full disk, else 41) with the command's name and, for a file, the file's; the result is then
+// false. A pipe whose reader stopped reading is no failure.
+[[nodiscard]] bool close_output(ArgList& args, const char* command);
+
+// Copies the file name the slot's target gives (base/redirect_target.h: quotes and escaping
+// carets removed, double-byte characters whole) into `buffer`, of target_length + 1 bytes.
 void unquote_target(const RedirectSlot& slot, char* buffer);
 
 } // namespace vosku

@@ -37,6 +37,12 @@ TEST_F(AppendRedirections, CanonicalForm) {
         {"a <in 2>e >o", " <in 1>o  2>e "},
         {"a >&all", " 1>all  2>&1 "},
         {"a > \"x y\"", " 1>\"x y\" "},
+        {"sort <in>out", " <in 1>out "},
+        // A quote left open is closed and a caret with nothing to escape is dropped, so that the
+        // blank after the target ends it for the command processor too.
+        {"a >\"x y", " 1>\"x y\" "},
+        {"a >x^", " 1>x "},
+        {"a > ^", " 1>\"\" "},
         {"a b", ""},
     };
     for (const Case& c : cases)
@@ -54,22 +60,24 @@ TEST_F(AppendRedirections, NoclobberRefusesOnlyPlainOutputToAnExistingFile) {
     EXPECT_THROW(canonical("a 2>redirect_test_existing"), Noclobber);
     EXPECT_NO_THROW(canonical("a >>redirect_test_existing"));
     EXPECT_NO_THROW(canonical("a >!redirect_test_existing"));
-    EXPECT_NO_THROW(canonical("a >\"redirect_test_existing\"")); // checked as typed
+    // The name is checked as the command processor reads it, quotes and carets removed.
+    EXPECT_THROW(canonical("a >\"redirect_test_existing\""), Noclobber);
+    EXPECT_THROW(canonical("a >^redirect_test_existing"), Noclobber);
+    EXPECT_THROW(canonical("a <in>redirect_test_existing"), Noclobber);
     EXPECT_NO_THROW(canonical("a >redirect_test_missing"));
     option_noclobber = 0;
     EXPECT_NO_THROW(canonical("a >redirect_test_existing"));
     option_noclobber = saved;
 }
 
-TEST(UnquoteTarget, DropsQuotesKeepsDoubledOnes) {
+TEST(UnquoteTarget, DropsQuotesAndEscapingCarets) {
     struct Case {
         const char* line;
         const char* want;
     } cases[] = {
-        {"a >\"x y\"", "x y"},
-        {"a >p\"\"q", "p\"q"},
-        {"a >plain", "plain"},
-        {"a >\"a\"b", "ab"},
+        {"a >\"x y\"", "x y"}, {"a >\"p\"\"q\"", "p\"q"}, // doubled inside quotes: one
+        {"a >p\"\"q", "pq"},                              // outside: an empty quoted stretch
+        {"a >plain", "plain"}, {"a >\"a\"b", "ab"},       {"a >^^x^&y", "^x&y"},
     };
     for (const Case& c : cases) {
         ArgList args(c.line);
