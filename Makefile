@@ -63,11 +63,18 @@ check-package:
 	BUILD=$(BUILD) .ci/check-package
 
 # What the benchmarks need besides the build.
-BENCH_DEPS := hyperfine python3
+BENCH_DEPS := hyperfine python3 valgrind
 
+# Every benchmark, the new build against the baseline commit of bench/BASELINE (built in a git
+# worktree under $(BUILD)); BENCH_BASELINE=none measures the new build alone.
+BENCH_BASELINE ?=
 bench: build
 	@$(MAKE) deps DEPS="$(BENCH_DEPS)"
-	bench/run $(BUILD)
+	@if [ "$(BENCH_BASELINE)" = none ]; then \
+	  bench/run $(BUILD); \
+	else \
+	  bench/run $(BUILD) "$$(bench/baseline $(BUILD))"; \
+	fi
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-sanitize
