@@ -217,42 +217,63 @@ Substitution substitute(const char* line, const std::string& var, const LoopValu
     return Substitution::ok;
 }
 
+// A body: lines and, for each, how far below it the end line of the foreach it starts stands.
+// A nested loop's body is a stretch of its outer loop's, so no line is copied for it and the
+// memory of a deep nest grows with its depth only.
+struct BodyView {
+    const char* const* lines = nullptr;
+    // For a line that starts a nested foreach, the distance to the line that ends it (the size of
+    // the rest of the body when no line does); -1 for every other line.
+    const long* nested_span = nullptr;
+    std::size_t count = 0;
+};
+
 struct Loop {
     std::FILE* source;
     bool terminal;
     std::string var;
-    std::vector<HeapString> body;
-    // For a body line that starts a nested foreach, the index of the line that ends it; -1 for
-    // every other line.
-    std::vector<long> nested_end;
+    std::vector<HeapString> read;      // the lines this loop read itself
+    std::vector<const char*> pointers; // `read` as the view's lines
+    std::vector<long> spans;           // the view's nested spans over `read`
+    BodyView body;
 };
 
 // The body of a loop nested in a running body, handed to the foreach that the outer loop's line
 // runs, so that it takes its lines from the outer body instead of reading its command source.
 struct NestedBody {
-    std::vector<const char*> lines;
+    BodyView body;
     const char* end_line;
 };
 const NestedBody* pending_nested = nullptr;
 
-// Pairs each nested foreach line of the body with the end line that closes it. The body holds
-// only the end lines of nested loops: the first end line at depth 0 ended the collection (end
-// lines are told as the collection told them: from a stream, leading blanks allowed). A loop
-// left open by the end of input takes the rest of the body (its end is the body's size).
+// foreach commands running now, one inside the body of another; one more than the limit is
+// refused, so a deep nest cannot exhaust the stack.
+int nesting = 0;
+constexpr int nesting_limit = 32;
+
+// Pairs each nested foreach line of the lines read with the end line that closes it. The body
+// holds only the end lines of nested loops: the first end line at depth 0 ended the collection
+// (end lines are told as the collection told them: from a stream, leading blanks allowed). A
+// loop left open by the end of input takes the rest of the body.
 void match_nested(Loop& loop) {
-    loop.nested_end.assign(loop.body.size(), -1);
+    const std::size_t count = loop.read.size();
+    loop.pointers.clear();
+    for (const HeapString& line : loop.read)
+        loop.pointers.push_back(line.get());
+    loop.spans.assign(count, -1);
     std::vector<std::size_t> open;
-    for (std::size_t i = 0; i < loop.body.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         const char* start;
-        if (is_foreach_line(loop.body[i].get())) {
+        if (is_foreach_line(loop.pointers[i])) {
             open.push_back(i);
-        } else if (!open.empty() && is_end_line(loop.body[i].get(), !loop.terminal, &start)) {
-            loop.nested_end[open.back()] = static_cast<long>(i);
+        } else if (!open.empty() && is_end_line(loop.pointers[i], !loop.terminal, &start)) {
+            loop.spans[open.back()] = static_cast<long>(i - open.back());
             open.pop_back();
         }
     }
     for (std::size_t i : open)
-        loop.nested_end[i] = static_cast<long>(loop.body.size());
+        loop.spans[i] = static_cast<long>(count - i);
+    loop.body = BodyView{loop.pointers.data(), loop.spans.data(), count};
 }
 
 // One pass over the body with the loop variable at `value`. False when the loop must stop;
@@ -268,11 +289,14 @@ bool run_iteration(Loop& loop, const LoopValue& value, int& status) {
         pending_nested = nullptr;
         set_variable(loop.var.c_str(), had_value ? remembered.c_str() : nullptr);
     });
-    for (std::size_t i = 0; i < loop.body.size(); ++i) {
-        const HeapString& line = loop.body[i];
-        const long nested_end = loop.nested_end[i];
+    const BodyView& body = loop.body;
+    for (std::size_t i = 0; i < body.count; ++i) {
+        const char* line = body.lines[i];
+        // The nested loop this line starts takes the lines up to its end line.
+        const long span = body.nested_span[i];
+        const std::size_t nested_end = span >= 0 ? i + static_cast<std::size_t>(span) : i;
         StrBuffer text;
-        if (substitute(line.get(), loop.var, value, text) != Substitution::ok) {
+        if (substitute(line, loop.var, value, text) != Substitution::ok) {
             status = 1;
             return false;
         }
@@ -288,12 +312,11 @@ bool run_iteration(Loop& loop, const LoopValue& value, int& status) {
             printed_lines->append(command);
             printed_lines->append('\n');
             // A nested loop's lines are its own to substitute: shown as they stand.
-            const long last = std::min(nested_end, static_cast<long>(loop.body.size()) - 1);
-            for (long k = static_cast<long>(i) + 1; nested_end >= 0 && k <= last; ++k) {
-                printed_lines->append(loop.body[static_cast<std::size_t>(k)].get());
+            for (std::size_t k = i + 1; k <= nested_end && k < body.count; ++k) {
+                printed_lines->append(body.lines[k]);
                 printed_lines->append('\n');
             }
-            if (nested_end >= 0) i = static_cast<std::size_t>(nested_end);
+            i = nested_end;
             if (printed_lines->length >= printed_block) flush_printed();
             continue;
         }
@@ -304,15 +327,14 @@ bool run_iteration(Loop& loop, const LoopValue& value, int& status) {
         }
         std::fflush(stdout);
         NestedBody nested;
-        if (nested_end >= 0) {
-            for (long k = static_cast<long>(i) + 1; k < nested_end; ++k)
-                nested.lines.push_back(loop.body[static_cast<std::size_t>(k)].get());
+        if (span >= 0) {
+            nested.body =
+                BodyView{body.lines + i + 1, body.nested_span + i + 1, nested_end - i - 1};
             nested.end_line = "";
-            if (nested_end < static_cast<long>(loop.body.size()))
-                is_end_line(loop.body[static_cast<std::size_t>(nested_end)].get(), true,
-                            &nested.end_line);
+            if (nested_end < body.count)
+                is_end_line(body.lines[nested_end], true, &nested.end_line);
             pending_nested = &nested;
-            i = static_cast<std::size_t>(nested_end);
+            i = nested_end;
         }
         int result = run_line(loop.source, command);
         pending_nested = nullptr;
@@ -348,7 +370,7 @@ void read_body_from_stream(Loop& loop, std::string& end_line) {
         } else if (is_foreach_line(buffer)) {
             ++depth;
         }
-        loop.body.push_back(heap_copy(buffer));
+        loop.read.push_back(heap_copy(buffer));
     }
 }
 
@@ -388,7 +410,7 @@ int read_body_from_terminal(Loop& loop, std::string& end_line) {
         } else if (is_foreach_line(line.get())) {
             ++depth;
         }
-        loop.body.push_back(std::move(line));
+        loop.read.push_back(std::move(line));
     }
 }
 
@@ -445,16 +467,23 @@ int cmd_foreach(std::FILE* source, ArgList& args) {
         // A loop inside a running body: its lines come from that body.
         const NestedBody* nested = pending_nested;
         pending_nested = nullptr;
-        for (const char* line : nested->lines)
-            loop.body.push_back(heap_copy(line));
+        loop.body = nested->body;
         end_line = nested->end_line;
     } else if (loop.terminal) {
         int status = read_body_from_terminal(loop, end_line);
         if (status != 0) return status;
+        match_nested(loop);
     } else {
         read_body_from_stream(loop, end_line);
+        match_nested(loop);
     }
-    match_nested(loop);
+    // Refused only now, so that the body was taken from the command source all the same.
+    if (nesting >= nesting_limit) {
+        report(msg_too_deep, "foreach");
+        return 1;
+    }
+    ++nesting;
+    ScopeGuard count_out([] { --nesting; });
 
     // "end > file" sends the output of the whole loop to that file.
     std::string end_text = end_line.empty() ? std::string("end") : end_line;
