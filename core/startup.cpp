@@ -272,6 +272,9 @@ int vosku_main(int argc, char** argv) {
     transcode_standard_streams();
     arguments_from_host(argc, argv);
     ignore_job_control_signals();
+    // Ctrl-C (or a SIGINT from elsewhere) only sets the flag from the start on: an interrupt
+    // before the first line must not end the shell.
+    install_interrupt_handler(&interrupt_flag);
 
     if (!running_under_os2()) {
         report(msg_dos_vdm, "vosku");

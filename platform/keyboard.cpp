@@ -39,6 +39,7 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vosku {
 namespace {
@@ -128,7 +129,14 @@ void install_handlers() {
     sigemptyset(&resize.sa_mask);
     resize.sa_flags = SA_RESTART;
     ::sigaction(SIGWINCH, &resize, nullptr);
-    const int signals[] = {SIGHUP, SIGTERM, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+    // Every signal whose default action ends the process, the real-time ones included; one the
+    // shell handles or ignores itself (SIGINT, SIGQUIT, SIGPIPE) keeps its disposition.
+    std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP,   SIGABRT,
+                                SIGBUS,  SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2,   SIGPIPE,
+                                SIGALRM, SIGTERM, SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF,
+                                SIGIO,   SIGSYS,  SIGSTKFLT, SIGPWR};
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s)
+        signals.push_back(s);
     for (int s : signals) {
         struct sigaction old_action;
         if (::sigaction(s, nullptr, &old_action) != 0) continue;

@@ -24,8 +24,10 @@ struct ResizeHandler {
 // this call is not reported to it: the caller takes the size it needs when it starts drawing.
 ResizeHandler kbd_set_resize_handler(ResizeHandler handler);
 
-// Arranges for the terminal to be put back at exit and when a fatal signal ends the shell: its
-// mode and, after take_terminal (console.h), its foreground group. kbd_char_in does it itself.
+// Arranges for the terminal to be put back at exit and when a signal ends the shell (any whose
+// default action ends a process and that the shell neither handles nor ignores; the shell then
+// ends as that signal ends it): its mode and, after take_terminal (console.h), its foreground
+// group. kbd_char_in does it itself.
 void kbd_restore_at_exit();
 
 // Puts the terminal back into the mode it had before kbd_char_in, flushing standard output

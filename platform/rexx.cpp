@@ -32,6 +32,52 @@ struct Regina {
     decltype(&::RexxFreeMemory) free = nullptr;
 };
 
+// Regina installs handlers of its own for these signals when it first registers anything (Ctrl-C
+// then halts the running program) and leaves them behind. Outside the interpreter the shell's
+// handlers are in place: a keeper puts them back when it ends, and Regina's, taken when it
+// installed them, are in place only while a program runs.
+constexpr int kept_count = 3;
+constexpr int kept_signals[kept_count] = {SIGHUP, SIGINT, SIGTERM};
+struct sigaction interpreter_actions[kept_count];
+bool interpreter_action_known[kept_count] = {};
+
+class SignalKeeper {
+public:
+    SignalKeeper() {
+        for (int i = 0; i < kept_count; ++i)
+            ::sigaction(kept_signals[i], nullptr, &saved[i]);
+    }
+    ~SignalKeeper() {
+        take_interpreter_handlers();
+        for (int i = 0; i < kept_count; ++i)
+            ::sigaction(kept_signals[i], &saved[i], nullptr);
+    }
+    SignalKeeper(const SignalKeeper&) = delete;
+    SignalKeeper& operator=(const SignalKeeper&) = delete;
+
+    // Puts the handlers that the interpreter installed earlier in place until the keeper ends.
+    void use_interpreter_handlers() {
+        take_interpreter_handlers();
+        for (int i = 0; i < kept_count; ++i)
+            if (interpreter_action_known[i])
+                ::sigaction(kept_signals[i], &interpreter_actions[i], nullptr);
+    }
+
+private:
+    // Remembers a handler that differs from the shell's: the interpreter installed it.
+    void take_interpreter_handlers() {
+        for (int i = 0; i < kept_count; ++i) {
+            struct sigaction now;
+            if (::sigaction(kept_signals[i], nullptr, &now) != 0) continue;
+            if (now.sa_handler == saved[i].sa_handler) continue;
+            interpreter_actions[i] = now;
+            interpreter_action_known[i] = true;
+        }
+    }
+
+    struct sigaction saved[kept_count];
+};
+
 template <class Function> bool find_entry(void* library, const char* name, Function& entry) {
     entry = reinterpret_cast<Function>(::dlsym(library, name));
     return entry != nullptr;
@@ -42,6 +88,7 @@ template <class Function> bool find_entry(void* library, const char* name, Funct
 const Regina* regina() {
     static Regina entries;
     static const bool loaded = [] {
+        const SignalKeeper keeper; // whatever loading the library installs
         const char* const names[] = {VOSKU_REGINA_LIBRARY, "libregina.so.3", "libregina.so"};
         void* library = nullptr;
         for (const char* name : names) {
@@ -56,27 +103,6 @@ const Regina* regina() {
     }();
     return loaded ? &entries : nullptr;
 }
-
-// Regina installs handlers of its own for these signals when a program starts (Ctrl-C halts the
-// program) and leaves them behind; the shell's are put back when the program ends.
-class SignalKeeper {
-public:
-    SignalKeeper() {
-        for (int i = 0; i < count; ++i)
-            ::sigaction(signals[i], nullptr, &saved[i]);
-    }
-    ~SignalKeeper() {
-        for (int i = 0; i < count; ++i)
-            ::sigaction(signals[i], &saved[i], nullptr);
-    }
-    SignalKeeper(const SignalKeeper&) = delete;
-    SignalKeeper& operator=(const SignalKeeper&) = delete;
-
-private:
-    static constexpr int count = 3;
-    static constexpr int signals[count] = {SIGHUP, SIGINT, SIGTERM};
-    struct sigaction saved[count];
-};
 
 // Gives a handler's result back to the interpreter: in place when it wrote into the offered
 // buffer, copied into it when its own text fits, otherwise into storage the interpreter frees.
@@ -197,6 +223,7 @@ unsigned long rexx_register_environment(const char* name, RexxCommandHandler han
     if (!environments[slot].name.empty()) return RXSUBCOM_DUP;
     environments[slot].name = name;
     environments[slot].handler = handler;
+    const SignalKeeper keeper;
     const unsigned long code = regina()->register_environment(name, command_entries[slot], nullptr);
     if (code != RXSUBCOM_OK && code != RXSUBCOM_DUP) environments[slot] = EnvironmentSlot();
     return code;
@@ -207,6 +234,7 @@ unsigned long rexx_register_function(const char* name, RexxFunctionHandler handl
     for (const FunctionEntry& entry : functions) {
         if (same_name(name, entry.name)) return RXFUNC_DEFINED;
     }
+    const SignalKeeper keeper;
     const unsigned long code = regina()->register_function(name, function_entry);
     if (code == RXFUNC_OK) functions.push_back(FunctionEntry{name, handler});
     return code;
@@ -234,7 +262,8 @@ long rexx_start(int count, const RexxString* arguments, const char* program,
     out.strptr = result->pointer;
     out.strlength = result->length;
     SHORT code = 0;
-    const SignalKeeper keeper;
+    SignalKeeper keeper;
+    keeper.use_interpreter_handlers();
     // The programs the interpreter starts itself (ADDRESS SYSTEM, external routines found along
     // PATH) see the process environment: in host form while the program runs.
     const EnvironmentForm host_form(true);

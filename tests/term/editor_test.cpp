@@ -280,5 +280,29 @@ TEST(TermMode, RawOnlyWhileAKeyIsAwaited) {
     EXPECT_TRUE(t.in_line_mode());
 }
 
+// Every signal whose default action ends the shell ends it the way that signal does, with the
+// terminal back in the user's mode; an interrupt before the first line only sets the flag.
+TEST(TermMode, FatalSignalsGiveTheTerminalBack) {
+    TermSetup s;
+    s.args = {"-f", "-q"};
+    s.env = {"VOSKUPROMPT=vz: "};
+    {
+        Terminal t(s);
+        ASSERT_TRUE(t.wait_for("vz:")) << t.screen();
+        t.send_signal(SIGINT);
+        t.type("echo still here\r");
+        EXPECT_TRUE(t.cursor_rows_are({"vz: echo still here", "still here", "vz:"}));
+    }
+    for (int signal_number : {SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGRTMIN + 1}) {
+        SCOPED_TRACE(signal_number);
+        Terminal t(s);
+        t.type("abc");
+        ASSERT_FALSE(t.in_line_mode());
+        t.send_signal(signal_number);
+        EXPECT_EQ(t.wait_exit(), 128 + signal_number);
+        EXPECT_TRUE(t.in_line_mode());
+    }
+}
+
 } // namespace
 } // namespace vosku_test

@@ -83,5 +83,27 @@ TEST(TermSource, InterruptHaltsEveryRexxProgram) {
     EXPECT_EQ(t.wait_exit(), 0) << t.screen();
 }
 
+// The interpreter's own Ctrl-C handling lasts only while a program runs: after one, Ctrl-C during
+// a loop of built-ins still stops the loop (it goes on to its next word when the shell's flag is
+// not set).
+TEST(TermSource, InterruptStopsBuiltinsAfterARexxProgram) {
+    TermSetup s;
+    s.args = {"-f", "-q"};
+    s.env = {"VOSKUPROMPT=vz: "};
+    s.files = {{"hello.cmd", "/* hello */\n"
+                             "say 'hello from rexx'\n"}};
+    Terminal t(s);
+    t.type("source hello\r");
+    ASSERT_TRUE(t.wait_for("hello from rexx")) << t.screen();
+    t.type("foreach -i i 1 2 3 4 5 6 7 8 9\r"
+           "echo round $i\r"
+           "sleep 3\r"
+           "end\r");
+    ASSERT_TRUE(t.wait_for("round 1")) << t.screen();
+    t.type("\x03");
+    ASSERT_TRUE(t.wait_for("Ctrl-C Hit.")) << t.screen();
+    EXPECT_EQ(t.screen().find("round 2"), std::string::npos) << t.screen();
+}
+
 } // namespace
 } // namespace vosku_test
