@@ -8,15 +8,28 @@
 #include "builtins/misc_words.h"
 #include "platform/codepage.h"
 #include "platform/process.h"
+#include "session/session_state.h"
 #include "statement/arglist.h"
 
 namespace vosku {
+
+namespace {
+
+// Runs the command processor; a start that failed is reported and is status 1.
+int spawn_command_processor(const char* const* argv) {
+    const int status = sys_spawn("cmd.exe", argv);
+    if (status != -1) return status;
+    report_command_processor_failure();
+    return 1;
+}
+
+} // namespace
 
 int cmd_chcp(std::FILE*, ArgList& args) {
     std::fflush(stdout);
     if (args.count < 2) {
         const char* argv[] = {"cmd", "/C", "chcp", nullptr};
-        return sys_spawn("cmd.exe", argv);
+        return spawn_command_processor(argv);
     }
     char page[32];
     copy_word(args, 1, page, sizeof page, copy_plain);
@@ -24,7 +37,7 @@ int cmd_chcp(std::FILE*, ArgList& args) {
     if (value == 0) return 0;
     const char* argv[] = {"cmd", "/C", "chcp", page, nullptr};
     // The command processor says why it refused a page; its status tells the line.
-    const int status = sys_spawn("cmd.exe", argv);
+    const int status = spawn_command_processor(argv);
     if (status == 0) {
         DosSetProcessCp(static_cast<ULONG>(value));
         build_char_tables();

@@ -56,7 +56,10 @@ int cmd_mode(std::FILE*, ArgList& args) {
     copy_rest_of(args, 0, statement, sizeof statement, copy_quoted);
     const char* argv[] = {"CMD", "/C", statement, nullptr};
     // The system's MODE says what it refused; its status tells the line.
-    return sys_spawn(command_processor_path(), argv);
+    const int status = sys_spawn(command_processor_path(), argv);
+    if (status != -1) return status;
+    report_command_processor_failure();
+    return 1;
 }
 
 } // namespace vosku

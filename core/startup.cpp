@@ -224,10 +224,30 @@ void run_startup_script() {
     sys_fclose(script);
 }
 
+// COMSPEC names the command processor wherever the shell and its programs go later: the path
+// found (relative when PATH holds "." or a relative entry) is made absolute, with "\"
+// separators and the letter case of the disk. One that does not fit stays as found.
+void absolute_command_path(char* buffer, std::size_t size) {
+    char full[comspec_path_size];
+    if (sys_fullpath(full, buffer, sizeof full) != NO_ERROR) return;
+    const std::size_t length = std::strlen(full);
+    if (length >= size) return;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (is_lead_byte(full[i]) && full[i + 1] != '\0')
+            ++i;
+        else if (full[i] == '/')
+            full[i] = '\\';
+    }
+    std::memcpy(buffer, full, length + 1);
+}
+
 // Step 6: CMD.EXE along PATH; else the cmd.exe installed next to this program, so that a shell
 // started by its full path from an installation directory that is not on PATH still runs.
 bool find_command_processor(char* buffer, std::size_t size) {
-    if (search_command("CMD.EXE", "PATH", buffer, size) != kind_not_found) return true;
+    if (search_command("CMD.EXE", "PATH", buffer, size) != kind_not_found) {
+        absolute_command_path(buffer, size);
+        return true;
+    }
     std::string self = self_path();
     std::size_t slash = self.rfind('/');
     if (slash == std::string::npos) return false;

@@ -9,6 +9,7 @@
 #include "base/quote_cursor.h"
 #include "base/text.h"
 #include "platform/process.h"
+#include "session/session_state.h"
 #include "shellstate/aliases.h"
 #include "shellstate/rewrite.h"
 
@@ -44,7 +45,10 @@ void substitute(const char* command, StrBuffer& out, bool in_quotes) {
 
     std::fflush(stdout);
     std::FILE* pipe = sys_popen(rewritten.get(), "rt");
-    if (pipe == nullptr) return;
+    if (pipe == nullptr) {
+        report_command_processor_failure();
+        return;
+    }
     bool in_space = false;
     int c;
     while (out.length <= output_limit && (c = std::getc(pipe)) != EOF) {

@@ -131,7 +131,11 @@ int run_with_command_processor(const char* line) {
     std::fflush(stdout);
     std::fflush(stderr);
     const char* argv[] = {command_processor_path(), "/C", line, nullptr};
-    return sys_spawn(command_processor_path(), argv);
+    const int status = sys_spawn(command_processor_path(), argv);
+    if (status != -1) return status;
+    // Not started at all (not executable, the line or the environment over the host's limit).
+    report_command_processor_failure();
+    return 1;
 }
 
 namespace {

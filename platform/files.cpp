@@ -406,10 +406,15 @@ APIRET search_program(const char* name, std::string& os2) {
                              .test = ProgramTest::executable};
     const bool has_directory_part = std::strpbrk(name, "\\/:") != nullptr;
     FoundProgram found;
-    if (!find_program({name, has_directory_part, ends_with_exe(name), sys_getenv("PATH")}, rules,
-                      found))
-        return ERROR_FILE_NOT_FOUND;
     ResolvedPath resolved;
+    if (!find_program({name, has_directory_part, ends_with_exe(name), sys_getenv("PATH")}, rules,
+                      found)) {
+        // A program named by its path that is there but may not be run.
+        if (has_directory_part && resolve_path(name, true, resolved) == NO_ERROR &&
+            ::access(resolved.host.c_str(), F_OK) == 0)
+            return ERROR_ACCESS_DENIED;
+        return ERROR_FILE_NOT_FOUND;
+    }
     if (resolve_path(found.os2.c_str(), true, resolved) == NO_ERROR)
         os2 = os2_form(resolved, '\\');
     else

@@ -15,6 +15,10 @@ namespace vosku {
 // layer that returns no code of its own.
 APIRET sys_last_error();
 
+// The host's description of that failure ("Permission denied", "Argument list too long"), as
+// the host said it when it gave the reason, else for the code.
+const char* sys_last_error_text();
+
 // True when `path` names the null device: "NUL", "\DEV\NUL" or "/dev/null" (ASCII letters in
 // any case, either separator, "nul" or "null" as the last name). Nothing of that name is looked
 // up or created: opening it gives the host's null device.

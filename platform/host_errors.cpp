@@ -2,6 +2,8 @@
 #include "platform/host_errors.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/files.h"
 
@@ -9,6 +11,49 @@ namespace vosku {
 namespace {
 
 APIRET last_error = NO_ERROR;
+// The host's error number behind last_error, when it came from one; 0 otherwise.
+int last_errno = 0;
+
+// A host error number that stands for an OS/2 result code, for its description.
+int errno_of(APIRET code) {
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+        return ENOENT;
+    case ERROR_ACCESS_DENIED:
+        return EACCES;
+    case ERROR_NOT_ENOUGH_MEMORY:
+        return ENOMEM;
+    case ERROR_TOO_MANY_OPEN_FILES:
+        return EMFILE;
+    case ERROR_INVALID_EXE_SIGNATURE:
+        return ENOEXEC;
+    case ERROR_FILENAME_EXCED_RANGE:
+        return ENAMETOOLONG;
+    case ERROR_DISK_FULL:
+        return ENOSPC;
+    case ERROR_FILE_EXISTS:
+        return EEXIST;
+    case ERROR_DIR_NOT_EMPTY:
+        return ENOTEMPTY;
+    case ERROR_SHARING_VIOLATION:
+        return EBUSY;
+    case ERROR_INVALID_PARAMETER:
+        return EINVAL;
+    case ERROR_INVALID_HANDLE:
+        return EBADF;
+    case ERROR_NOT_SAME_DEVICE:
+        return EXDEV;
+    case ERROR_NOT_READY:
+    case ERROR_WRITE_FAULT:
+        return EIO;
+    case ERROR_BROKEN_PIPE:
+        return EPIPE;
+    default:
+        return 0;
+    }
+}
 
 } // namespace
 
@@ -65,11 +110,26 @@ APIRET api_from_errno(int error, APIRET missing) {
 
 APIRET set_last_error(APIRET code) {
     last_error = code;
+    last_errno = 0;
     return code;
+}
+
+APIRET set_last_errno(int error, APIRET missing) {
+    last_error = api_from_errno(error, missing);
+    last_errno = error;
+    return last_error;
 }
 
 APIRET sys_last_error() {
     return last_error;
+}
+
+const char* sys_last_error_text() {
+    int error = last_errno != 0 ? last_errno : errno_of(last_error);
+    if (error != 0) return std::strerror(error);
+    static char text[32];
+    std::snprintf(text, sizeof text, "Error %lu", static_cast<unsigned long>(last_error));
+    return text;
 }
 
 } // namespace vosku

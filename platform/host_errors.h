@@ -13,4 +13,8 @@ APIRET api_from_errno(int error, APIRET missing = ERROR_FILE_NOT_FOUND);
 // Records the reason of a failure for sys_last_error(); returns it.
 APIRET set_last_error(APIRET code);
 
+// Records a failure the host gave as an error number: its OS/2 code (returned) and the host's
+// own description for sys_last_error_text().
+APIRET set_last_errno(int error, APIRET missing = ERROR_FILE_NOT_FOUND);
+
 } // namespace vosku

@@ -109,7 +109,7 @@ pid_t start(const std::string& host, std::vector<std::string>& arguments,
     }
     posix_spawnattr_destroy(&attributes);
     if (error != 0) {
-        set_last_error(api_from_errno(error));
+        set_last_errno(error);
         return -1;
     }
     return pid;
@@ -136,9 +136,10 @@ std::vector<PipeChild> pipe_children;
 // The command processor: COMSPEC, else cmd.exe along PATH.
 APIRET command_processor(std::string& host) {
     const char* comspec = sys_getenv("COMSPEC");
-    if (comspec != nullptr && *comspec != '\0' && program_host_path(comspec, host) == NO_ERROR)
-        return NO_ERROR;
-    return program_host_path("cmd.exe", host);
+    if (comspec == nullptr || *comspec == '\0') return program_host_path("cmd.exe", host);
+    const APIRET rc = program_host_path(comspec, host);
+    if (rc == NO_ERROR || program_host_path("cmd.exe", host) == NO_ERROR) return NO_ERROR;
+    return rc; // why COMSPEC could not be run
 }
 
 volatile std::sig_atomic_t* interrupt_target = nullptr;
@@ -171,7 +172,7 @@ std::FILE* sys_popen(const char* command, const char* mode) {
     }
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) {
-        set_last_error(api_from_errno(errno));
+        set_last_errno(errno);
         return nullptr;
     }
     int parent_end = reading ? ends[0] : ends[1];
@@ -193,7 +194,7 @@ std::FILE* sys_popen(const char* command, const char* mode) {
                             ? open_text_stream(parent_end, reading ? "r" : "w", true)
                             : ::fdopen(parent_end, reading ? "r" : "w");
     if (stream == nullptr) {
-        set_last_error(api_from_errno(errno));
+        set_last_errno(errno);
         ::close(parent_end);
         wait_for(pid);
         return nullptr;

@@ -2,9 +2,11 @@
 #include "session/session_state.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/environment.h"
+#include "platform/files.h"
 
 namespace vosku {
 
@@ -31,6 +33,12 @@ void set_command_processor_path(const char* path) {
     std::memcpy(comspec_entry + comspec_prefix_length, path, n);
     comspec_entry[comspec_prefix_length + n] = '\0';
     sys_putenv(comspec_entry);
+}
+
+void report_command_processor_failure() {
+    const char* reason = sys_last_error_text();
+    std::fflush(stdout);
+    std::fprintf(stderr, "vosku: %s: %s\n", command_processor_path(), reason);
 }
 
 } // namespace vosku

@@ -10,6 +10,10 @@ const char* command_processor_path();
 // Sets the command processor path and puts "COMSPEC=" with it into the environment.
 void set_command_processor_path(const char* path);
 
+// Says on the error stream that the command processor could not be started, and the host's
+// reason (the platform's last error): "vosku: C:\bin\cmd.exe: Permission denied".
+void report_command_processor_failure();
+
 // Status of the last line run from the interactive loop; 0 after an empty line.
 extern int last_status;
 
