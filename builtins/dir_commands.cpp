@@ -47,13 +47,25 @@ std::string raw_word(ArgList& args, int index) {
 }
 
 // Changes directory without touching CWD; restores the drive when the change failed after the
-// drive had been switched.
-int change_quietly(const char* path) {
+// drive had been switched. 0, or the reason of the failure.
+APIRET change_quietly(const char* path) {
     char drive = current_drive();
-    if (sys_chdir_drive(path) == 0) return 0;
+    const APIRET rc = sys_chdir_drive(path);
+    if (rc == NO_ERROR) return NO_ERROR;
     // The drive was current a moment ago: going back to it does not fail.
     if (current_drive() != drive) (void)set_current_drive(drive);
-    return 1;
+    return rc;
+}
+
+// Reports a directory that could not be entered: access denied as such, anything else as no
+// such directory. No prefix when `path` is null.
+void report_unreachable(const char* path, APIRET reason) {
+    const MessageCode code =
+        reason == ERROR_ACCESS_DENIED ? msg_access_denied : msg_no_such_directory;
+    if (path == nullptr)
+        report(code);
+    else
+        report(code, path);
 }
 
 int write_pwd(ArgList& args) {
@@ -147,10 +159,10 @@ int change_dir(const char* path) {
         DosError(1);
         if (result == ERROR_INVALID_DRIVE) {
             report(msg_no_drive, path);
-            return 1;
+            return ERROR_INVALID_DRIVE;
         }
     }
-    if (change_quietly(path) != 0) return 1;
+    if (const APIRET rc = change_quietly(path); rc != NO_ERROR) return static_cast<int>(rc);
     update_cwd_variable();
     return 0;
 }
@@ -198,7 +210,8 @@ int cd_core(ArgList& args, unsigned flags) {
     }
 
     std::string target = (flags & CD_PREVIOUS) ? std::string(previous_directory) : words[0];
-    bool done = change_dir(target.c_str()) == 0;
+    const int direct = change_dir(target.c_str());
+    bool done = direct == 0;
 
     if (!done && (flags & CD_PATH)) {
         if (const char* list = get_variable("CDPATH")) {
@@ -241,11 +254,8 @@ int cd_core(ArgList& args, unsigned flags) {
     }
 
     if (!done) {
-        if (words.empty()) {
-            report(msg_no_such_directory);
-        } else {
-            report(msg_no_such_directory, words[0].c_str());
-        }
+        // No search found another way in: the direct change tells why.
+        report_unreachable(words.empty() ? nullptr : words[0].c_str(), static_cast<APIRET>(direct));
         return -1;
     }
     update_cwd_variable();
@@ -346,8 +356,8 @@ namespace {
 // becomes the previous directory. False, with the error reported, when the change fails.
 bool go_to_stack_top(DirStack& stack, const char* before) {
     std::string top = stack.at(1);
-    if (change_dir(top.c_str()) != 0) {
-        report(msg_no_such_directory, top.c_str());
+    if (const int rc = change_dir(top.c_str()); rc != 0) {
+        report_unreachable(top.c_str(), static_cast<APIRET>(rc));
         return false;
     }
     set_previous_directory(before);
@@ -400,8 +410,8 @@ int cmd_pushd(std::FILE*, ArgList& args) {
             report(msg_no_current_directory);
             return 1;
         }
-        if (change_dir(entry.c_str()) != 0) {
-            report(msg_no_such_directory, entry.c_str());
+        if (const int rc = change_dir(entry.c_str()); rc != 0) {
+            report_unreachable(entry.c_str(), static_cast<APIRET>(rc));
             return 1;
         }
         set_previous_directory(before);

@@ -18,7 +18,8 @@ inline constexpr unsigned CD_SHORT_PREFIX = 4;    // as above, prefix only
 inline constexpr unsigned CD_PREVIOUS = 8;        // the target is previous_directory
 
 // Changes drive (when `path` has one, which must exist: else error 0 with prefix `path`) and
-// directory; sets CWD on success. 0 on success, non-zero on failure.
+// directory; sets CWD on success. 0 on success, else the reason (ERROR_ACCESS_DENIED,
+// ERROR_PATH_NOT_FOUND, ERROR_INVALID_DRIVE...).
 [[nodiscard]] int change_dir(const char* path);
 
 // The cd search over the arguments of `args` (options -p -s -t -, directory words) with `flags`

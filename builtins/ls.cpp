@@ -49,7 +49,8 @@ struct Ls {
     bool long_name = false; // asks for .LONGNAME (not shown)
     int comment_style = 0;  // asks for .COMMENTS, style 1 or 2 (not shown)
     int sort_mode = sort_name;
-    Stamp reference; // the local date and time when this ls started
+    bool failed = false; // a name or a directory could not be listed: status 1
+    Stamp reference;     // the local date and time when this ls started
     int page_lines = 0;
     int line_chars = 0;
     // Device and inode of each directory a recursive listing is inside, outermost first, so that
@@ -382,6 +383,12 @@ void list_directory(Ls& ls, const char* dir) {
         scan.query_ea_size = ls.long_format; // only the long format shows it
         scan.names_only = names_suffice(ls);
         scan.open_directory(dir, all_file_attributes);
+        if (scan.last_result == ERROR_ACCESS_DENIED) {
+            // Its heading is out already; the listing says why nothing follows it.
+            std::fflush(ls.out);
+            report(msg_access_denied, dir);
+            ls.failed = true;
+        }
         for (; scan.valid() && !stopped(ls); scan.next()) {
             FileEntry* e = entry_from_scan(scan);
             if (e == nullptr) throw MallocError();
@@ -682,7 +689,7 @@ int ls_main(int argc, char** argv, std::FILE* out) {
 
     FileList files;
     FileList directories;
-    bool failed = false;
+    bool& failed = ls.failed;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (arg[0] == '-' && arg[1] == '-') {
