@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cmdproc/line_parser.h"
+
 namespace vosku::cmdproc {
 
 // What SETLOCAL saves and ENDLOCAL puts back.
@@ -53,7 +55,8 @@ std::string substitute_batch_line(std::string_view line, const std::vector<std::
                                   std::string_view all_args, const VariableLookup& lookup);
 
 // Quotes a word for a command line when it holds blanks, quotes or bytes that separate or
-// redirect, so that the line parser gives the word back unchanged.
-std::string quote_word(std::string_view word);
+// redirect, so that the line parser gives the word back unchanged; `lead` tells the double-byte
+// characters, kept whole as the parser keeps them.
+std::string quote_word(std::string_view word, const LeadBytes& lead);
 
 } // namespace vosku::cmdproc

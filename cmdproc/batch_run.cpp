@@ -29,7 +29,7 @@ std::string_view trim_front(std::string_view text) {
 // Reads the file into the frame: its lines (up to a Ctrl-Z, which old editors put at the end)
 // and its arguments, quoted for the lines they are put into.
 bool load_batch(BatchFrame& frame, const std::string& host_path,
-                const std::vector<std::string>& args) {
+                const std::vector<std::string>& args, const LeadBytes& lead) {
     frame.host_path = host_path;
     if (!read_host_file(host_path.c_str(), frame.content, std::string::npos)) return false;
     frame.content = from_host(std::move(frame.content));
@@ -42,7 +42,7 @@ bool load_batch(BatchFrame& frame, const std::string& host_path,
         pos = end + 1;
     }
     for (std::size_t i = 0; i < args.size(); ++i) {
-        frame.args.push_back(quote_word(args[i]));
+        frame.args.push_back(quote_word(args[i], lead));
         if (i == 0) continue;
         if (i > 1) frame.all_args += ' ';
         frame.all_args += frame.args.back();
@@ -106,7 +106,7 @@ int Processor::run_batch(const Program& program, const std::vector<std::string>&
     int status = 1;
     for (;;) {
         BatchFrame frame;
-        if (!load_batch(frame, path, arguments)) {
+        if (!load_batch(frame, path, arguments, lead_bytes())) {
             std::fflush(stdout);
             std::fputs("SYS0002: The system cannot find the file specified.\n", stderr);
             status = 1;
@@ -145,7 +145,7 @@ int Processor::run_extproc(const BatchFrame& frame, std::string_view rest,
         command.words.push_back(Word{args[i]});
     for (const Word& w : command.words) {
         if (!command.text.empty()) command.text += ' ';
-        command.text += quote_word(w.text);
+        command.text += quote_word(w.text, lead_bytes());
         if (command.name_end == 0) command.name_end = command.text.size();
     }
     return run_called(command);

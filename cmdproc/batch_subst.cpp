@@ -42,13 +42,26 @@ std::string substitute_batch_line(std::string_view line, const std::vector<std::
     return out;
 }
 
-std::string quote_word(std::string_view word) {
-    if (!word.empty() && word.find_first_of(" \t\"&|<>^") == std::string_view::npos)
-        return std::string(word);
+std::string quote_word(std::string_view word, const LeadBytes& lead) {
+    // The second byte of a double-byte character is never a quote or a separator, as the line
+    // parser reads it.
+    bool plain = !word.empty();
+    for (std::size_t i = 0; plain && i < word.size(); ++i) {
+        if (lead.is_lead[static_cast<unsigned char>(word[i])] && i + 1 < word.size())
+            ++i;
+        else if (std::string_view(" \t\"&|<>^").find(word[i]) != std::string_view::npos)
+            plain = false;
+    }
+    if (plain) return std::string(word);
     std::string out = "\"";
-    for (char c : word) {
-        if (c == '"') out += '"';
-        out += c;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if (lead.is_lead[static_cast<unsigned char>(word[i])] && i + 1 < word.size()) {
+            out += word[i];
+            out += word[++i];
+            continue;
+        }
+        if (word[i] == '"') out += '"';
+        out += word[i];
     }
     out += '"';
     return out;

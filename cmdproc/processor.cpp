@@ -431,7 +431,7 @@ long Processor::start_command(const Command& command, std::size_t first_word, bo
         program = Program{Program::binary, self_path()};
         args = {"cmd.exe", "/C"};
         for (const Word& w : words)
-            args.push_back(to_host_text(quote_word(w.text)));
+            args.push_back(to_host_text(quote_word(w.text, lead_)));
     }
     std::vector<char*> argv = pointers_to(args);
     HostEnvironment env;

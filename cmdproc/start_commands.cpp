@@ -41,7 +41,7 @@ int start_in_terminal(Processor& processor, const Command& command, std::size_t 
     std::string line;
     for (std::size_t i = first; i < command.words.size(); ++i) {
         if (!line.empty()) line += ' ';
-        line += quote_word(command.words[i].text);
+        line += quote_word(command.words[i].text, processor.lead_bytes());
     }
     launch.words.push_back(Word{"-e", false});
     launch.words.push_back(Word{self_path(), false});
