@@ -1,4 +1,4 @@
-# Wraps the CMake build: make deps | run | test | test-sanitize | install | package |
+# Wraps the CMake build: make deps | run | test | test-sanitize | fuzz | install | package |
 # check-package | bench | clean
 BUILD ?= build
 PREFIX ?= /usr/local
@@ -9,11 +9,16 @@ JOBS ?= $(shell nproc)
 # The build tool's "Entering directory" lines say nothing here.
 MAKEFLAGS += --no-print-directory
 
-# Debian packages the build, the tests and `make package` need.
+# Debian packages the build, the tests, the fuzz targets (Clang and its libFuzzer) and
+# `make package` need.
 DEPS := cmake g++ make pkg-config libgtest-dev libgmock-dev googletest libvterm-dev \
-        regina-rexx libregina3-dev dash bash diffutils groff-base dpkg-dev
+        regina-rexx libregina3-dev dash bash diffutils groff-base dpkg-dev clang libclang-rt-dev
 
-.PHONY: deps configure build run test test-sanitize install package check-package bench clean
+# `make fuzz` runs each fuzz target for FUZZ_SECONDS, built with Clang in $(BUILD)-fuzz.
+FUZZ_SECONDS ?= 60
+FUZZ_BUILD = $(BUILD)-fuzz
+
+.PHONY: deps configure build run test test-sanitize fuzz install package check-package bench clean
 
 deps:
 	@missing=""; \
@@ -45,8 +50,23 @@ run: configure
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The tests built with the sanitizers, then a short run of every fuzz target where Clang is.
 test-sanitize:
 	$(MAKE) test BUILD=$(BUILD)-sanitize CMAKE_FLAGS="$(CMAKE_FLAGS) -DVOSKU_SANITIZE=ON"
+	@if command -v clang++ >/dev/null 2>&1; then \
+	  $(MAKE) fuzz FUZZ_SECONDS=3; \
+	else \
+	  echo "clang++ not found: the fuzz targets are not run"; \
+	fi
+
+# The fuzz targets of fuzz/ (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer), each run
+# for FUZZ_SECONDS; a finding fails (fuzz/run says where its input and log are).
+fuzz: deps
+	@if [ ! -f $(FUZZ_BUILD)/CMakeCache.txt ]; then \
+	  CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DVOSKU_FUZZ=ON; \
+	fi
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 # `make install DESTDIR=/tmp/stage PREFIX=/usr` stages an installation for a package.
 install: configure
@@ -77,4 +97,4 @@ bench: build
 	fi
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-sanitize
+	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-fuzz

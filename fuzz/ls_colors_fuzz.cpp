@@ -1,0 +1,26 @@
+// The LS_COLORS parser: any value, its messages to a sink, the table back to its defaults after.
+#include <cstdio>
+#include <cstring>
+
+#include "builtins/ls_colors.h"
+#include "fuzz/harness.h"
+
+namespace {
+std::FILE* sink = nullptr;
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    vosku_fuzz::set_up(false);
+    sink = std::fopen("/dev/null", "w");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string value = vosku_fuzz::text_of(data, size);
+    value.resize(std::strlen(value.c_str()));
+    vosku::parse_ls_colors(value.c_str(), sink);
+    // A second value over the first, as the next ls reads LS_COLORS again.
+    vosku::parse_ls_colors(value.c_str(), sink);
+    vosku::reset_ls_colors();
+    return 0;
+}
