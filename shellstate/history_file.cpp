@@ -26,15 +26,18 @@ std::size_t trailing_carets(std::string_view line) {
 }
 
 // One line of the file, without its line end; false at the end of the file. The bytes are taken
-// as they stand, a carriage return included, so that every entry comes back as it was.
+// as they stand, a carriage return included, so that every entry comes back as it was; a zero
+// byte, which no entry can hold, ends the line's text as it ends any line the shell reads.
 bool read_file_line(std::FILE* file, std::string& line) {
     line.clear();
     int c;
     bool any = false;
+    bool cut = false;
     while ((c = getc_unlocked(file)) != EOF) {
         any = true;
         if (c == '\n') return true;
-        line += static_cast<char>(c);
+        if (c == '\0') cut = true;
+        if (!cut) line += static_cast<char>(c);
     }
     return any;
 }
