@@ -322,6 +322,7 @@ bool run_iteration(Loop& loop, const LoopValue& value, int& status) {
         }
         flush_printed();
         if (foreach_flags & flag_verbose) {
+            std::fflush(stdout);
             std::fputs(command, stderr);
             if (loop.terminal) std::fputc('\n', stderr);
         }
@@ -427,6 +428,7 @@ int cmd_foreach(std::FILE* source, ArgList& args) {
         words.emplace_back(span.text, static_cast<std::size_t>(span.length));
     }
     if (words.size() < 2) {
+        std::fflush(stdout);
         std::fputs("foreach [-ivn] var param1 param2 ... paramN\n", stderr);
         return 1;
     }
@@ -454,6 +456,7 @@ int cmd_foreach(std::FILE* source, ArgList& args) {
         ++first;
     }
     if (first >= words.size()) {
+        std::fflush(stdout);
         std::fputs("foreach [-ivn] var param1 param2 ... paramN\n", stderr);
         return 1;
     }

@@ -74,6 +74,7 @@ bool tell(const char* name, TextSpan raw, std::FILE* out) {
 
 int cmd_which(std::FILE*, ArgList& args) {
     if (args.count < 2) {
+        std::fflush(stdout);
         std::fputs("vosku: which: usage ...which command-name\n\n", stderr);
         return 1;
     }

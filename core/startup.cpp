@@ -305,7 +305,10 @@ int vosku_main(int argc, char** argv) {
         return -1;
     }
     update_cwd_variable();
-    std::setvbuf(stdout, stdout_buffer, _IOLBF, sizeof stdout_buffer);
+    // Line by line on a terminal; into a file or a pipe in whole buffers. The buffer is written
+    // out before any program starts, before a key is read, before the shell writes to its error
+    // stream, and at exit, so what a reader of both sees comes in the order it was written.
+    std::setvbuf(stdout, stdout_buffer, sys_isatty(stdout) ? _IOLBF : _IOFBF, sizeof stdout_buffer);
     (void)install_keyset("vosku"); // a keyset of the table: installing it cannot fail
 
     char found[comspec_path_size];

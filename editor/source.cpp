@@ -182,6 +182,7 @@ int cmd_source(std::FILE*, ArgList& args) {
 
 int run_rexx(const char* script, int count, const char* const* arguments) {
     if (!rexx_available()) {
+        std::fflush(stdout);
         std::fprintf(stderr, "vosku: %s: REXX is not available\n", script);
         return 1;
     }

@@ -167,6 +167,7 @@ void rewrite_statement(StrBuffer& out, const char* word, const char* end, const 
             const char* found = full_path();
             if (found != nullptr && std::strcmp(cached->path, found) == 0) {
                 if (option_debug) {
+                    std::fflush(stdout);
                     std::fputs("Script cache hit\n", stderr);
                     std::fflush(stderr);
                 }
