@@ -106,16 +106,20 @@ void environment_init() {
         const char* equals = std::strchr(*entry, '=');
         if (equals == nullptr) continue;
         std::size_t length = static_cast<std::size_t>(equals - *entry);
-        std::string name(*entry, length);
         const char* value = equals + 1;
+        const bool list = is_list_variable(*entry, length);
+        const bool path = !list && is_path_variable(*entry, length);
+        // Most values are ASCII text, the same in every code page.
+        if (!list && !path && is_ascii(value, std::strlen(value))) continue;
         std::string converted;
-        if (is_list_variable(*entry, length))
+        if (list)
             converted = path_list_to_os2(value);
-        else if (is_path_variable(*entry, length))
+        else if (path)
             converted = dir_to_os2(value);
         else
             converted = text_from_host(value, storage);
         if (converted == value) continue;
+        std::string name(*entry, length);
         if (!is_ascii(value, std::strlen(value))) kept_values.push_back({name, converted, value});
         changes.emplace_back(std::move(name), std::move(converted));
     }

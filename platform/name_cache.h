@@ -1,8 +1,9 @@
-// Inside the platform layer only: the letter-case lookup of one name in one directory, with the
-// folded names of recently read directories kept while the directory is unchanged.
+// Inside the platform layer only: the letter-case lookup of names in one directory, with the
+// folded names of directories looked up more than once kept while the directory is unchanged.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace vosku {
 
@@ -13,5 +14,10 @@ namespace vosku {
 // spelling. False when nothing matches or the directory cannot be read. The caller has already
 // tried the exact name.
 bool fold_lookup(const std::string& dir, std::string& name);
+
+// The same for several names at once, with one read of the directory at most: each name found
+// is replaced and its flag in `found` (resized to the names) set.
+void fold_lookup_all(const std::string& dir, std::vector<std::string>& names,
+                     std::vector<bool>& found);
 
 } // namespace vosku

@@ -3,9 +3,12 @@
 
 #include <cstring>
 #include <string_view>
+#include <sys/stat.h>
 #include <vector>
 
 #include "platform/list_items.h"
+#include "platform/name_cache.h"
+#include "platform/path_resolve.h"
 #include "platform/paths.h"
 #include "platform/pipeline.h"
 #include "platform/transcode.h"
@@ -76,20 +79,110 @@ bool passes(ProgramTest test, const std::string& os2, const std::string& host) {
     return false;
 }
 
+// A list entry and a name: "\\" between them unless the entry ends in one.
+std::string join(std::string_view entry, const std::string& name) {
+    const bool separated = !entry.empty() && (entry.back() == '\\' || entry.back() == '/');
+    return std::string(entry) + (separated ? "" : "\\") + name;
+}
+
+// The host directory of a place for the letter-case pass: the list entry or the current
+// directory, looked up as OS/2 paths are. False when it cannot be had.
+bool place_directory(const Place& place, std::string& host) {
+    if (!place.in_list) return to_host(".", host) == 0;
+    // An empty entry stands for the root of the current drive, as join makes it.
+    return to_host(place.entry.empty() ? "\\" : std::string(place.entry).c_str(), host) == 0;
+}
+
+// The host name a form of the name has in `directory`, looked up as programs are: the spelling
+// as it is, then in lower case, with one status call each; only when both are missing the
+// directory is read, once for every form of the place (in `folded`). Empty when none exists.
+class PlaceNames {
+public:
+    PlaceNames(const std::string& directory, const std::vector<NameForm>& forms)
+        : directory(directory), forms(forms) {}
+
+    std::string host_path(std::size_t form) {
+        std::string storage;
+        std::string name(text_to_host(forms[form].name, storage));
+        std::string path = in_directory(name);
+        if (exists(path)) return path;
+        std::string lower = lowered(name);
+        if (lower != name) {
+            path = in_directory(lower);
+            if (exists(path)) return path;
+        }
+        if (!read) {
+            read = true;
+            for (const NameForm& f : forms)
+                names.emplace_back(text_to_host(f.name, storage));
+            fold_lookup_all(directory, names, found);
+        }
+        return found[form] ? in_directory(names[form]) : std::string();
+    }
+
+private:
+    std::string in_directory(const std::string& name) const {
+        return (directory == "/" ? "" : directory) + "/" + name;
+    }
+
+    static bool exists(const std::string& path) {
+        struct stat info;
+        return path.size() <= host_path_max && ::lstat(path.c_str(), &info) == 0;
+    }
+
+    // ASCII letters in lower case; the bytes of a double-byte character kept as they are.
+    static std::string lowered(const std::string& name) {
+        std::string out = name;
+        for (std::size_t i = 0; i < out.size();) {
+            std::size_t n = host_char_length(out.c_str() + i);
+            if (n == 1 && out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] + 32);
+            i += n;
+        }
+        return out;
+    }
+
+    const std::string& directory;
+    const std::vector<NameForm>& forms;
+    bool read = false;
+    std::vector<std::string> names;
+    std::vector<bool> found;
+};
+
+bool take(FoundProgram& found, std::string& os2, std::string& host, const NameForm& form,
+          const Place& place) {
+    found.os2 = std::move(os2);
+    found.host = std::move(host);
+    found.suffix = form.suffix;
+    found.in_list = place.in_list;
+    return true;
+}
+
 // One pass over every place and form; `exact` keeps the names as spelled (the directories of
-// the list are still looked up).
+// the list are still looked up). Otherwise a name is looked up in each place as PlaceNames does,
+// and a name with a directory part as OS/2 paths are.
 bool search_pass(const ProgramQuery& query, const ProgramRules& rules,
                  const std::vector<Place>& places, const std::vector<NameForm>& forms, bool exact,
                  FoundProgram& found) {
     std::string storage;
     for (const Place& place : places) {
+        if (!exact && !query.has_directory_part) {
+            std::string directory;
+            if (!place_directory(place, directory)) continue;
+            PlaceNames names(directory, forms);
+            for (std::size_t i = 0; i < forms.size(); ++i) {
+                std::string os2 = place.in_list ? join(place.entry, forms[i].name) : forms[i].name;
+                if (rules.room != 0 && os2.size() + 1 > rules.room) continue;
+                std::string host = names.host_path(i);
+                if (host.empty() || !passes(rules.test, os2, host)) continue;
+                return take(found, os2, host, forms[i], place);
+            }
+            continue;
+        }
         std::string entry(place.entry);
         std::string host_directory;
         if (exact && place.in_list && to_host(entry.c_str(), host_directory) != 0) continue;
-        const bool separated = !entry.empty() && (entry.back() == '\\' || entry.back() == '/');
         for (const NameForm& form : forms) {
-            std::string os2 =
-                place.in_list ? entry + (separated ? "" : "\\") + form.name : form.name;
+            std::string os2 = place.in_list ? join(place.entry, form.name) : form.name;
             if (rules.room != 0 && os2.size() + 1 > rules.room) continue;
             std::string host;
             if (!exact) {
@@ -103,11 +196,7 @@ bool search_pass(const ProgramQuery& query, const ProgramRules& rules,
                 host = text_to_host(form.name, storage);
             }
             if (!passes(rules.test, os2, host)) continue;
-            found.os2 = std::move(os2);
-            found.host = std::move(host);
-            found.suffix = form.suffix;
-            found.in_list = place.in_list;
-            return true;
+            return take(found, os2, host, form, place);
         }
     }
     return false;

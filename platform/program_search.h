@@ -9,7 +9,9 @@
 namespace vosku {
 
 enum class LetterCase {
-    as_os2,      // each candidate looked up as OS/2 names are: exact, else in any letter case
+    as_os2,      // each candidate looked up as OS/2 names are: exact, else in any letter case;
+                 // in a place (not a name's own directory part) the exact and the lower-case
+                 // spelling are tried first, and the place is read only when both are missing
     exact_first, // every place with the name spelled exactly first, then every place as_os2
 };
 

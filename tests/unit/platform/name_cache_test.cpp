@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "tests/support/temp_tree.h"
 
@@ -113,6 +114,45 @@ TEST_F(NameCache, LargeDirectoriesAnswerAsAFullRead) {
     ASSERT_EQ(::rename(path("wide/A1B").c_str(), path("wide/B1A").c_str()), 0);
     EXPECT_EQ(lookup("wide", "A1b"), "a1b");
     EXPECT_EQ(lookup("wide", "b1A"), "B1A");
+}
+
+// A directory first remembers only what was asked of it, then (asked something new) keeps all
+// its names; both answer as a fresh read does, also through another path to the directory and
+// for names of every length (the name of an entry is measured a word at a time).
+TEST_F(NameCache, EveryWayOfAnsweringAgreesWithAFreshRead) {
+    make_dir("d");
+    std::string long_name;
+    for (int length = 1; length <= 40; ++length) {
+        long_name += static_cast<char>('A' + length % 26);
+        make_file("d/" + long_name);
+    }
+    make_file("d/Caf\xc3\xa9"); // not ASCII: only its exact bytes fold alike
+    ASSERT_EQ(::symlink(path("d").c_str(), path("link").c_str()), 0);
+    const std::string fresh = lookup("d", "bcdEFG"); // before the directory is settled
+    EXPECT_EQ(fresh, "BCDEFG");
+    settle("d");
+    for (const char* dir : {"d", "link", "d"}) {
+        SCOPED_TRACE(dir);
+        EXPECT_EQ(lookup(dir, "bcdefg"), "BCDEFG");
+        EXPECT_EQ(lookup(dir, "bcdefg"), "BCDEFG"); // the same name again
+        std::string asked;
+        for (int length = 1; length <= 40; ++length) {
+            asked += static_cast<char>('a' + length % 26);
+            std::string expected = asked;
+            for (char& c : expected)
+                c = static_cast<char>(c - 'a' + 'A');
+            EXPECT_EQ(lookup(dir, asked.c_str()), expected) << length;
+        }
+        EXPECT_EQ(lookup(dir, "CAF\xc3\xa9"), "Caf\xc3\xa9");
+        EXPECT_EQ(lookup(dir, "CAF\xc3\x89"), "<none>");
+        EXPECT_EQ(lookup(dir, "bcdefgh"), "BCDEFGH");
+        EXPECT_EQ(lookup(dir, "bcdefgx"), "<none>");
+    }
+    std::vector<std::string> names{"bcd", "nothing", "BCDEFGHIJKL"};
+    std::vector<bool> found;
+    fold_lookup_all(path("d"), names, found);
+    EXPECT_EQ(found, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(names, (std::vector<std::string>{"BCD", "nothing", "BCDEFGHIJKL"}));
 }
 
 } // namespace

@@ -79,6 +79,32 @@ TEST_F(ProgramSearch, EachCallersRules) {
     }
 }
 
+// Along the list a name is tried as spelled, then in lower case, and only then in any letter case
+// (the first byte-wise): the lower-case spelling wins where a directory holds two spellings.
+TEST_F(ProgramSearch, LowerCaseBeforeAnyOtherLetterCase) {
+    for (const char* file : {"bin/Run", "bin/run", "bin/Other.EXE", "bin/Mixed", "bin/MIXED"})
+        make_program(file, "#!/bin/sh\n");
+    map_d();
+    struct Case {
+        const char* name;
+        const char* host; // relative to the tree
+        int suffix;
+    } cases[] = {
+        {"RUN", "bin/run", 3},
+        {"Run", "bin/Run", 3},
+        {"other", "bin/Other.EXE", 0},
+        {"mixed", "bin/MIXED", 3},
+    };
+    for (const ProgramRules* rules : {&shell, &processor}) {
+        for (const Case& c : cases) {
+            FoundProgram found;
+            ASSERT_TRUE(find_program({c.name, false, false, "D:\\bin"}, *rules, found)) << c.name;
+            EXPECT_EQ(found.host, path(c.host)) << c.name;
+            EXPECT_EQ(found.suffix, c.suffix) << c.name;
+        }
+    }
+}
+
 TEST_F(ProgramSearch, CandidatesMustFitTheRoom) {
     make_dir("bin");
     for (const char* file : {"bin/tool.exe", "bin/tool"})
