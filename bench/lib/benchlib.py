@@ -105,8 +105,9 @@ def times(commands, shell=True, runs=10, warmup=2, rounds=ROUNDS):
     return {name: statistics.median(values) for name, values in samples.items()}
 
 
-def peak_kib(argv, env, runs=21):
-    """Median peak resident memory in KiB of the program started directly, output discarded."""
+def peak_kib(argv, env, runs=21, stdin_file=None):
+    """Median peak resident memory in KiB of the program started directly, output discarded,
+    its input read from `stdin_file` when one is given."""
     here = os.path.dirname(os.path.abspath(__file__))
     helper = os.path.join(tempfile.gettempdir(), "vosku-bench-peak-%d" % os.getpid())
     try:
@@ -114,8 +115,13 @@ def peak_kib(argv, env, runs=21):
             if subprocess.run(["cc", "-O2"] + flags + ["-o", helper, os.path.join(here, "peak.c")],
                               stderr=subprocess.DEVNULL).returncode == 0:
                 break
-        out = subprocess.run([helper, str(runs)] + argv, env=env, check=True, text=True,
-                             stdout=subprocess.PIPE).stdout
+        if stdin_file is None:
+            out = subprocess.run([helper, str(runs)] + argv, env=env, check=True, text=True,
+                                 stdout=subprocess.PIPE).stdout
+        else:
+            # Every run reads the file from its start: the helper gets it as a path to reopen.
+            out = subprocess.run([helper, str(runs), "-i", stdin_file] + argv, env=env,
+                                 check=True, text=True, stdout=subprocess.PIPE).stdout
     finally:
         if os.path.exists(helper):
             os.remove(helper)
@@ -140,6 +146,15 @@ def instructions(argv, env, stdin_file=None):
     if found is None:
         sys.exit("callgrind gave no count for %s:\n%s" % (" ".join(argv), result.stderr))
     return int(found.group(1))
+
+
+def names_directory(bench, name, count):
+    """A directory of the work directory holding `count` empty files file000001.txt, ... ."""
+    path = os.path.join(bench.work, name)
+    os.makedirs(path)
+    for i in range(1, count + 1):
+        open(os.path.join(path, "file%06d.txt" % i), "w").close()
+    return path
 
 
 def have_valgrind():
