@@ -14,6 +14,17 @@ namespace {
 // variable and history signs, the quotes and the back-quote.
 constexpr std::string_view line_bytes = "&|<>^()%!;\"'`";
 
+// Whether each byte value is a blank or one of the line bytes: one look-up a byte.
+struct QuotedBytes {
+    bool quoted[256] = {};
+    constexpr QuotedBytes() {
+        for (int c = 0; c < 256; ++c)
+            quoted[c] = is_blank(static_cast<char>(c)) ||
+                        line_bytes.find(static_cast<char>(c)) != std::string_view::npos;
+    }
+};
+constexpr QuotedBytes quoted_bytes;
+
 } // namespace
 
 bool needs_quotes(std::string_view name) {
@@ -27,7 +38,7 @@ bool needs_quotes(std::string_view name) {
             i += 2;
             continue;
         }
-        if (is_blank(c) || line_bytes.find(c) != std::string_view::npos) return true;
+        if (quoted_bytes.quoted[static_cast<unsigned char>(c)]) return true;
         ++i;
     }
     return false;

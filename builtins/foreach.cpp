@@ -122,13 +122,23 @@ void append_value(std::string_view part, const LoopValue& value, StrBuffer& out)
     out.append(written.data(), static_cast<int>(written.size()));
 }
 
+// The value of the variable `key`, not written as the loop variable is. A loop that only prints
+// its lines does not set its variable, so a reference to it in another letter case, which
+// get_variable finds while it is set, takes the loop's value here.
+const char* variable_value(const std::string& key, const std::string& var, const LoopValue& value) {
+    if ((foreach_flags & flag_print_only) != 0 &&
+        std::strcmp(UpperName(key.c_str()).get(), UpperName(var.c_str()).get()) == 0)
+        return value.text;
+    return get_variable(key.c_str());
+}
+
 // Appends the value of reference NAME (with an optional modifier) to `out`.
 Substitution append_reference(std::string_view name, const char* modifier, std::size_t mod_length,
                               bool has_modifier, const std::string& var, const LoopValue& value,
                               StrBuffer& out) {
     std::string key(name);
     const bool is_loop_value = key == var;
-    const char* text = is_loop_value ? value.text : get_variable(key.c_str());
+    const char* text = is_loop_value ? value.text : variable_value(key, var, value);
     if (text == nullptr) {
         report_in_loop(msg_no_environment, "foreach", key.c_str());
         return Substitution::abort;
@@ -279,15 +289,18 @@ void match_nested(Loop& loop) {
 // One pass over the body with the loop variable at `value`. False when the loop must stop;
 // `status` is then status_exit for an `exit`, and 1 for an error reported here.
 bool run_iteration(Loop& loop, const LoopValue& value, int& status) {
-    const char* old = get_variable(loop.var.c_str());
+    // A loop that only prints its lines runs none of them: nothing could see the variable, and
+    // the substitution takes the value itself.
+    const bool runs_lines = (foreach_flags & flag_print_only) == 0;
+    const char* old = runs_lines ? get_variable(loop.var.c_str()) : nullptr;
     std::string remembered = old != nullptr ? old : "";
     bool had_value = old != nullptr;
-    set_variable(loop.var.c_str(), value.text);
+    if (runs_lines) set_variable(loop.var.c_str(), value.text);
     // However the pass ends, the variable gets its earlier value back and no nested body stays
     // pending for a foreach that did not run.
     ScopeGuard restore([&] {
         pending_nested = nullptr;
-        set_variable(loop.var.c_str(), had_value ? remembered.c_str() : nullptr);
+        if (runs_lines) set_variable(loop.var.c_str(), had_value ? remembered.c_str() : nullptr);
     });
     const BodyView& body = loop.body;
     for (std::size_t i = 0; i < body.count; ++i) {
@@ -529,12 +542,11 @@ int cmd_foreach(std::FILE* source, ArgList& args) {
 
     int status = 0;
     for (std::size_t w = first + 1; w < words.size(); ++w) {
-        std::vector<HeapString> names = expand_wildcards(words[w].c_str());
+        std::vector<HeapString> names = expand_wildcards(words[w].c_str(), NameOrder::names);
         if (names.empty()) {
             if (!run_iteration(loop, {words[w].c_str(), false}, status)) break;
             continue;
         }
-        sort_names(names);
         bool go_on = true;
         for (const HeapString& name : names) {
             go_on = run_iteration(loop, {name.get(), true}, status);

@@ -3,6 +3,7 @@
 #include "session/wildcards.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -170,7 +171,62 @@ bool posix_name_match(const char* pattern, const char* name) {
     }
 }
 
-std::vector<HeapString> expand_wildcards(const char* word) {
+namespace {
+
+// A name with its first 16 bytes as two big-endian numbers, so that most comparisons are decided
+// without touching the (scattered) texts.
+struct SortKey {
+    std::uint64_t high;
+    std::uint64_t low;
+    const char* text;
+    std::size_t index;
+};
+
+SortKey sort_key(const char* text, std::size_t index) {
+    unsigned char bytes[16] = {};
+    for (std::size_t i = 0; i < 16 && text[i] != '\0'; ++i)
+        bytes[i] = static_cast<unsigned char>(text[i]);
+    SortKey key{0, 0, text, index};
+    for (int i = 0; i < 8; ++i)
+        key.high = key.high << 8 | bytes[i];
+    for (int i = 8; i < 16; ++i)
+        key.low = key.low << 8 | bytes[i];
+    return key;
+}
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Byte order: the keys first. Name order differs only between two digit-led names, a block that
+// sits between the bytes below and above the digits, so outside it byte order holds, and any
+// correct sort of this total order gives the order of the classic exchange sort.
+bool key_before(const SortKey& a, const SortKey& b, NameOrder order) {
+    if (order == NameOrder::names && is_digit(a.text[0]) && is_digit(b.text[0]))
+        return compare_natural(a.text, b.text) < 0;
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    return std::strcmp(a.text, b.text) < 0;
+}
+
+void sort_in(NameOrder order, std::vector<HeapString>& names) {
+    if (names.size() < 2) return;
+    std::vector<SortKey> keys;
+    keys.reserve(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        keys.push_back(sort_key(names[i].get(), i));
+    std::sort(keys.begin(), keys.end(),
+              [order](const SortKey& a, const SortKey& b) { return key_before(a, b, order); });
+    std::vector<HeapString> sorted;
+    sorted.reserve(names.size());
+    for (const SortKey& key : keys)
+        sorted.push_back(std::move(names[key.index]));
+    names.swap(sorted);
+}
+
+} // namespace
+
+std::vector<HeapString> expand_wildcards(const char* word, NameOrder order) {
     std::vector<HeapString> result;
     bool wildcard = false;
     const char* name_pattern = word;
@@ -217,30 +273,12 @@ std::vector<HeapString> expand_wildcards(const char* word) {
         std::memcpy(text + dir_length, name, name_length + 1);
         result.emplace_back(text);
     }
-    std::sort(result.begin(), result.end(), [](const HeapString& a, const HeapString& b) {
-        return std::strcmp(a.get(), b.get()) < 0;
-    });
+    sort_in(order, result);
     return result;
 }
 
-namespace {
-
-bool names_in_order(const char* a, const char* b) {
-    bool digit_a = *a >= '0' && *a <= '9';
-    bool digit_b = *b >= '0' && *b <= '9';
-    if (digit_a && digit_b) return compare_natural(a, b) < 0;
-    return std::strcmp(a, b) < 0;
-}
-
-} // namespace
-
 void sort_names(std::vector<HeapString>& names) {
-    // The name order is a total order (natural order inside the block of digit-led names, which
-    // sits between the bytes below and above the digits), so any correct sort gives the order of
-    // the classic exchange sort.
-    std::sort(names.begin(), names.end(), [](const HeapString& a, const HeapString& b) {
-        return names_in_order(a.get(), b.get());
-    });
+    sort_in(NameOrder::names, names);
 }
 
 bool apply_modifier(std::string_view text, int letter, std::string_view& result) {

@@ -9,14 +9,17 @@
 
 namespace vosku {
 
-// The names a word holding "*" or "?" stands for, each its directory part followed by a matching
-// name, in byte order. Empty when the word has no wildcard, ends in a separator or matches
-// nothing (the word then stays as it is). Names beginning with "." only for a pattern that does,
-// and never "." or "..".
-std::vector<HeapString> expand_wildcards(const char* word);
+// The orders an expansion comes in. Name order: two names that both begin with an ASCII digit
+// compare naturally (compare_natural), any other pair byte-wise. "7.txt", "10.txt", "a.txt".
+enum class NameOrder { bytes, names };
 
-// Reorders an expansion into name order: two names that both begin with an ASCII digit compare
-// naturally (compare_natural), any other pair byte-wise. "7.txt", "10.txt", "a.txt".
+// The names a word holding "*" or "?" stands for, each its directory part followed by a matching
+// name, in `order`. Empty when the word has no wildcard, ends in a separator or matches nothing
+// (the word then stays as it is). Names beginning with "." only for a pattern that does, and
+// never "." or "..".
+std::vector<HeapString> expand_wildcards(const char* word, NameOrder order = NameOrder::bytes);
+
+// Reorders an expansion into name order.
 void sort_names(std::vector<HeapString>& names);
 
 // The name check after the file system's own selection: POSIX fnmatch rules ("*", "?", "[...]"

@@ -110,9 +110,12 @@ std::vector<std::string> exchange_sorted(std::vector<std::string> names) {
 }
 
 TEST_F(Wildcards, SortNamesGivesTheExchangeSortOrder) {
-    std::vector<std::string> pool = {"10", "9",  "a",   "7.txt", "10.txt", "a.txt", "007", "7",
-                                     "07", "1x", "1",   "x10",   "x9",     "B",     "_",   ".",
-                                     "0",  "00", "2a3", "2a10",  "\xe0",   "~",     "9z",  "10a"};
+    std::vector<std::string> pool = {"10", "9", "a", "7.txt", "10.txt", "a.txt", "007", "7", "07",
+                                     "1x", "1", "x10", "x9", "B", "_", ".", "0", "00", "2a3",
+                                     "2a10", "\xe0", "~", "9z", "10a",
+                                     // Longer than the 16 bytes a sort key holds.
+                                     "abcdefghijklmnop", "abcdefghijklmnopq", "abcdefghijklmnopQ",
+                                     "1234567890123456", "12345678901234567", "1234567890123456x"};
     std::mt19937 random(7);
     for (int round = 0; round < 40; ++round) {
         std::vector<std::string> names;
@@ -175,7 +178,8 @@ TEST_F(Wildcards, PathModifiers) {
 }
 
 TEST_F(Wildcards, ExpansionOverADirectory) {
-    for (const char* name : {"10", "9", "a", "README", ".profile", "x.c", "Y.C", "z.h"})
+    for (const char* name : {"10", "9", "a", "README", ".profile", "x.c", "Y.C", "z.h",
+                             "long name 16 bytB", "long name 16 byte", "long name 16 byt"})
         make_file(name, "x");
     make_dir("sub");
     std::string prefix = "C:" + root + "/";
@@ -187,7 +191,8 @@ TEST_F(Wildcards, ExpansionOverADirectory) {
         return out;
     };
     using Names = std::vector<std::string>;
-    EXPECT_EQ(expand("*"), (Names{"10", "9", "README", "Y.C", "a", "sub", "x.c", "z.h"}));
+    EXPECT_EQ(expand("*"), (Names{"10", "9", "README", "Y.C", "a", "long name 16 byt",
+                                  "long name 16 bytB", "long name 16 byte", "sub", "x.c", "z.h"}));
     EXPECT_EQ(expand("*.*"), (Names{"Y.C", "x.c", "z.h"})); // README has no dot
     EXPECT_EQ(expand("*.c"), (Names{"Y.C", "x.c"}));        // letter case ignored
     EXPECT_EQ(expand(".*"), (Names{".profile"}));           // "." and ".." never
@@ -201,13 +206,28 @@ TEST_F(Wildcards, ExpansionOverADirectory) {
     EXPECT_EQ(expand("[!a-z]*"), (Names{"10", "9"}));
 
     // Names without a directory part (the tree is the current directory) come in name order
-    // after sort_names: digits naturally.
+    // after sort_names, or when asked for: digits naturally.
+    auto texts = [](const std::vector<HeapString>& names) {
+        Names out;
+        for (const HeapString& name : names)
+            out.emplace_back(name.get());
+        return out;
+    };
     std::vector<HeapString> names = expand_wildcards("*");
     sort_names(names);
-    std::vector<std::string> order;
-    for (const HeapString& name : names)
-        order.emplace_back(name.get());
-    EXPECT_EQ(order, (Names{"9", "10", "README", "Y.C", "a", "sub", "x.c", "z.h"}));
+    const Names name_order = {"9",
+                              "10",
+                              "README",
+                              "Y.C",
+                              "a",
+                              "long name 16 byt",
+                              "long name 16 bytB",
+                              "long name 16 byte",
+                              "sub",
+                              "x.c",
+                              "z.h"};
+    EXPECT_EQ(texts(names), name_order);
+    EXPECT_EQ(texts(expand_wildcards("*", NameOrder::names)), name_order);
 }
 
 } // namespace
