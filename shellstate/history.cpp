@@ -3,7 +3,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "base/chunk_pool.h"
 #include "base/messages.h"
 #include "base/options.h"
 #include "base/quote_cursor.h"
@@ -23,6 +25,12 @@ namespace {
 HistoryNode end_marker{nullptr, nullptr, nullptr};
 HistoryNode* newest = &end_marker;
 int entry_count = 0;
+// The entries, each in one block of the pool: nothing is removed but all at once. Never
+// destroyed, so that the list stays readable to the end of the process.
+ChunkPool& entry_pool() {
+    static ChunkPool* pool = new ChunkPool;
+    return *pool;
+}
 
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
@@ -242,12 +250,16 @@ HeapString history_substitute(const char* line) {
 }
 
 bool history_append(const char* text) {
-    // One block: the node, then its text.
-    const std::size_t size = std::strlen(text) + 1;
-    auto* node = static_cast<HistoryNode*>(std::malloc(sizeof(HistoryNode) + size));
+    return history_append(text, std::strlen(text));
+}
+
+bool history_append(const char* text, std::size_t length) {
+    // One block of the pool: the node, then its text.
+    auto* node = static_cast<HistoryNode*>(entry_pool().allocate(sizeof(HistoryNode) + length + 1));
     if (node == nullptr) return false;
     node->text = reinterpret_cast<char*>(node + 1);
-    std::memcpy(node->text, text, size);
+    std::memcpy(node->text, text, length);
+    node->text[length] = '\0';
     node->older = newest;
     node->newer = nullptr;
     newest->newer = node;
@@ -257,12 +269,8 @@ bool history_append(const char* text) {
 }
 
 void history_clear() {
-    HistoryNode* node = newest;
-    while (node != &end_marker) {
-        HistoryNode* older = node->older;
-        std::free(node);
-        node = older;
-    }
+    // Nothing else lives in the pool: its chunks go with the entries.
+    entry_pool().release();
     newest = &end_marker;
     end_marker.newer = nullptr;
     end_marker.older = nullptr;
@@ -303,20 +311,31 @@ const HistoryNode* event_by_substring(const char* text) {
     return nullptr;
 }
 
+namespace {
+
+// Appends `text` as a terminal shows it: every byte 1 to 31 as "^" and the byte + 64.
+void append_visible(std::string& out, const char* text) {
+    for (const char* p = text; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c >= 1 && c <= 31) {
+            out += '^';
+            out += static_cast<char>(c + 64);
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+}
+
+} // namespace
+
 void print_visible(const char* text, std::FILE* stream) {
     if (!sys_isatty(stream)) {
         std::fputs(text, stream);
         return;
     }
-    for (const char* p = text; *p; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (c >= 1 && c <= 31) {
-            std::fputc('^', stream);
-            std::fputc(c + 64, stream);
-        } else {
-            std::fputc(c, stream);
-        }
-    }
+    std::string shown;
+    append_visible(shown, text);
+    std::fwrite(shown.data(), 1, shown.size(), stream);
 }
 
 int cmd_history(std::FILE*, ArgList& args) {
@@ -337,16 +356,25 @@ int cmd_history(std::FILE*, ArgList& args) {
         first = first->older;
     long number = entry_count - n + 1;
     const bool terminal = sys_isatty(out);
+    // The listing is gathered into large blocks, each written at once.
+    constexpr std::size_t block = 64 * 1024;
+    std::string listing;
+    listing.reserve(block + 256);
     for (const HistoryNode* node = n > 0 ? first : nullptr; node != nullptr; node = node->newer) {
         if (terminal) {
-            std::fprintf(out, "%4ld : ", number++);
-            print_visible(node->text, out);
-            std::fputc('\n', out);
+            append_history_number(listing, number++);
+            append_visible(listing, node->text);
+            listing += '\n';
         } else {
             // A file or a pipe gets the records that source -h reads back.
-            write_history_entry(out, number++, node->text);
+            append_history_entry(listing, number++, node->text);
+        }
+        if (listing.size() >= block) {
+            std::fwrite(listing.data(), 1, listing.size(), out);
+            listing.clear();
         }
     }
+    std::fwrite(listing.data(), 1, listing.size(), out);
     return 0;
 }
 

@@ -30,6 +30,8 @@ HeapString history_substitute(const char* line);
 
 // Appends a copy of `text` as the newest entry. False (and nothing recorded) when memory is short.
 [[nodiscard]] bool history_append(const char* text);
+// The same for the `length` bytes at `text` (no zero among them).
+[[nodiscard]] bool history_append(const char* text, std::size_t length);
 
 // Frees every entry; the list is empty afterwards.
 void history_clear();

@@ -12,11 +12,18 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 namespace vosku {
 
 // Writes one entry as a record of the history file.
 void write_history_entry(std::FILE* stream, long number, const char* text);
+
+// Appends one entry as a record of the history file to `out`.
+void append_history_entry(std::string& out, long number, const char* text);
+
+// Appends the start of a record, "%4ld : " with the entry's number.
+void append_history_number(std::string& out, long number);
 
 // Appends the entries of a history file and pushes each onto the recall list. A line without a
 // ":", or that ends within the two bytes after its first ":", is skipped; the text starts two

@@ -120,6 +120,34 @@ TEST_F(History, FileRecordsRoundTripEveryEntry) {
     }
 }
 
+// Many records, some of several lines and some longer than a block of the reader, load back as
+// the entries written, whatever block boundary a line or a record crosses.
+TEST_F(History, AFileOfManyRecordsLoadsBackEveryEntry) {
+    std::mt19937 random(16);
+    const char alphabet[] = "ab ^\n\r:x";
+    std::vector<std::string> texts;
+    std::string file;
+    for (int i = 0; i < 6000; ++i) {
+        std::string text;
+        const std::size_t length = i % 997 == 0 ? 70000 + random() % 5000 : random() % 40;
+        for (std::size_t k = 0; k < length; ++k)
+            text += alphabet[random() % (sizeof alphabet - 1)];
+        if (text.empty() || text.find_first_not_of(' ') == std::string::npos) text = "t";
+        texts.push_back(text);
+        std::FILE* out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        write_history_entry(out, i + 1, text.c_str());
+        std::rewind(out);
+        char block[4096];
+        for (std::size_t n; (n = std::fread(block, 1, sizeof block, out)) > 0;)
+            file.append(block, n);
+        std::fclose(out);
+    }
+    EXPECT_EQ(history_load(write_file(file)), 0);
+    EXPECT_EQ(entries(), texts);
+    EXPECT_EQ(recalled(), texts);
+}
+
 TEST_F(History, LoadOfAMissingFileFailsAndAppendsNothing) {
     EXPECT_EQ(history_load("/tmp/vosku-no-such-dir/history"), -1);
     EXPECT_EQ(history_count(), 0);
