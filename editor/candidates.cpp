@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "editor/edlin.h"
 #include "platform/files.h"
+#include "session/directory_names.h"
 #include "session/local_variables.h"
 #include "shellstate/command_cache.h"
 
@@ -54,6 +55,16 @@ bool runnable(const char* dir, const char* name, const char* const* extensions) 
     path += name;
     FileStatus status;
     return sys_stat(path.c_str(), status) == 0 && status.is_executable;
+}
+
+// Whether a directory's entry is a file candidate of the list by its name and attributes: not
+// "." and no name beginning with "..", the prefix ignoring case, hidden entries only under
+// complete_hidden and names ending in "~" only under complete_tilda.
+bool file_candidate(const CandidateList& list, const char* name, int length, unsigned attributes) {
+    if (name[0] == '.' && (name[1] == '\0' || name[1] == '.')) return false;
+    if (!begins_with(name, length, list.prefix, list.prefix_len)) return false;
+    if ((attributes & attr_hidden) != 0 && !option_complete_hidden) return false;
+    return !(length > 0 && name[length - 1] == '~' && !option_complete_tilda);
 }
 
 FileEntry* make_name_entry(const char* name, int length) {
@@ -172,23 +183,37 @@ char split_word(CandidateList& list, const char* word) {
 int scan_directory(CandidateList& list, bool executables_only, bool with_directories) {
     static const char* const extensions[] = {"exe", "cmd", "bat", "com", "class", nullptr};
     if (list.overlong) return list.count;
-    DirScan scan;
-    scan.names_only = true;
-    scan.query_ea_size = false;
-    for (scan.open_directory(list.dir, all_file_attributes); scan.valid(); scan.next()) {
-        const char* name = scan.name();
-        int length = static_cast<int>(scan.find_data.name_length);
-        if (std::strcmp(name, ".") == 0 || std::strncmp(name, "..", 2) == 0) continue;
-        if (!begins_with(name, length, list.prefix, list.prefix_len)) continue;
-        if ((scan.attributes() & attr_hidden) != 0 && !option_complete_hidden) continue;
-        if (length > 0 && name[length - 1] == '~' && !option_complete_tilda) continue;
+    const DirectoryNames& found = directory_names(list.dir);
+    for (const ListedName& listed : found.entries) {
+        const char* name = found.name(listed);
+        const int length = static_cast<int>(listed.length);
+        if (!file_candidate(list, name, length, listed.attributes)) continue;
         if (executables_only) {
-            if (scan.is_directory() ? !with_directories : !runnable(list.dir, name, extensions))
+            if (found.is_directory(listed) ? !with_directories
+                                           : !runnable(list.dir, name, extensions))
                 continue;
         }
-        if (FileEntry* entry = entry_from_scan(scan)) add_entry(list, entry);
+        if (FileEntry* entry = make_name_entry(name, length)) {
+            entry->attributes = static_cast<std::uint16_t>(listed.attributes);
+            add_entry(list, entry);
+        }
     }
     return list.count;
+}
+
+void file_candidate_names(CandidateList& list, const char* word,
+                          std::vector<CandidateName>& names) {
+    start_list(list, CANDIDATES_FILE);
+    split_word(list, word);
+    names.clear();
+    if (list.overlong) return;
+    const DirectoryNames& found = directory_names(list.dir);
+    for (const ListedName& listed : found.entries) {
+        const char* name = found.name(listed);
+        const int length = static_cast<int>(listed.length);
+        if (file_candidate(list, name, length, listed.attributes))
+            names.push_back(CandidateName{name, length, found.is_directory(listed)});
+    }
 }
 
 void sort_candidates(CandidateList& list) {
@@ -299,43 +324,36 @@ const FileEntry* shortest_candidate(const CandidateList& list) {
     return best;
 }
 
-const char* common_continuation(const CandidateList& list, const FileEntry** shortest_out) {
-    static char common[264];
-    common[0] = 0;
-    if (shortest_out != nullptr) *shortest_out = nullptr;
-    const FileEntry* first = list.head;
-    if (first == nullptr) return common;
-    // One walk: the shortest candidate, and how far every text after the prefix agrees with the
-    // first one's. Agreement is an equivalence (letters without case, double-byte characters
-    // exactly), so measuring against the first gives what measuring against the shortest would.
-    int from = list.prefix_len;
-    const auto* a = reinterpret_cast<const unsigned char*>(first->name()) + from;
-    int length = static_cast<int>(first->name_length) - from;
-    if (length < 0) length = 0;
-    const FileEntry* shortest = first;
-    for (const FileEntry* e = first->next; e != nullptr; e = e->next) {
-        if (e->name_length < shortest->name_length ||
-            (e->name_length == shortest->name_length && e->is_directory()))
-            shortest = e;
-        int limit = static_cast<int>(e->name_length) - from;
-        if (limit < length) length = limit < 0 ? 0 : limit;
-        const auto* b = reinterpret_cast<const unsigned char*>(e->name()) + from;
-        int k = 0;
-        while (k < length) {
-            if (is_lead_byte(a[k]) && k + 1 < static_cast<int>(first->name_length) - from) {
-                if (k + 1 >= length || a[k] != b[k] || a[k + 1] != b[k + 1]) break;
-                k += 2;
-            } else {
-                if (lower_map[a[k]] != lower_map[b[k]]) break;
-                ++k;
-            }
+namespace {
+
+// How far the text of `b` after `from` agrees with that of `first` (`first_length` bytes in all),
+// at most `length` bytes: single-byte characters compared without ASCII case, double-byte
+// characters (as `first` has them) exactly and never cut.
+int agreement(const unsigned char* first, int first_length, const unsigned char* b, int b_length,
+              int from, int length) {
+    int limit = b_length - from;
+    if (limit < length) length = limit < 0 ? 0 : limit;
+    const unsigned char* a = first + from;
+    b += from;
+    int k = 0;
+    while (k < length) {
+        if (is_lead_byte(a[k]) && k + 1 < first_length - from) {
+            if (k + 1 >= length || a[k] != b[k] || a[k + 1] != b[k + 1]) break;
+            k += 2;
+        } else {
+            if (lower_map[a[k]] != lower_map[b[k]]) break;
+            ++k;
         }
-        length = k;
     }
-    if (shortest_out != nullptr) *shortest_out = shortest;
-    const auto* s = reinterpret_cast<const unsigned char*>(shortest->name()) + from;
+    return k;
+}
+
+// The `length` bytes of `shortest` after `from`, cut to the room of the common text without
+// leaving half a double-byte character at the end.
+const char* common_text(const char* shortest, int from, int length) {
+    static char common[264];
+    const auto* s = reinterpret_cast<const unsigned char*>(shortest) + from;
     if (length > static_cast<int>(sizeof common) - 1) {
-        // Cut, without leaving half a double-byte character at the end.
         int k = 0;
         while (k < static_cast<int>(sizeof common) - 1) {
             int step = is_lead_byte(s[k]) ? 2 : 1;
@@ -347,6 +365,82 @@ const char* common_continuation(const CandidateList& list, const FileEntry** sho
     std::memcpy(common, s, static_cast<std::size_t>(length));
     common[length] = 0;
     return common;
+}
+
+int compare_names(const CandidateName& a, const CandidateName& b) {
+    return std::strcmp(a.name, b.name);
+}
+
+} // namespace
+
+const char* common_continuation(const CandidateList& list, const FileEntry** shortest_out) {
+    if (shortest_out != nullptr) *shortest_out = nullptr;
+    const FileEntry* first = list.head;
+    if (first == nullptr) return common_text("", 0, 0);
+    // One walk: the shortest candidate, and how far every text after the prefix agrees with the
+    // first one's. Agreement is an equivalence (letters without case, double-byte characters
+    // exactly), so measuring against the first gives what measuring against the shortest would.
+    int from = list.prefix_len;
+    const auto* a = reinterpret_cast<const unsigned char*>(first->name());
+    const int first_length = static_cast<int>(first->name_length);
+    int length = first_length - from;
+    if (length < 0) length = 0;
+    const FileEntry* shortest = first;
+    for (const FileEntry* e = first->next; e != nullptr; e = e->next) {
+        if (e->name_length < shortest->name_length ||
+            (e->name_length == shortest->name_length && e->is_directory()))
+            shortest = e;
+        length = agreement(a, first_length, reinterpret_cast<const unsigned char*>(e->name()),
+                           static_cast<int>(e->name_length), from, length);
+    }
+    if (shortest_out != nullptr) *shortest_out = shortest;
+    return common_text(shortest->name(), from, length);
+}
+
+CandidateSummary summarize_candidates(const std::vector<CandidateName>& names, int prefix_len) {
+    CandidateSummary summary;
+    if (names.empty()) return summary;
+    // The sorted list without duplicates holds one candidate exactly when every name has the
+    // same length and text after the prefix; its first is the least name in byte order; its
+    // shortest, when no directory is as short, the least of the shortest names (which no
+    // duplicate ever removes: a name before it is either longer or shorter).
+    const CandidateName& sample = names.front();
+    bool all_same = true;
+    const CandidateName* least = &sample;
+    const CandidateName* shortest = &sample;
+    bool directory_among_shortest = sample.is_directory;
+    for (std::size_t i = 1; i < names.size(); ++i) {
+        const CandidateName& e = names[i];
+        if (all_same && (e.length != sample.length ||
+                         (e.length > prefix_len &&
+                          std::memcmp(e.name + prefix_len, sample.name + prefix_len,
+                                      static_cast<std::size_t>(e.length - prefix_len)) != 0)))
+            all_same = false;
+        if (compare_names(e, *least) < 0) least = &e;
+        if (e.length < shortest->length) {
+            shortest = &e;
+            directory_among_shortest = e.is_directory;
+        } else if (e.length == shortest->length) {
+            if (compare_names(e, *shortest) < 0) shortest = &e;
+            directory_among_shortest = directory_among_shortest || e.is_directory;
+        }
+    }
+    summary.count = all_same ? 1 : 2;
+    if (directory_among_shortest) {
+        summary.needs_list = true;
+        return summary;
+    }
+    summary.shortest = *shortest;
+    const auto* a = reinterpret_cast<const unsigned char*>(least->name);
+    int length = least->length - prefix_len;
+    if (length < 0) length = 0;
+    for (const CandidateName& e : names) {
+        if (&e == least) continue;
+        length = agreement(a, least->length, reinterpret_cast<const unsigned char*>(e.name),
+                           e.length, prefix_len, length);
+    }
+    summary.common = common_text(shortest->name, prefix_len, length);
+    return summary;
 }
 
 char directory_separator(const CandidateList& list) {

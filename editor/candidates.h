@@ -2,6 +2,9 @@
 // prefix, and gathering the file, command and other names that may stand there.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "session/dirscan.h"
 
 namespace vosku {
@@ -63,6 +66,32 @@ void sort_candidates(CandidateList& list);
 // The shortest candidate (among equally long ones the last directory, else the first name);
 // null for an empty list.
 const FileEntry* shortest_candidate(const CandidateList& list);
+
+// One candidate name, not owned.
+struct CandidateName {
+    const char* name; // terminated
+    int length;
+    bool is_directory;
+};
+
+// The file names for word as complete_file finds them, but in the order of the directory's
+// search and with duplicates: list gets its dir, prefix and separator as split_word sets them
+// and no entries. The names stay valid until the next directory is read.
+void file_candidate_names(CandidateList& list, const char* word, std::vector<CandidateName>& names);
+
+// What completing a word takes of its candidates, found without sorting them.
+struct CandidateSummary {
+    int count = 0;           // 0, 1, or 2 for two and more
+    bool needs_list = false; // a directory is among the shortest: only the sorted list tells which
+    CandidateName shortest{};
+    std::string common;
+};
+
+// For candidates `names` of a word whose prefix is `prefix_len` bytes long, what sort_candidates
+// followed by common_continuation and shortest_candidate give: whether the sorted list without
+// duplicates holds none, one or more, its shortest candidate and the common continuation; unless
+// a directory is among the shortest names (`needs_list`), when only the sorted list tells.
+CandidateSummary summarize_candidates(const std::vector<CandidateName>& names, int prefix_len);
 
 // The longest text every candidate has after its first prefix_len bytes (single-byte characters
 // compared without ASCII case), in the letter case of the shortest candidate, which is stored in

@@ -102,10 +102,60 @@ static void replace_at_cursor(Edlin& editor, int n, const char* text) {
     if (added < removed) editor.redraw_tail(removed - added);
 }
 
+namespace {
+
+// What completing the word takes of its candidates.
+struct Completion {
+    int count = 0; // 0, 1, or more
+    std::string shortest;
+    bool shortest_is_directory = false;
+    std::string common;
+};
+
+} // namespace
+
+// The candidates of the word summed up. File names are summed up as they are found, without
+// building and sorting a list of them, unless the editor adds names of its own or a directory
+// is among the shortest names, when the sorted list decides as it does for command names.
+static Completion summed_candidates(Edlin& editor, CandidateList& list, const Word& word,
+                                    bool as_command) {
+    Completion result;
+    if (!as_command) {
+        std::vector<CandidateName> names;
+        file_candidate_names(list, word.text.c_str(), names);
+        CandidateList extras;
+        std::memcpy(extras.prefix, list.prefix, sizeof extras.prefix);
+        extras.prefix_len = list.prefix_len;
+        extras.kind = list.kind;
+        if (editor.add_extra_candidates(extras) == 0) {
+            const CandidateSummary summary = summarize_candidates(names, list.prefix_len);
+            if (!summary.needs_list) {
+                result.count = summary.count;
+                if (summary.count > 0) {
+                    result.shortest.assign(summary.shortest.name,
+                                           static_cast<std::size_t>(summary.shortest.length));
+                    result.shortest_is_directory = summary.shortest.is_directory;
+                    result.common = summary.common;
+                }
+                return result;
+            }
+        }
+    }
+    result.count = gather(editor, list, word, as_command);
+    if (result.count > 0) {
+        const FileEntry* shortest = nullptr;
+        result.common = common_continuation(list, &shortest);
+        result.shortest.assign(shortest->name(), shortest->name_length);
+        result.shortest_is_directory = shortest->is_directory();
+    }
+    return result;
+}
+
 int Edlin::complete_word() {
     Word word = find_word(line(), kind(), len_, pos_);
     CandidateList list;
-    int count = gather(*this, list, word, word.start <= 1);
+    const Completion found = summed_candidates(*this, list, word, word.start <= 1);
+    const int count = found.count;
     if (count <= 0 || !prefix_in_line(line(), pos_, list)) {
         beep();
         return 0;
@@ -113,11 +163,9 @@ int Edlin::complete_word() {
     bool quoted = word.quoted;
     int word_len = pos_ - word.from;
     left_n(word_len);
-    const FileEntry* shortest = nullptr;
-    std::string common = common_continuation(list, &shortest);
-    int typed = std::min(list.prefix_len, static_cast<int>(shortest->name_length));
-    std::string text(shortest->name(), static_cast<std::size_t>(typed));
-    text += common;
+    int typed = std::min(list.prefix_len, static_cast<int>(found.shortest.size()));
+    std::string text(found.shortest, 0, static_cast<std::size_t>(typed));
+    text += found.common;
     // A quote goes before the word, or before the name when the word already holds quotes
     // ("my dir"\"my file"); inside quotes the name is written as they need it.
     if (!quoted && needs_quotes(text)) {
@@ -136,7 +184,7 @@ int Edlin::complete_word() {
             insert_key(static_cast<unsigned char>(c));
             char_right();
         };
-        if (shortest->is_directory()) {
+        if (found.shortest_is_directory) {
             put(directory_separator(list));
         } else {
             if (quoted) put('"');

@@ -45,10 +45,11 @@ public:
     // Clears the screen and redraws prompt and line (nothing here).
     virtual void repaint() {}
     // Completion (editor/completion.cpp). complete_word completes the word before the cursor as
-    // far as its candidates agree: their count, 0 after the bell. complete_menu offers them one
-    // at a time: 1 accepted, 0 not. complete_path replaces the word by its absolute path (after
-    // url_prefix, in quotes, when given): 1 or 0. list_candidates writes them below the line
-    // (nothing here); add_extra_candidates adds names that are no files (none here).
+    // far as its candidates agree: 1 for a single one, 2 for more, 0 after the bell. complete_menu
+    // offers them one at a time: 1 accepted, 0 not. complete_path replaces the word by its
+    // absolute path (after url_prefix, in quotes, when given): 1 or 0. list_candidates writes
+    // them below the line (nothing here); add_extra_candidates adds names that are no files (none
+    // here).
     virtual int complete_word();
     virtual int complete_menu();
     virtual int complete_path(const char* url_prefix);

@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -225,12 +226,26 @@ struct Search {
     bool in_working_directory = false; // host_dir is the process's working directory
     ULONG attributes = 0;
     ULONG level = FIL_STANDARD;
-    int dots = 2;          // next dot entry: 0 ".", 1 "..", 2 none left
-    LeadBytes table;       // lead bytes of the code page when the search began
-    std::string host_name; // the last entry delivered, as the directory holds it
-    std::string converted; // reused buffer for a name converted into the code page
+    int dots = 2;           // next dot entry: 0 ".", 1 "..", 2 none left
+    LeadBytes table;        // lead bytes of the code page when the search began
+    std::string host_name;  // the last entry delivered, as the directory holds it
+    std::string converted;  // reused buffer for a name converted into the code page
+    bool match_all = false; // the pattern is stars alone: every name matches
     ~Search() {
         if (dir != nullptr) ::closedir(dir);
+    }
+
+    // Whether a name of the code page matches the pattern, a trailing ".*" also matching a name
+    // without a dot.
+    bool matches(const char* name) const {
+        if (match_all) return true;
+        const auto* p = reinterpret_cast<const unsigned char*>(pattern.c_str());
+        const auto* end = p + pattern.size();
+        const auto* n = reinterpret_cast<const unsigned char*>(name);
+        if (match(table, p, end, n)) return true;
+        const bool dot_star =
+            pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0;
+        return dot_star && std::strchr(name, '.') == nullptr && match(table, p, end - 2, n);
     }
 };
 
@@ -266,54 +281,72 @@ const char* ea_path_for(Search& search, const char* name) {
     return search.ea_path.c_str();
 }
 
-// Delivers the next matching entry of an open search.
-APIRET advance(Search& search, FILEFINDBUF4& buffer) {
-    const LeadBytes& table = search.table;
-    const auto* pattern = reinterpret_cast<const unsigned char*>(search.pattern.c_str());
-    const auto* pattern_end = pattern + search.pattern.size();
-    bool dot_star = search.pattern.size() >= 2 &&
-                    search.pattern.compare(search.pattern.size() - 2, 2, ".*") == 0;
-    auto matches = [&](const char* name) {
-        const auto* n = reinterpret_cast<const unsigned char*>(name);
-        if (match(table, pattern, pattern_end, n)) return true;
-        return dot_star && std::strchr(name, '.') == nullptr &&
-               match(table, pattern, pattern_end - 2, n);
-    };
-    while (search.dots < 2) {
-        const char* name = search.dots == 0 ? "." : "..";
-        const std::string& target = search.dots == 0 ? search.host_dir : search.parent;
-        ++search.dots;
-        if ((search.attributes & FILE_DIRECTORY) == 0 || !matches(name)) continue;
-        const char* ea = search.level == FIL_QUERYEASIZE ? target.c_str() : nullptr;
-        if (!fill_status(AT_FDCWD, target.c_str(), false, search.level, ea, buffer)) continue;
-        set_name(buffer, name);
-        search.host_name = name;
-        return NO_ERROR;
-    }
-    if (search.dir == nullptr) return ERROR_NO_MORE_FILES;
+// The next entry of the directory listing that matches and is allowed: its name as the directory
+// holds it (`host`) and as the code page shows it (`shown`, terminated). Its attributes come from
+// the listing alone when a names-only search needs no more (`examined` false), else from
+// examining the entry into `status`. False at the end of the listing, which is then closed.
+bool next_listed(Search& search, FILESTATUS4& status, std::string_view& shown, const char*& host,
+                 ULONG& attributes, bool& examined) {
+    if (search.dir == nullptr) return false;
     int dir_fd = ::dirfd(search.dir);
     while (struct dirent* entry = ::readdir(search.dir)) {
         const char* name = entry->d_name;
         if (is_dot_name(name)) continue;
         // Matched and delivered as the code page shows it.
-        const char* shown = text_from_host(name, search.converted).data();
-        if (!matches(shown)) continue;
+        shown = text_from_host(name, search.converted);
+        if (!search.matches(shown.data())) continue;
         if (search.level == FIL_NAMES && (entry->d_type == DT_REG || entry->d_type == DT_DIR)) {
-            static_cast<FILESTATUS4&>(buffer) = FILESTATUS4();
-            buffer.attrFile = entry->d_type == DT_DIR ? FILE_DIRECTORY : FILE_ARCHIVED;
-            if (hidden(name)) buffer.attrFile |= FILE_HIDDEN;
-        } else if (!fill_status(dir_fd, name, hidden(name), search.level, ea_path_for(search, name),
-                                buffer)) {
+            attributes = entry->d_type == DT_DIR ? FILE_DIRECTORY : FILE_ARCHIVED;
+            if (hidden(name)) attributes |= FILE_HIDDEN;
+            examined = false;
+        } else if (fill_status(dir_fd, name, hidden(name), search.level, ea_path_for(search, name),
+                               status)) {
+            attributes = status.attrFile;
+            examined = true;
+        } else {
             continue;
         }
-        if (!allowed(buffer.attrFile, search.attributes)) continue;
-        set_name(buffer, shown);
-        search.host_name = name;
-        return NO_ERROR;
+        if (!allowed(attributes, search.attributes)) continue;
+        host = name;
+        return true;
     }
     ::closedir(search.dir);
     search.dir = nullptr;
-    return ERROR_NO_MORE_FILES;
+    return false;
+}
+
+// The next dot entry of a search that delivers them, filled into `buffer`; false when none is
+// left.
+bool next_dot_entry(Search& search, FILEFINDBUF4& buffer) {
+    while (search.dots < 2) {
+        const char* name = search.dots == 0 ? "." : "..";
+        const std::string& target = search.dots == 0 ? search.host_dir : search.parent;
+        ++search.dots;
+        if ((search.attributes & FILE_DIRECTORY) == 0 || !search.matches(name)) continue;
+        const char* ea = search.level == FIL_QUERYEASIZE ? target.c_str() : nullptr;
+        if (!fill_status(AT_FDCWD, target.c_str(), false, search.level, ea, buffer)) continue;
+        set_name(buffer, name);
+        search.host_name = name;
+        return true;
+    }
+    return false;
+}
+
+// Delivers the next matching entry of an open search.
+APIRET advance(Search& search, FILEFINDBUF4& buffer) {
+    if (next_dot_entry(search, buffer)) return NO_ERROR;
+    std::string_view shown;
+    const char* host = nullptr;
+    ULONG attributes = 0;
+    bool examined = false;
+    if (!next_listed(search, buffer, shown, host, attributes, examined)) return ERROR_NO_MORE_FILES;
+    if (!examined) {
+        static_cast<FILESTATUS4&>(buffer) = FILESTATUS4();
+        buffer.attrFile = attributes;
+    }
+    set_name(buffer, shown.data());
+    search.host_name = host;
+    return NO_ERROR;
 }
 
 std::string parent_of(const ResolvedPath& dir) {
@@ -442,6 +475,48 @@ bool wildcard_match(const char* pattern, const char* name) {
            std::strchr(name, '.') == nullptr && match(table, p, p + length - 2, n);
 }
 
+namespace {
+
+// Resolves a search pattern and opens its search, as DosFindFirst reports failures: for a pattern
+// with wildcards the listing of its directory (and its dot entries unless it is a root); for one
+// without, `literal` is set and `name` holds its last component, to be found by literal_entry.
+APIRET open_search(const char* pattern, ULONG attributes, ULONG level, Search& search,
+                   ResolvedPath& dir, std::string& name, bool& literal) {
+    std::string dir_text;
+    split_pattern(pattern, dir_text, name);
+    if (dir_text.empty()) dir_text = ".";
+    APIRET rc = resolve_path(dir_text.c_str(), true, dir);
+    if (rc != NO_ERROR) return rc;
+    struct stat info;
+    if (::stat(dir.host.c_str(), &info) != 0)
+        return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND;
+    if (!S_ISDIR(info.st_mode)) return ERROR_PATH_NOT_FOUND;
+    if (name.empty()) return ERROR_NO_MORE_FILES;
+    if (name.size() > NAME_MAX) return ERROR_FILENAME_EXCED_RANGE;
+
+    search.host_dir = dir.host;
+    if (level == FIL_QUERYEASIZE) {
+        char working[PATH_MAX];
+        search.in_working_directory =
+            ::getcwd(working, sizeof working) != nullptr && dir.host == working;
+    }
+    search.parent = parent_of(dir);
+    search.pattern = name;
+    search.match_all = name.find_first_not_of('*') == std::string::npos;
+    search.attributes = attributes;
+    search.level = level;
+    last_quarter.valid = false;
+    literal = std::strpbrk(name.c_str(), "*?") == nullptr;
+    if (!literal) {
+        search.dir = ::opendir(dir.host.c_str());
+        if (search.dir == nullptr) return api_from_errno(errno, ERROR_PATH_NOT_FOUND);
+        search.dots = dir.at_root ? 2 : 0;
+    }
+    return NO_ERROR;
+}
+
+} // namespace
+
 APIRET DosFindFirst(const char* pattern, HDIR* handle, ULONG attributes, FILEFINDBUF4* buffer,
                     ULONG /*buffer_length*/, ULONG* count, ULONG level) {
     if (count != nullptr) *count = 0;
@@ -454,7 +529,59 @@ APIRET DosFindFirst(const char* pattern, HDIR* handle, ULONG attributes, FILEFIN
         (void)old;
         searches[wanted - 1].reset();
     }
+    auto search = std::make_unique<Search>();
+    ResolvedPath dir;
+    std::string name;
+    bool literal = false;
+    APIRET rc = open_search(pattern, attributes, level, *search, dir, name, literal);
+    if (rc != NO_ERROR) return rc;
+    rc = literal ? literal_entry(*search, dir, name, *buffer) : advance(*search, *buffer);
+    if (rc != NO_ERROR) return rc;
+    *handle = store_search(std::move(search), wanted);
+    if (count != nullptr) *count = 1;
+    return NO_ERROR;
+}
 
+APIRET find_all_names(const char* pattern, ULONG attributes,
+                      void (*visit)(const FoundName& found, void* context), void* context) {
+    if (pattern == nullptr || *pattern == '\0') return ERROR_PATH_NOT_FOUND;
+    refresh_identity();
+    Search search;
+    ResolvedPath dir;
+    std::string name;
+    bool literal = false;
+    APIRET rc = open_search(pattern, attributes, FIL_NAMES, search, dir, name, literal);
+    if (rc != NO_ERROR) return rc;
+    FILEFINDBUF4 buffer;
+    auto deliver = [&](const char* text, std::size_t length, ULONG kind, bool examined) {
+        // As long as a search record holds it.
+        if (length >= sizeof buffer.achName) length = sizeof buffer.achName - 1;
+        visit(FoundName{text, length, kind, examined}, context);
+    };
+    if (literal) {
+        rc = literal_entry(search, dir, name, buffer);
+        if (rc == NO_ERROR) deliver(buffer.achName, buffer.cchName, buffer.attrFile, true);
+        return rc;
+    }
+    bool any = false;
+    while (next_dot_entry(search, buffer)) {
+        deliver(buffer.achName, buffer.cchName, buffer.attrFile, true);
+        any = true;
+    }
+    std::string_view shown;
+    const char* host = nullptr;
+    ULONG kind = 0;
+    bool examined = false;
+    while (next_listed(search, buffer, shown, host, kind, examined)) {
+        deliver(shown.data(), shown.size(), kind, examined);
+        any = true;
+    }
+    return any ? NO_ERROR : ERROR_NO_MORE_FILES;
+}
+
+APIRET directory_stamp(const char* pattern, DirectoryStamp& stamp) {
+    stamp = DirectoryStamp();
+    if (pattern == nullptr || *pattern == '\0') return ERROR_PATH_NOT_FOUND;
     std::string dir_text, name;
     split_pattern(pattern, dir_text, name);
     if (dir_text.empty()) dir_text = ".";
@@ -465,32 +592,21 @@ APIRET DosFindFirst(const char* pattern, HDIR* handle, ULONG attributes, FILEFIN
     if (::stat(dir.host.c_str(), &info) != 0)
         return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND;
     if (!S_ISDIR(info.st_mode)) return ERROR_PATH_NOT_FOUND;
-    if (name.empty()) return ERROR_NO_MORE_FILES;
-    if (name.size() > NAME_MAX) return ERROR_FILENAME_EXCED_RANGE;
-
-    auto search = std::make_unique<Search>();
-    search->host_dir = dir.host;
-    if (level == FIL_QUERYEASIZE) {
-        char working[PATH_MAX];
-        search->in_working_directory =
-            ::getcwd(working, sizeof working) != nullptr && dir.host == working;
-    }
-    search->parent = parent_of(dir);
-    search->pattern = name;
-    search->attributes = attributes;
-    search->level = level;
-    last_quarter.valid = false;
-    if (std::strpbrk(name.c_str(), "*?") == nullptr) {
-        rc = literal_entry(*search, dir, name, *buffer);
-    } else {
-        search->dir = ::opendir(dir.host.c_str());
-        if (search->dir == nullptr) return api_from_errno(errno, ERROR_PATH_NOT_FOUND);
-        search->dots = dir.at_root ? 2 : 0;
-        rc = advance(*search, *buffer);
-    }
-    if (rc != NO_ERROR) return rc;
-    *handle = store_search(std::move(search), wanted);
-    if (count != nullptr) *count = 1;
+    auto nanoseconds = [](const struct timespec& t) {
+        return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+    };
+    stamp.device = info.st_dev;
+    stamp.inode = info.st_ino;
+    stamp.modified = nanoseconds(info.st_mtim);
+    stamp.changed = nanoseconds(info.st_ctim);
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    // A change of the names within the last seconds may share its time of last write with one
+    // still to come (the clock a file system stamps with moves in ticks, some keep whole seconds
+    // only); an older one cannot. The time of the last status change, which no one can set,
+    // tells a time of last write put back.
+    constexpr std::int64_t settle = 3 * std::int64_t{1000000000};
+    stamp.settled = nanoseconds(now) - stamp.modified >= settle;
     return NO_ERROR;
 }
 

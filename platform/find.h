@@ -2,6 +2,7 @@
 // (DosQueryPathInfo), with OS/2 wildcards, attributes and packed time stamps.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 
@@ -76,6 +77,39 @@ APIRET DosFindClose(HDIR handle);
 // ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED (in a directory that cannot be
 // searched), ERROR_INVALID_DRIVE, ERROR_FILENAME_EXCED_RANGE, ERROR_INVALID_NAME (wildcards).
 APIRET DosQueryPathInfo(const char* path, ULONG level, FILESTATUS4* buffer, ULONG buffer_length);
+
+// One entry that find_all_names delivers: its name as the code page shows it (`length` bytes,
+// terminated, valid during the call), its FILE_* bits, and whether its kind was found by examining
+// the entry (a link, a device, a dot entry) rather than from the directory listing alone.
+struct FoundName {
+    const char* name;
+    std::size_t length;
+    ULONG attributes;
+    bool examined;
+};
+
+// Every entry that DosFindFirst and then DosFindNext at FIL_NAMES would deliver for `pattern` and
+// `attributes`, in the same order, each handed to `visit` without a search record filled for it.
+// The result is what DosFindFirst would return (ERROR_NO_MORE_FILES when nothing came).
+APIRET find_all_names(const char* pattern, ULONG attributes,
+                      void (*visit)(const FoundName& found, void* context), void* context);
+
+// What tells whether the names of a directory have changed: its identity and the times of its
+// last changes (nanoseconds), and whether those lie far enough back that any later change gives
+// other times (`settled`). Two equal settled stamps mean the names are the same.
+struct DirectoryStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t modified = 0;
+    std::int64_t changed = 0;
+    bool settled = false;
+
+    bool operator==(const DirectoryStamp&) const = default;
+};
+
+// The stamp of the directory that a search of `pattern` reads, resolved as DosFindFirst resolves
+// it; its errors for a directory that is missing or no directory.
+APIRET directory_stamp(const char* pattern, DirectoryStamp& stamp);
 
 // OS/2 wildcard matching of one name as DosFindFirst does it.
 bool wildcard_match(const char* pattern, const char* name);

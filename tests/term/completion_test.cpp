@@ -2,6 +2,7 @@
 // the absolute-path and URL forms.
 #include "tests/term/terminal.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -267,6 +268,28 @@ TEST(TermCompletion, ProgramsOnPathAndInTheCurrentDirectory) {
     t.type("\x15rehash >nul\r");
     t.type("zqn" + tab);
     EXPECT_TRUE(line_is(t, "vz: zqnew ")) << t.screen();
+}
+
+TEST(TermCompletion, TabSeesWhatChangedInTheDirectorySinceTheLastTab) {
+    Terminal t(in_dir({{"zqa1", ""}, {"zqa2", ""}}));
+    const std::filesystem::path dir = t.dir();
+    // An hour back: the directory's names may be kept from one Tab for the next.
+    auto settle = [&] {
+        std::filesystem::last_write_time(dir, std::filesystem::file_time_type::clock::now() -
+                                                  std::chrono::hours(1));
+    };
+    settle();
+    t.type("ls zq" + tab);
+    EXPECT_TRUE(line_is(t, "vz: ls zqa")) << t.screen();
+    { std::ofstream(dir / "zqb") << ""; }
+    settle();
+    t.type("\x15ls zq" + tab);
+    EXPECT_TRUE(line_is(t, "vz: ls zq")) << t.screen();
+    std::filesystem::remove(dir / "zqb");
+    std::filesystem::remove(dir / "zqa2");
+    settle();
+    t.type("\x15ls zq" + tab);
+    EXPECT_TRUE(line_is(t, "vz: ls zqa1 ")) << t.screen();
 }
 
 TEST(TermCompletion, SecondTabAndCtrlDList) {

@@ -4,11 +4,14 @@
 
 #include "base/options.h"
 #include "session/local_variables.h"
+#include "tests/support/env_guard.h"
 #include "tests/support/temp_tree.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -210,6 +213,71 @@ TEST_F(Candidates, CommonContinuationAndShortest) {
     CandidateList empty;
     EXPECT_STREQ(common_continuation(empty), "");
     EXPECT_EQ(shortest_candidate(empty), nullptr);
+}
+
+// The summary of candidates found without sorting agrees with the sorted list without duplicates,
+// for random names around a prefix: letters in both cases, duplicates, directories, double-byte
+// characters and lone lead bytes.
+TEST_F(Candidates, SummaryAgreesWithTheSortedList) {
+    test_support::EnvGuard env;
+    env.prepare_code_pages("932,850"); // 0x81 leads a double-byte character
+    const char* const pieces[] = {"a",        "A",    "b", "B", "ab", "\x81\x40",
+                                  "\x81\x61", "\x81", "^", "x", "."};
+    std::mt19937 random(45);
+    int summed = 0;
+    for (int round = 0; round < 4000; ++round) {
+        const std::string prefix = round % 3 == 0 ? "" : round % 3 == 1 ? "a" : "Ab";
+        std::vector<std::string> texts;
+        std::vector<bool> directories;
+        const int count = 1 + static_cast<int>(random() % 7);
+        for (int i = 0; i < count; ++i) {
+            std::string name = prefix;
+            for (char& c : name) // the prefix matches in any letter case
+                if (random() % 2) c = static_cast<char>(c ^ 0x20);
+            const int length = static_cast<int>(random() % 4);
+            for (int k = 0; k < length; ++k)
+                name += pieces[random() % (sizeof pieces / sizeof pieces[0])];
+            if (name.empty()) name = "z";
+            if (i > 0 && random() % 4 == 0) name = texts[random() % texts.size()]; // a twin
+            texts.push_back(name);
+            directories.push_back(random() % 5 == 0);
+        }
+        CandidateList list;
+        std::strcpy(list.prefix, prefix.c_str());
+        list.prefix_len = static_cast<int>(prefix.size());
+        std::vector<CandidateName> names;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            ASSERT_EQ(add_name(list, texts[i].c_str()), 0);
+            if (directories[i]) list.head->attributes = attr_directory;
+            names.push_back(
+                CandidateName{texts[i].c_str(), static_cast<int>(texts[i].size()), directories[i]});
+        }
+        const CandidateSummary summary = summarize_candidates(names, list.prefix_len);
+        sort_candidates(list);
+        SCOPED_TRACE(::testing::PrintToString(texts));
+        EXPECT_EQ(summary.count, list.count > 2 ? 2 : list.count);
+        if (summary.needs_list) {
+            // Only when a directory is among the shortest names.
+            int shortest_length = names.front().length;
+            for (const CandidateName& n : names)
+                shortest_length = std::min(shortest_length, n.length);
+            bool directory = false;
+            for (const CandidateName& n : names)
+                directory = directory || (n.is_directory && n.length == shortest_length);
+            EXPECT_TRUE(directory);
+            continue;
+        }
+        ++summed;
+        const FileEntry* shortest = nullptr;
+        const std::string common = common_continuation(list, &shortest);
+        EXPECT_EQ(summary.common, common);
+        EXPECT_EQ(
+            std::string(summary.shortest.name, static_cast<std::size_t>(summary.shortest.length)),
+            shortest->name());
+        EXPECT_EQ(summary.shortest.is_directory, shortest->is_directory());
+    }
+    EXPECT_GT(summed, 2000) << "most rounds are summed up without the list";
+    EXPECT_EQ(summarize_candidates({}, 0).count, 0);
 }
 
 TEST_F(Candidates, SortingRemovesNamesEqualAfterThePrefix) {

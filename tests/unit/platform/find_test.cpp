@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -303,6 +304,96 @@ TEST_F(Find, QuestionMarkTakesADoubleByteCharacterWhole) {
     EXPECT_EQ(names("y?.*", 0x37), Names{"y\x82\x61.txt"});
     set_env("VOSKU_CODEPAGES", nullptr);
     codepage_init();
+}
+
+// Every entry of a search, in order: its name and attributes, or "error N".
+std::vector<std::string> searched(const char* pattern, ULONG attributes) {
+    std::vector<std::string> out;
+    HDIR handle = HDIR_CREATE;
+    FILEFINDBUF4 entry;
+    ULONG count = 1;
+    APIRET rc = DosFindFirst(pattern, &handle, attributes, &entry, sizeof entry, &count, FIL_NAMES);
+    if (rc != NO_ERROR) return {"error " + std::to_string(rc)};
+    while (rc == NO_ERROR) {
+        out.push_back(std::string(entry.achName) + " " + std::to_string(entry.attrFile));
+        rc = DosFindNext(handle, &entry, sizeof entry, &count);
+    }
+    DosFindClose(handle);
+    return out;
+}
+
+struct Gathered {
+    std::vector<std::string> entries;
+    bool examined_other = false; // an entry but a dot entry was examined
+};
+
+void gather_found(const FoundName& found, void* context) {
+    auto& gathered = *static_cast<Gathered*>(context);
+    EXPECT_EQ(found.length, std::strlen(found.name));
+    gathered.entries.push_back(std::string(found.name) + " " + std::to_string(found.attributes));
+    const std::string name = found.name;
+    if (found.examined && name != "." && name != "..") gathered.examined_other = true;
+}
+
+TEST_F(Find, AllNamesAtOnceAgreeWithTheSearchOneAtATime) {
+    ASSERT_EQ(::symlink("sub", path("to-sub").c_str()), 0);
+    const std::string tree = os2();
+    const std::vector<std::string> patterns = {tree + "\\*",
+                                               tree + "\\*.*",
+                                               tree + "\\N*",
+                                               tree + "\\sub\\*",
+                                               tree + "\\README",
+                                               tree + "\\readme",
+                                               tree + "\\nothing*",
+                                               tree + "\\missing\\*",
+                                               "",
+                                               "D:\\*",
+                                               "C:\\",
+                                               tree + "\\sub\\inner.c\\*"};
+    for (const std::string& pattern : patterns) {
+        for (ULONG attributes : {ULONG{0x37}, ULONG{0}, ULONG{FILE_DIRECTORY}}) {
+            SCOPED_TRACE(pattern + " mask " + std::to_string(attributes));
+            Gathered gathered;
+            APIRET rc = find_all_names(pattern.c_str(), attributes, gather_found, &gathered);
+            std::vector<std::string> expected = searched(pattern.c_str(), attributes);
+            if (rc != NO_ERROR)
+                EXPECT_EQ(std::vector<std::string>{"error " + std::to_string(rc)}, expected);
+            else
+                EXPECT_EQ(gathered.entries, expected);
+        }
+    }
+    Gathered all;
+    ASSERT_EQ(find_all_names((tree + "\\*").c_str(), 0x37, gather_found, &all), NO_ERROR);
+    EXPECT_TRUE(all.examined_other) << "the fifo and the links are examined";
+    Gathered plain;
+    ASSERT_EQ(find_all_names((tree + "\\sub\\*").c_str(), 0x37, gather_found, &plain), NO_ERROR);
+    EXPECT_FALSE(plain.examined_other) << "a regular file is known from the listing";
+}
+
+TEST_F(Find, DirectoryStampsTellChangesApart) {
+    const std::string pattern = os2("sub") + "\\*";
+    DirectoryStamp fresh;
+    ASSERT_EQ(directory_stamp(pattern.c_str(), fresh), NO_ERROR);
+    EXPECT_FALSE(fresh.settled) << "just made";
+    // An hour back: settled, and the same while nothing changes.
+    struct timeval old[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimes(path("sub").c_str(), old), 0);
+    DirectoryStamp settled, again;
+    ASSERT_EQ(directory_stamp(pattern.c_str(), settled), NO_ERROR);
+    ASSERT_EQ(directory_stamp(os2("sub").c_str(), again), NO_ERROR); // the directory "sub" is in
+    EXPECT_FALSE(again == settled) << "a pattern names the directory its last component is in";
+    ASSERT_EQ(directory_stamp((os2("sub") + "\\x*").c_str(), again), NO_ERROR);
+    EXPECT_TRUE(settled.settled);
+    EXPECT_TRUE(again == settled);
+    // A new name changes it, also when the time of the last write is put back.
+    make_file("sub/new");
+    ASSERT_EQ(::utimes(path("sub").c_str(), old), 0);
+    DirectoryStamp changed;
+    ASSERT_EQ(directory_stamp(pattern.c_str(), changed), NO_ERROR);
+    EXPECT_FALSE(changed == settled);
+    DirectoryStamp none;
+    EXPECT_EQ(directory_stamp((os2("missing") + "\\*").c_str(), none), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(directory_stamp((os2("README") + "\\*").c_str(), none), ERROR_PATH_NOT_FOUND);
 }
 
 TEST_F(Find, WildcardMatch) {

@@ -1,0 +1,82 @@
+// The names of a directory, read by one search and kept while the directory's stamp is the same.
+#include "session/directory_names.h"
+
+#include <cstring>
+
+#include "base/str_buffer.h"
+#include "platform/find.h"
+#include "session/dirscan.h"
+
+namespace vosku {
+
+namespace {
+
+// Room for a search pattern, as DirScan::open_directory has it.
+constexpr std::size_t pattern_room = 4200;
+
+struct Kept {
+    DirectoryNames names;
+    DirectoryStamp stamp; // of the directory when its names were read
+    bool valid = false;   // the names may be given again while the stamp is the same
+};
+
+Kept& kept() {
+    static Kept* value = new Kept; // lives to the end of the process, freed by its exit
+    return *value;
+}
+
+struct Reading {
+    DirectoryNames* names;
+    bool examined = false; // an entry's kind came from examining it (not a dot entry)
+};
+
+void take(const FoundName& found, void* context) {
+    auto* reading = static_cast<Reading*>(context);
+    const char* name = found.name;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) return;
+    if (found.examined) reading->examined = true;
+    DirectoryNames& names = *reading->names;
+    const std::size_t offset = names.text.size();
+    names.text.insert(names.text.end(), name, name + found.length);
+    names.text.push_back('\0');
+    names.entries.push_back(ListedName{static_cast<std::uint32_t>(offset),
+                                       static_cast<std::uint32_t>(found.length),
+                                       static_cast<std::uint32_t>(found.attributes)});
+}
+
+} // namespace
+
+const DirectoryNames& directory_names(const char* dir) {
+    Kept& cache = kept();
+    char pattern[pattern_room];
+    unsigned char last;
+    try {
+        last = copy_path(pattern, pattern_room - 2, dir);
+    } catch (const SmartPtr::BorderOut&) {
+        cache = Kept();
+        return cache.names;
+    }
+    std::size_t length = std::strlen(pattern);
+    if (last != '\\' && last != ':') pattern[length++] = '\\';
+    pattern[length++] = '*';
+    pattern[length] = '\0';
+
+    // The stamp is taken before the names are read: a change while they are read shows in the
+    // next stamp.
+    DirectoryStamp stamp;
+    const bool stamped = directory_stamp(pattern, stamp) == NO_ERROR;
+    if (stamped && cache.valid && stamp == cache.stamp) return cache.names;
+    cache.valid = false;
+    cache.names.entries.clear();
+    cache.names.text.clear();
+    Reading reading{&cache.names};
+    {
+        DirScan code_page; // the names come in the code page a directory search uses
+        (void)find_all_names(pattern, all_file_attributes, take, &reading);
+    }
+    cache.stamp = stamp;
+    cache.valid = stamped && stamp.settled && !reading.examined;
+    return cache.names;
+}
+
+} // namespace vosku
