@@ -8,26 +8,33 @@
 #include "base/script_lines.h"
 #include "editor/prompt.h"
 #include "exec/executor.h"
+#include "platform/console.h"
 #include "session/local_variables.h"
 
 namespace vosku {
 
-void expand_current_prompt(PromptResult& result) {
+void expand_current_prompt(PromptResult& result, PromptOptions options) {
     const char* prompt = get_variable("VOSKUPROMPT");
     if (prompt == nullptr) prompt = get_variable("PROMPT");
     if (prompt == nullptr) prompt = "$p$g";
-    expand_prompt(result, prompt);
+    expand_prompt(result, prompt, options);
 }
 
 int piped_loop() {
     char line[1024];
     PromptResult prompt;
     ScriptLines lines(stdin, "vosku");
+    // Standard output stays where it is for the whole session. The prompt of a line read from a
+    // pipe or a file shows the directory as it was found while the directory stays the same,
+    // and goes out with the output after it unless a terminal shows it; anything that starts a
+    // program or writes an error flushes it first.
+    const bool terminal = sys_isatty(stdout);
+    const PromptOptions options{.on_terminal = terminal, .keep_directory = true};
     for (;;) {
         if (option_prompt_even_piped) {
-            expand_current_prompt(prompt);
+            expand_current_prompt(prompt, options);
             if (prompt.text) std::fputs(prompt.text.get(), stdout);
-            std::fflush(stdout);
+            if (terminal) std::fflush(stdout);
         }
         std::memset(line, 0, sizeof line);
         if (!read_script_line(line, sizeof line, stdin)) break;

@@ -6,7 +6,7 @@
 namespace vosku {
 
 // Expands the prompt template (VOSKUPROMPT, else PROMPT, else "$p$g") into `result`.
-void expand_current_prompt(PromptResult& result);
+void expand_current_prompt(PromptResult& result, PromptOptions options);
 
 // Reads standard input line by line (1024-byte lines, "^" continuation) and runs each line,
 // showing the prompt first when `prompt_even_piped` is on; ends at end of input or `exit`.

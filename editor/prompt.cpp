@@ -102,10 +102,32 @@ void append_title_bar(StrBuffer& out) {
 }
 
 // Fills `out` from the template; returns false when the template ended the expansion early.
+// The local time, read once an expansion at the first code that shows it.
+class PromptClock {
+public:
+    const std::tm& local() {
+        if (!read_) {
+            std::time_t now = std::time(nullptr);
+            if (const std::tm* t = std::localtime(&now)) local_ = *t;
+            read_ = true;
+        }
+        return local_;
+    }
+
+private:
+    std::tm local_{};
+    bool read_ = false;
+};
+
+// Whether the current directory's letter-case form is kept between expansions.
+bool keep_directory = false;
+
+char* prompt_directory(char* buffer) {
+    return keep_directory ? kept_current_directory(buffer) : current_directory(buffer);
+}
+
 void expand_into(StrBuffer& out, const char* p, bool& status_line) {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    if (const std::tm* t = std::localtime(&now)) local = *t;
+    PromptClock clock;
     char directory[directory_buffer_size];
     while (*p != '\0') {
         if (*p != '$') {
@@ -163,29 +185,33 @@ void expand_into(StrBuffer& out, const char* p, bool& status_line) {
             out.append(current_drive());
             break;
         case 'P':
-            current_directory(directory);
+            prompt_directory(directory);
             append_name(out, directory);
             break;
         case 'W': {
-            current_directory(directory);
+            prompt_directory(directory);
             HeapString home_form = home_relative(directory);
             append_name(out, home_form ? home_form.get() : directory);
             break;
         }
-        case 'D':
+        case 'D': {
+            const std::tm& local = clock.local();
             out.append(local.tm_year + 1900, 4, '0');
             out.append('-');
             append_two_digits(out, local.tm_mon + 1);
             out.append('-');
             append_two_digits(out, local.tm_mday);
             break;
-        case 'T':
+        }
+        case 'T': {
+            const std::tm& local = clock.local();
             append_two_digits(out, local.tm_hour);
             out.append(':');
             append_two_digits(out, local.tm_min);
             out.append(':');
             append_two_digits(out, local.tm_sec);
             break;
+        }
         case 'R':
             out.append(last_status);
             break;
@@ -249,10 +275,16 @@ void expand_into(StrBuffer& out, const char* p, bool& status_line) {
 } // namespace
 
 int expand_prompt(PromptResult& result, const char* template_text) {
+    // The prompt is written to standard output (the editor's, or the piped loop's).
+    return expand_prompt(result, template_text,
+                         PromptOptions{.on_terminal = shows_on_terminal(stdout)});
+}
+
+int expand_prompt(PromptResult& result, const char* template_text, PromptOptions options) {
     result.text.reset();
     result.status_line = false;
-    // The prompt is written to standard output (the editor's, or the piped loop's).
-    names_visible = shows_on_terminal(stdout);
+    names_visible = options.on_terminal;
+    keep_directory = options.keep_directory;
     try {
         StrBuffer out;
         expand_into(out, template_text != nullptr ? template_text : "", result.status_line);

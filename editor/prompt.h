@@ -15,4 +15,13 @@ struct PromptResult {
 // out (text is then null).
 int expand_prompt(PromptResult& result, const char* template_text);
 
+// Where and how often a prompt is shown.
+struct PromptOptions {
+    bool on_terminal = false;    // control characters of names shown as "?"
+    bool keep_directory = false; // the directory's letter case kept (kept_current_directory)
+};
+
+// expand_prompt for a prompt shown as `options` say.
+int expand_prompt(PromptResult& result, const char* template_text, PromptOptions options);
+
 } // namespace vosku

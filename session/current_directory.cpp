@@ -3,6 +3,7 @@
 #include "session/current_directory.h"
 
 #include <cstring>
+#include <string>
 
 #include "base/char_tables.h"
 #include "base/text.h"
@@ -160,20 +161,63 @@ char* full_true_case_path(char* buffer, const char* path, std::size_t size) {
     return end;
 }
 
-char* current_directory(char* buffer) {
-    char drive = current_drive();
-    char directory[directory_buffer_size];
-    buffer[0] = drive;
-    buffer[1] = ':';
-    buffer[2] = '\0';
-    if (query_current_dir(0, directory, sizeof directory, '\\') != 0) return buffer + 2;
-    char path[directory_buffer_size + 2];
-    path[0] = drive;
+namespace {
+
+// The current drive, ":" and its directory as the drive keeps it ("C:\\OS2\\apps"); false (with
+// only the drive in `path`) when the directory cannot be read.
+bool current_path(char (&path)[directory_buffer_size + 2]) {
+    path[0] = current_drive();
     path[1] = ':';
-    std::strcpy(path + 2, directory);
+    path[2] = '\0';
+    return query_current_dir(0, path + 2, directory_buffer_size, '\\') == 0;
+}
+
+// `path` in on-disk letter case with "/" separators into `buffer`.
+char* true_case_directory(const char* path, char* buffer) {
     char* end = true_case_path(path, buffer, directory_buffer_size);
     for (char* p = buffer; *p != '\0'; p = const_cast<char*>(next_char(p)))
         if (*p == '\\') *p = '/';
+    return end;
+}
+
+} // namespace
+
+char* current_directory(char* buffer) {
+    char path[directory_buffer_size + 2];
+    const bool known = current_path(path);
+    buffer[0] = path[0];
+    buffer[1] = ':';
+    buffer[2] = '\0';
+    if (!known) return buffer + 2;
+    return true_case_directory(path, buffer);
+}
+
+char* kept_current_directory(char* buffer) {
+    // The key: the directory as the drive keeps it and the host directory the drive stands for.
+    static std::string kept_key;
+    static std::string kept_form;
+    static bool kept = false;
+    char path[directory_buffer_size + 2];
+    const bool known = current_path(path);
+    if (!known) {
+        kept = false;
+        return current_directory(buffer);
+    }
+    const char* root = drive_root(path[0]);
+    const std::size_t path_length = std::strlen(path);
+    const std::size_t root_length = root != nullptr ? std::strlen(root) : 0;
+    if (kept && kept_key.size() == path_length + 1 + root_length &&
+        kept_key.compare(0, path_length, path) == 0 && kept_key[path_length] == '\0' &&
+        kept_key.compare(path_length + 1, root_length, root != nullptr ? root : "") == 0) {
+        std::memcpy(buffer, kept_form.c_str(), kept_form.size() + 1);
+        return buffer + kept_form.size();
+    }
+    char* end = true_case_directory(path, buffer);
+    kept_key.assign(path, path_length);
+    kept_key.push_back('\0');
+    kept_key.append(root != nullptr ? root : "", root_length);
+    kept_form.assign(buffer, static_cast<std::size_t>(end - buffer));
+    kept = true;
     return end;
 }
 

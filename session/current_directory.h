@@ -17,6 +17,12 @@ inline constexpr std::size_t directory_buffer_size = 260;
 // `buffer` (at least directory_buffer_size bytes). Returns the terminating zero's address.
 char* current_directory(char* buffer);
 
+// current_directory, the letter case looked up again only when the drive, its directory or the
+// host directory the drive stands for differ from the last call's: a directory renamed meanwhile
+// to another letter case by some other program keeps the case it was found with until then.
+// For prompts written before every line of piped input.
+char* kept_current_directory(char* buffer);
+
 // Copies `path` into `buffer` (`size` bytes, cut to fit) with a leading drive kept, a leading
 // separator as "\\", empty components dropped, and every component replaced by the name a
 // directory search reports for it; components joined with "\\". Returns the end of the text.
