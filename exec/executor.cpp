@@ -51,17 +51,23 @@ bool is_special_status(int status) {
 
 // Runs a built-in with its error stream where the statement sends it. Its output is closed
 // afterwards with every write checked: one that failed is reported and makes the status 1.
+// What standard output holds from before (a prompt, a trace) stays in its buffer, so a built-in
+// that writes nothing there costs no write; one that does flushes it with its own output. (A
+// built-in that wrote whole buffers' worth, leaving as many bytes behind as there were, had its
+// writes made then and checked by the stream's error indicator.)
 int run_builtin(const Command& command, std::FILE* source, ArgList& args) {
     int status;
+    // A failure of standard output seen after the built-in is one of its own writes.
+    sys_forget_write_failure(stdout);
+    const std::size_t pending = sys_pending_output(stdout);
     {
         ErrorStream errors(args);
         if (!errors.ok()) return 1;
-        // A failure of standard output seen after the built-in is one of its own writes.
-        (void)sys_write_status(stdout);
         status = command.handler(source, args);
     }
+    const bool written = sys_write_failed(stdout) || sys_pending_output(stdout) != pending;
     // Errors go where they went before; a pipe's reader has the end of its input.
-    if (!close_output(args, command.name) && !is_special_status(status)) status = 1;
+    if (!close_output(args, command.name, written) && !is_special_status(status)) status = 1;
     return status;
 }
 

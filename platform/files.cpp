@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -229,6 +230,18 @@ APIRET sys_write_status(std::FILE* stream) {
     if (!std::ferror(stream)) return NO_ERROR;
     std::clearerr(stream);
     return write_failure(earlier);
+}
+
+std::size_t sys_pending_output(std::FILE* stream) {
+    return stream != nullptr ? __fpending(stream) : 0;
+}
+
+bool sys_write_failed(std::FILE* stream) {
+    return stream != nullptr && std::ferror(stream) != 0;
+}
+
+void sys_forget_write_failure(std::FILE* stream) {
+    if (stream != nullptr) std::clearerr(stream);
 }
 
 int sys_fclose(std::FILE* stream) {

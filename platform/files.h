@@ -48,6 +48,16 @@ APIRET sys_fwrite(const void* data, std::size_t size, std::FILE* stream);
 // indicator is cleared, so each failure is told once. Null: 0.
 APIRET sys_write_status(std::FILE* stream);
 
+// Bytes written to a stream that its buffer still holds (null: 0).
+std::size_t sys_pending_output(std::FILE* stream);
+
+// True when a write to the stream has failed since its error indicator was last cleared.
+bool sys_write_failed(std::FILE* stream);
+
+// Clears the stream's error indicator: a failure seen before is told by no later
+// sys_write_status. Null: nothing.
+void sys_forget_write_failure(std::FILE* stream);
+
 // Creates, removes a directory; removes, renames a file. ERROR_ACCESS_DENIED,
 // ERROR_PATH_NOT_FOUND, ERROR_FILE_EXISTS, ERROR_DIR_NOT_EMPTY, ERROR_CURRENT_DIRECTORY... on
 // failure.

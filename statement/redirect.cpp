@@ -182,7 +182,7 @@ void report_write_failure(APIRET reason, const char* command, const char* file) 
 
 } // namespace
 
-bool close_output(ArgList& args, const char* command) {
+bool close_output(ArgList& args, const char* command, bool standard_output_written) {
     RedirectSlot& slot = args.redirections[1];
     bool written = true;
     if (slot.stream != nullptr) {
@@ -195,6 +195,7 @@ bool close_output(ArgList& args, const char* command) {
             written = false;
         }
     }
+    if (!standard_output_written) return written;
     const APIRET reason = sys_write_status(stdout);
     if (reason != NO_ERROR && reason != ERROR_BROKEN_PIPE) {
         report_write_failure(reason, command, nullptr);

@@ -58,10 +58,11 @@ void append_redirections(const ArgList& args, StrBuffer& out);
 std::FILE* open_output(ArgList& args);
 
 // After a built-in ran: flushes and closes the stream open_output gave it (a pipe waits for its
-// command), and flushes standard output. A write to either that failed is reported (error 42 for
-// a full disk, else 41) with the command's name and, for a file, the file's; the result is then
-// false. A pipe whose reader stopped reading is no failure.
-[[nodiscard]] bool close_output(ArgList& args, const char* command);
+// command), and flushes standard output when `standard_output_written` says the built-in wrote
+// to it. A write to either that failed is reported (error 42 for a full disk, else 41) with the
+// command's name and, for a file, the file's; the result is then false. A pipe whose reader
+// stopped reading is no failure.
+[[nodiscard]] bool close_output(ArgList& args, const char* command, bool standard_output_written);
 
 // Copies the file name the slot's target gives (base/redirect_target.h: quotes and escaping
 // carets removed, double-byte characters whole) into `buffer`, of target_length + 1 bytes.

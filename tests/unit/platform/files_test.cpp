@@ -378,5 +378,23 @@ TEST_F(Files, WriteStatusTellsAFailureSeenBeforeTheFlush) {
     EXPECT_EQ(sys_fclose(file), 0);
 }
 
+TEST_F(Files, PendingOutputAndAFailureAreToldWithoutAFlush) {
+    std::FILE* full = sys_fopen("C:\\dev\\full", "w");
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(sys_pending_output(full), 0u);
+    std::fputs("held", full);
+    EXPECT_EQ(sys_pending_output(full), 4u);
+    EXPECT_FALSE(sys_write_failed(full)); // nothing has gone out yet
+    const std::string block(1 << 16, 'x');
+    std::fwrite(block.data(), 1, block.size(), full);
+    EXPECT_TRUE(sys_write_failed(full));
+    sys_forget_write_failure(full);
+    EXPECT_FALSE(sys_write_failed(full));
+    std::fclose(full);
+    EXPECT_EQ(sys_pending_output(nullptr), 0u);
+    EXPECT_FALSE(sys_write_failed(nullptr));
+    sys_forget_write_failure(nullptr);
+}
+
 } // namespace
 } // namespace vosku
