@@ -39,6 +39,39 @@ int separator_at(const char* p, int& length) {
     }
 }
 
+// What a byte outside quotes and carets does to a word: 0 it may end the word or change how the
+// rest is read (the terminator, a blank, a quote, a caret, "&", "|", "<", ">"); 2 it starts a
+// redirection when ">" follows ("1", "2"); 1 nothing.
+struct WordBytes {
+    unsigned char kind[256];
+    constexpr WordBytes() : kind() {
+        for (int c = 0; c < 256; ++c)
+            kind[c] = 1;
+        for (unsigned char c : {'\0', ' ', '\t', '"', '\'', '^', '&', '|', '<', '>'})
+            kind[c] = 0;
+        kind['1'] = kind['2'] = 2;
+    }
+};
+constexpr WordBytes word_bytes;
+
+// The first byte from `p` on that the walk of a word outside quotes and carets must look at:
+// the bytes before it are single-byte characters that neither end the word nor change its quotes.
+const char* skip_plain(const char* p) {
+    for (;; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        const unsigned char kind = word_bytes.kind[c];
+        if (kind == 0 || (kind == 2 && p[1] == '>') || is_lead_byte(c)) return p;
+    }
+}
+
+// The same inside quotes closed by `closing`: only that quote, a lead byte and the terminator
+// matter there.
+const char* skip_quoted(const char* p, char closing) {
+    while (*p != '\0' && *p != closing && !is_lead_byte(*p))
+        ++p;
+    return p;
+}
+
 } // namespace
 
 ArgList::ArgList(const char* position)
@@ -94,12 +127,24 @@ int ArgList::parse_statement() {
 
         // The word runs to a blank, a separator or a redirection outside quotes and carets
         // (single quotes quote too while the option single_quote is on).
+        // Runs of bytes that change nothing are passed over whole.
         const char* start = cursor;
         QuoteCursor walk(start, {.single_quotes = option_single_quote != 0, .carets = true});
-        for (; !walk.at_end(); walk.step()) {
+        for (;;) {
             const char* p = walk.position();
-            if (walk.quoted() || walk.escaped()) continue;
-            if (is_blank(*p) || *p == '&' || *p == '|' || at_redirection(p)) break;
+            const char* skipped = walk.escaped() ? p
+                                  : walk.quoted()
+                                      ? skip_quoted(p, walk.in_double_quotes() ? '"' : '\'')
+                                      : skip_plain(p);
+            if (skipped != p) {
+                walk.skip_to(skipped);
+                p = skipped;
+            }
+            if (walk.at_end()) break;
+            if (!walk.quoted() && !walk.escaped() &&
+                (is_blank(*p) || *p == '&' || *p == '|' || at_redirection(p)))
+                break;
+            walk.step();
         }
         cursor = walk.position();
         words[count] = TextSpan(start, static_cast<int>(cursor - start));

@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+
+#include "base/char_tables.h"
+#include "base/options.h"
+#include "base/quote_cursor.h"
+#include "base/text.h"
 
 namespace vosku {
 namespace {
@@ -142,6 +148,88 @@ TEST(ParseStatement, WordArrayGrowsByThirty) {
             EXPECT_EQ(word(args, i), "w" + std::to_string(i));
         EXPECT_EQ(args.words[n].length, 0);
     }
+}
+
+// The word walk of the parser, character by character: what the statement parser's words must
+// agree with, however it gets over the bytes that change nothing.
+void reference_parse(ArgList& args) {
+    auto at_redirection = [](const char* p) {
+        return *p == '<' || *p == '>' || ((*p == '1' || *p == '2') && p[1] == '>');
+    };
+    for (RedirectSlot& slot : args.redirections)
+        slot.reset();
+    for (;;) {
+        while (is_blank(*args.cursor))
+            ++args.cursor;
+        const char c = *args.cursor;
+        if (c == '\0' || c == '&' || c == '|') return;
+        if (at_redirection(args.cursor)) {
+            if (parse_redirection(args) < 0) return;
+            continue;
+        }
+        const char* start = args.cursor;
+        QuoteCursor walk(start, {.single_quotes = option_single_quote != 0, .carets = true});
+        for (; !walk.at_end(); walk.step()) {
+            const char* p = walk.position();
+            if (walk.quoted() || walk.escaped()) continue;
+            if (is_blank(*p) || *p == '&' || *p == '|' || at_redirection(p)) break;
+        }
+        args.cursor = walk.position();
+        args.words[args.count++] = TextSpan(start, static_cast<int>(args.cursor - start));
+    }
+}
+
+// Every word, target and the rest of the line after the statement, as one text.
+std::string summary(const ArgList& args, const char* rest) {
+    std::string out;
+    for (int i = 0; i < args.count; ++i)
+        out += "[" + word(args, i) + "]";
+    for (int fd = 0; fd < 3; ++fd)
+        out += " " + std::to_string(fd) + ":" + target(args, fd) + "/" +
+               std::to_string(args.redirections[fd].flags) + "/" +
+               std::to_string(args.redirections[fd].duplicate);
+    return out + " rest:" + rest;
+}
+
+// Lines made of the bytes that matter to the walk (quotes, carets, separators, redirections,
+// "1" and "2", blanks, lead and trail bytes of code page 932) between ordinary ones: the parser
+// and the character-by-character walk give the same statement for each, in every code page and
+// with single quotes quoting or not.
+TEST(ParseStatement, AgreesWithTheWalkCharacterByCharacter) {
+    const char alphabet[] = {'a', 'b', 'x', ' ', '\t', '"',    '\'',   '^',    '&',    '|',   '<',
+                             '>', '1', '2', '!', '=',  '\x81', '\x40', '\xe0', '\x5c', '\x9f'};
+    const CharTable saved_leads = dbcs_lead_table;
+    const int saved_single = option_single_quote;
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (bool dbcs : {false, true}) {
+        for (int b = 0; b < 256; ++b) {
+            const bool lead = dbcs && ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC));
+            dbcs_lead_table.entries[b + 128] = lead ? 1 : 0;
+            if (b >= 128) dbcs_lead_table.entries[b - 128] = lead ? 1 : 0;
+        }
+        for (int single : {0, 1}) {
+            option_single_quote = single;
+            for (int n = 0; n < 4000; ++n) {
+                std::string line;
+                const int length = static_cast<int>(next() % 24);
+                for (int i = 0; i < length; ++i)
+                    line += alphabet[next() % sizeof alphabet];
+                ArgList parsed(line.c_str());
+                const int kind = parsed.parse_statement();
+                ArgList walked(line.c_str());
+                reference_parse(walked);
+                const char* rest = kind < 0 ? parsed.cursor : parsed.separator_start;
+                EXPECT_EQ(summary(parsed, rest), summary(walked, walked.cursor))
+                    << "line [" << line << "] dbcs " << dbcs << " single " << single;
+            }
+        }
+    }
+    dbcs_lead_table = saved_leads;
+    option_single_quote = saved_single;
 }
 
 } // namespace
