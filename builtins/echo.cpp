@@ -36,6 +36,13 @@ public:
         }
         std::putc(c, out_);
     }
+    void put(const char* text, std::size_t length) {
+        if (!pending_.empty()) {
+            std::fwrite(pending_.data(), 1, pending_.size(), out_);
+            pending_.clear();
+        }
+        std::fwrite(text, 1, length, out_);
+    }
     void hold_blank(char c) { pending_.push_back(c); }
 
 private:
@@ -67,12 +74,30 @@ int escape_byte(char c) {
     }
 }
 
+// The end of the run of bytes from `p` that are written as they stand: no terminator, caret,
+// double quote or lead byte and, outside quotes, no blank and no redirection.
+const char* plain_run(const char* p, const char* end, bool quoted) {
+    for (; p < end; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '\0' || c == '^' || c == '"' || is_lead_byte(c)) break;
+        if (quoted) continue;
+        if (is_blank(c) || c == '>' || c == '<') break;
+        if ((c == '1' || c == '2') && p + 1 < end && p[1] == '>') break;
+    }
+    return p;
+}
+
 } // namespace
 
 bool echo_text(std::FILE* out, const char* p, const char* end) {
     EchoWriter writer(out);
     bool quoted = false;
     while (p < end && *p != '\0') {
+        if (const char* run = plain_run(p, end, quoted); run != p) {
+            writer.put(p, static_cast<std::size_t>(run - p));
+            p = run;
+            continue;
+        }
         unsigned char c = static_cast<unsigned char>(*p);
         if (is_lead_byte(c) && p + 1 < end) {
             writer.put(p[0]);

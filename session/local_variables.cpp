@@ -39,11 +39,17 @@ const char* get_variable(const char* name) {
 }
 
 namespace {
-unsigned long local_changes = 0;
+
+unsigned long size_variable_changes = 0;
+
+bool is_size_variable(const char* upper_name) {
+    return std::strcmp(upper_name, "COLUMNS") == 0 || std::strcmp(upper_name, "LINES") == 0;
+}
+
 } // namespace
 
-unsigned long local_variables_generation() {
-    return local_changes;
+unsigned long local_size_variables_generation() {
+    return size_variable_changes;
 }
 
 const char* get_local_variable(const char* name) {
@@ -54,7 +60,7 @@ const char* get_local_variable(const char* name) {
 
 void set_variable(const char* name, const char* value) {
     UpperName upper(name);
-    ++local_changes;
+    if (is_size_variable(upper.get())) ++size_variable_changes;
     if (value == nullptr) {
         table().remove(upper.get(), true);
         return;

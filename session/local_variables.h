@@ -27,8 +27,9 @@ const char* get_variable(const char* name);
 // without the environment.
 const char* get_local_variable(const char* name);
 
-// A count that changes whenever a local variable is set or removed.
-unsigned long local_variables_generation();
+// A count that changes whenever the local variable COLUMNS or LINES is set or removed (the screen
+// size they give is read again only then).
+unsigned long local_size_variables_generation();
 
 // Sets the local variable NAME (upper-cased) to a copy of `value`; a null value removes it.
 // May raise MallocError.

@@ -64,12 +64,12 @@ void refresh_screen_size() {
         environment_lines = sys_getenv("LINES");
         environment_seen = environment_generation();
     }
-    if (environment_new || locals_seen != local_variables_generation()) {
+    if (environment_new || locals_seen != local_size_variables_generation()) {
         const char* columns = get_local_variable("COLUMNS");
         const char* lines = get_local_variable("LINES");
         size.columns = size_from_text(columns != nullptr ? columns : environment_columns, 80);
         size.lines = size_from_text(lines != nullptr ? lines : environment_lines, 25);
-        locals_seen = local_variables_generation();
+        locals_seen = local_size_variables_generation();
         known = true;
     }
     screen_columns = size.columns;

@@ -32,19 +32,26 @@ void fill_builtin_table() {
 
 namespace {
 
-// The last short ASCII word looked up and its answer: a statement's command word is asked about
-// by the rewriting pass and again by the statement loop. Only installing a table changes the
-// answers, and it forgets this one.
+// Short ASCII words looked up lately and their answers, in slots chosen by length and first
+// byte: a statement's command word is asked about by the rewriting pass and again by the
+// statement loop, and a script asks about the same few words again and again. Only installing a
+// table changes the answers, and it forgets these.
 struct LastLookup {
     char word[16];
     int length = -1;
     bool ignore_case = false;
     const Command* command = nullptr;
 };
-LastLookup last_lookup;
+constexpr int lookup_slots = 16;
+LastLookup last_lookups[lookup_slots];
+
+LastLookup& slot_of(TextSpan word) {
+    const unsigned first = word.length > 0 ? static_cast<unsigned char>(word.text[0]) : 0;
+    return last_lookups[(first * 7u + static_cast<unsigned>(word.length)) % lookup_slots];
+}
 
 bool is_short_ascii(TextSpan word) {
-    if (word.length <= 0 || word.length >= static_cast<int>(sizeof last_lookup.word)) return false;
+    if (word.length <= 0 || word.length >= static_cast<int>(sizeof(LastLookup::word))) return false;
     for (int i = 0; i < word.length; ++i)
         if (static_cast<unsigned char>(word.text[i]) >= 0x80) return false;
     return true;
@@ -56,24 +63,26 @@ void install_builtin_table(std::span<const Command> table) {
     installed = table;
     builtin_hash.clear(false);
     builtin_hash_filled = false;
-    last_lookup = LastLookup();
+    for (LastLookup& last : last_lookups)
+        last = LastLookup();
 }
 
 const Command* find_builtin(TextSpan word, bool ignore_case) {
     fill_builtin_table();
     // Only short ASCII words are stored, so equal bytes are such a word too.
-    if (word.length == last_lookup.length && ignore_case == last_lookup.ignore_case) {
+    LastLookup& last = slot_of(word);
+    if (word.length == last.length && ignore_case == last.ignore_case) {
         int i = 0;
-        while (i < word.length && word.text[i] == last_lookup.word[i])
+        while (i < word.length && word.text[i] == last.word[i])
             ++i;
-        if (i == word.length) return last_lookup.command;
+        if (i == word.length) return last.command;
     }
     const Command* command = ignore_case ? builtin_hash.find_nocase(word) : builtin_hash.find(word);
     if (is_short_ascii(word)) {
-        std::memcpy(last_lookup.word, word.text, static_cast<std::size_t>(word.length));
-        last_lookup.length = word.length;
-        last_lookup.ignore_case = ignore_case;
-        last_lookup.command = command;
+        std::memcpy(last.word, word.text, static_cast<std::size_t>(word.length));
+        last.length = word.length;
+        last.ignore_case = ignore_case;
+        last.command = command;
     }
     return command;
 }

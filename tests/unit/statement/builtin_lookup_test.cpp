@@ -64,6 +64,17 @@ TEST_F(BuiltinTable, RepeatedLookupsAnswerEachWordAndCaseOnItsOwn) {
         {"a-very-long-command-word", true, nullptr},
         {"cd", true, "cd"},
         {"cd", false, "cd"},
+        // Words in turn, some sharing their length and first letter.
+        {"let", false, "let"},
+        {"exit", false, "exit"},
+        {"echo", false, "echo"},
+        {"let", false, "let"},
+        {"exit", false, "exit"},
+        {"EXIT", true, "exit"},
+        {"exit", true, "exit"},
+        {"echo", true, "echo"},
+        {"lex", false, nullptr},
+        {"let", false, "let"},
     };
     for (const auto& c : cases) {
         const Command* command =
