@@ -15,15 +15,24 @@ public:
 
     // A block of `size` bytes aligned for a pointer or a 64-bit integer, valid until release();
     // null when memory is short.
-    void* allocate(std::size_t size);
+    void* allocate(std::size_t size) {
+        // The usual case, a small block that fits the newest chunk, without a call.
+        const std::size_t rounded = (size + 7) & ~std::size_t{7};
+        if (size != 0 && rounded >= size && static_cast<std::size_t>(end_ - next_) >= rounded) {
+            void* block = next_;
+            next_ += rounded;
+            return block;
+        }
+        return allocate_slow(size);
+    }
 
     // Frees every chunk: every block handed out is gone.
     void release();
 
 private:
-    struct Chunk {
-        Chunk* previous;
-    };
+    struct Chunk;
+    void* allocate_slow(std::size_t size);
+    Chunk* new_chunk(std::size_t room);
     // Takes a new chunk with room for at least `size` bytes; false when memory is short.
     bool grow(std::size_t size);
 

@@ -38,6 +38,8 @@ TEST(ChunkPool, BlocksStayApartAcrossChunksAndAfterARelease) {
         sizes.push_back(1 + (i * 37) % 90);             // many small records, over several chunks
     sizes.insert(sizes.begin() + 500, 3 * 1024 * 1024); // larger than any chunk: one of its own
     sizes.insert(sizes.begin() + 900, 70 * 1024);       // larger than the first chunk
+    for (std::size_t i = 0; i < 150000; ++i)
+        sizes.push_back(8 + (i * 53) % 70); // many chunks of the largest size
     sizes.push_back(0);
     ChunkPool pool;
     fill_and_check(pool, sizes);
