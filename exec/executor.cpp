@@ -2,6 +2,9 @@
 // command processor.
 #include "exec/executor.h"
 
+#include <memory>
+#include <vector>
+
 #include "base/char_tables.h"
 #include "base/messages.h"
 #include "base/options.h"
@@ -155,22 +158,64 @@ bool backquotes_absent(const char* text) {
     return true;
 }
 
-// One pass over the text of a line: it takes the text and returns a new one (null drops the
-// line). `skip` (when given) tells that the pass would return its text unchanged, so that it need
-// not run.
+// One pass over the text of a line: it takes the text and writes a new one into `out`, which it
+// finds empty (nothing written drops the line). `skip` (when given) tells that the pass would
+// leave its text unchanged, having done whatever else the pass does, so that it need not run.
 struct Pass {
     char label; // the pass's number in the PASS-n trace of the `debug` option
     bool (*skip)(const char* text);
-    HeapString (*run)(const char* text);
+    void (*run)(const char* text, StrBuffer& out);
 };
+
+// A pass that hands back its text as a heap string (null drops the line).
+template <HeapString (*pass)(const char*)> void copied(const char* text, StrBuffer& out) {
+    if (HeapString result = pass(text)) out.append(result.get());
+}
 
 // The passes in the order they run.
 constexpr Pass passes[] = {
-    {'1', nullptr, history_substitute},                 // shellstate/history.cpp
-    {'2', variables_leave_unchanged, expand_variables}, // shellstate/variables.cpp
-    {'3', nullptr, expand_aliases},                     // shellstate/aliases.cpp
-    {'4', backquotes_absent, expand_backquotes},        // exec/backquote.cpp
-    {'5', rewrite_leaves_unchanged, rewrite_commands},  // shellstate/rewrite.cpp
+    {'1', history_records_unchanged, copied<history_substitute>}, // shellstate/history.cpp
+    {'2', variables_leave_unchanged, expand_variables_into},      // shellstate/variables.cpp
+    {'3', nullptr, expand_aliases_into},                          // shellstate/aliases.cpp
+    {'4', backquotes_absent, copied<expand_backquotes>},          // exec/backquote.cpp
+    {'5', rewrite_leaves_unchanged, copied<rewrite_commands>},    // shellstate/rewrite.cpp
+};
+
+// The texts the passes write, two for each line being run (a pass reads one and writes the
+// other), kept for the next line at the same depth: a line run from inside a line (a foreach
+// body, a sourced file, a hotkey) has its own pair. A pair grown past `kept_capacity` is given
+// back after its line.
+constexpr int kept_capacity = 1 << 16;
+std::vector<std::unique_ptr<StrBuffer[]>> pass_texts;
+std::size_t line_depth = 0;
+
+class PassTexts {
+public:
+    PassTexts() : depth_(line_depth++) {
+        if (pass_texts.size() <= depth_) pass_texts.push_back(std::make_unique<StrBuffer[]>(2));
+        texts_ = pass_texts[depth_].get();
+    }
+    ~PassTexts() {
+        for (int i = 0; i < 2; ++i)
+            if (texts_[i].capacity > kept_capacity) (void)texts_[i].detach();
+        --line_depth;
+    }
+    PassTexts(const PassTexts&) = delete;
+    PassTexts& operator=(const PassTexts&) = delete;
+
+    // The buffer the next pass writes, emptied; not the one `current` lies in.
+    StrBuffer& next_out(const char* current) {
+        StrBuffer& out = texts_[0].text == current ? texts_[1] : texts_[0];
+        if (out.capacity != 0) {
+            out.length = 0;
+            out.text[0] = '\0';
+        }
+        return out;
+    }
+
+private:
+    std::size_t depth_;
+    StrBuffer* texts_;
 };
 
 } // namespace
@@ -194,13 +239,14 @@ int run_line(std::FILE* source, const char* line) {
 
     try {
         if (option_debug) std::printf("PASS-0:{%s}\n", line);
-        HeapString text;
+        PassTexts texts;
         const char* current = line;
         for (const Pass& pass : passes) {
             if (pass.skip == nullptr || !pass.skip(current)) {
-                text = pass.run(current);
-                if (!text) return 0;
-                current = text.get();
+                StrBuffer& out = texts.next_out(current);
+                pass.run(current, out);
+                if (out.length == 0) return 0;
+                current = out.text;
             }
             if (option_debug) std::printf("PASS-%c:{%s}\n", pass.label, current);
         }

@@ -308,6 +308,11 @@ void close_open_quote(StrBuffer& out, int from) {
 
 HeapString expand_aliases(const char* line) {
     StrBuffer out;
+    expand_aliases_into(line, out);
+    return out.detach();
+}
+
+void expand_aliases_into(const char* line, StrBuffer& out) {
     const char* position = line;
     for (;;) {
         ArgList args(position);
@@ -338,7 +343,6 @@ HeapString expand_aliases(const char* line) {
         if (separator == sep_end) break;
         position = args.next;
     }
-    return out.detach();
 }
 
 int cmd_alias(std::FILE*, ArgList& args) {

@@ -36,6 +36,8 @@ const Alias* find_alias(TextSpan name);
 // `noclobber` refuses an existing target with Noclobber) and its separator. Returns the new line;
 // the caller keeps `line`. Raises Noclobber, or MallocError when the output cannot grow.
 HeapString expand_aliases(const char* line);
+// The same into `out` (which the pass appends to).
+void expand_aliases_into(const char* line, StrBuffer& out);
 
 // Appends the expansion of `alias` for the parsed statement `args` (word 0 is the alias name):
 // the body with its "%" forms replaced, plus " " and the arguments when the body uses none.

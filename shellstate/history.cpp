@@ -204,13 +204,16 @@ void record(const char* text) {
 
 } // namespace
 
-HeapString history_substitute(const char* line) {
+bool history_records_unchanged(const char* line) {
     // Without a "!" and a glued cd/dir the pass copies the line byte for byte.
-    if (*line != '\0' && std::strchr(line, '!') == nullptr && glued_directory_command(line) == 0) {
-        HeapString copy = heap_copy(line);
-        record(copy.get());
-        return copy;
-    }
+    if (*line == '\0' || std::strchr(line, '!') != nullptr || glued_directory_command(line) != 0)
+        return false;
+    record(line);
+    return true;
+}
+
+HeapString history_substitute(const char* line) {
+    if (history_records_unchanged(line)) return heap_copy(line);
     StrBuffer out;
     const char* p = line;
     bool echo = false;

@@ -28,6 +28,11 @@ struct HistoryNode {
 // raise StrBuffer::MallocError.
 HeapString history_substitute(const char* line);
 
+// True when pass 1 would return `line` byte for byte (no "!", no glued "cd" or "dir"); the line
+// is then recorded as history_substitute records it, so that the pass need not run. False, with
+// nothing recorded, otherwise.
+bool history_records_unchanged(const char* line);
+
 // Appends a copy of `text` as the newest entry. False (and nothing recorded) when memory is short.
 [[nodiscard]] bool history_append(const char* text);
 // The same for the `length` bytes at `text` (no zero among them).

@@ -58,9 +58,38 @@ bool variables_leave_unchanged(const char* line) {
     return true;
 }
 
+namespace {
+
+// A byte that starts no form of the pass and opens or closes no quote.
+bool copied_as_it_stands(char c) {
+    switch (c) {
+    case '\0':
+    case '%':
+    case ';':
+    case '.':
+    case '~':
+    case '"':
+    case '\'':
+        return false;
+    default:
+        return !is_lead_byte(c);
+    }
+}
+
+} // namespace
+
 HeapString expand_variables(const char* line) {
     if (variables_leave_unchanged(line)) return heap_copy(line);
     StrBuffer out;
+    expand_variables_into(line, out);
+    return out.detach();
+}
+
+void expand_variables_into(const char* line, StrBuffer& out) {
+    if (variables_leave_unchanged(line)) {
+        out.append(line);
+        return;
+    }
     QuoteCursor walk(*line == '@' ? line + 1 : line, {.single_quotes = option_single_quote != 0});
     unsigned char previous = ' ';
     StrBuffer name;
@@ -169,13 +198,23 @@ HeapString expand_variables(const char* line) {
         if (walk.width() == 2) {
             out.append(p, 2);
             previous = static_cast<unsigned char>(p[1]);
-        } else {
-            out.append(static_cast<char>(c));
-            previous = c;
+            walk.step();
+            continue;
         }
+        out.append(static_cast<char>(c));
+        previous = c;
         walk.step();
+        // A run of bytes after it that start no form and change no quotes is copied at once.
+        const char* from = walk.position();
+        const char* run = from;
+        while (copied_as_it_stands(*run))
+            ++run;
+        if (run != from) {
+            out.append(from, static_cast<int>(run - from));
+            previous = static_cast<unsigned char>(run[-1]);
+            walk.skip_to(run);
+        }
     }
-    return out.detach();
 }
 
 } // namespace vosku

@@ -19,6 +19,8 @@ void append_variable(const char* reference, StrBuffer& out);
 // and a word-leading ";" (as "&;"). Returns the new line (null when it is empty); the caller keeps
 // ownership of `line`. May raise StrBuffer::MallocError.
 HeapString expand_variables(const char* line);
+// The same into `out` (which the pass appends to): nothing appended means the line is dropped.
+void expand_variables_into(const char* line, StrBuffer& out);
 // True when pass 2 would return `line` byte for byte, so that it can be skipped.
 bool variables_leave_unchanged(const char* line);
 
