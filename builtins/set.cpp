@@ -33,6 +33,19 @@ int unset_environment(const char* name) {
 // Copies the value text [p, end) into `out`: quotes removed when it begins with a double quote,
 // kept otherwise; "^" escapes the next character; trailing white space outside quotes dropped.
 void copy_value(const char* p, const char* end, StrBuffer& out) {
+    // Without quotes, carets and double-byte characters the value is the text up to its trailing
+    // white space.
+    const char* plain_end = p;
+    const char* last = p; // after the last byte that is not white space
+    for (; plain_end < end; ++plain_end) {
+        const unsigned char c = static_cast<unsigned char>(*plain_end);
+        if (c == '\0' || c == '"' || c == '^' || is_lead_byte(c)) break;
+        if (!is_space(c)) last = plain_end + 1;
+    }
+    if (plain_end == end) {
+        out.append(p, static_cast<int>(last - p));
+        return;
+    }
     bool remove_quotes = *p == '"';
     bool quoted = false;
     std::size_t cut = static_cast<std::size_t>(-1); // start of trailing white space
@@ -147,21 +160,30 @@ void join(const PathList& list, StrBuffer& out, char separator) {
 }
 
 void set_environment(const char* name, const char* value) {
-    StrBuffer upper;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p != '\0';) {
-        if (is_lead_byte(*p) && p[1] != '\0') {
-            upper.append(reinterpret_cast<const char*>(p), 2);
-            p += 2;
+    // The name upper-cased, on the stack when it is as short as set's names are.
+    const std::size_t length = std::strlen(name);
+    char small[name_room];
+    StrBuffer large;
+    char* upper = small;
+    if (length >= sizeof small) {
+        large.append(name, static_cast<int>(length));
+        upper = large.text;
+    }
+    for (std::size_t i = 0; i < length;) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (is_lead_byte(c) && name[i + 1] != '\0') {
+            upper[i] = name[i];
+            upper[i + 1] = name[i + 1];
+            i += 2;
             continue;
         }
-        char c = ascii_upper(static_cast<char>(*p));
-        upper.append(&c, 1);
-        ++p;
+        upper[i++] = ascii_upper(static_cast<char>(c));
     }
+    upper[length] = '\0';
     if (value == nullptr || *value == '\0') {
-        unset_environment(upper.text);
+        unset_environment(upper);
     } else {
-        sys_setenv(upper.text, value);
+        sys_setenv(upper, value);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/codepage.h"
 #include "platform/drive_state.h"
+#include "platform/environment_index.h"
 #include "platform/list_items.h"
 #include "platform/paths.h"
 #include "platform/transcode.h"
@@ -19,6 +20,20 @@ namespace vosku {
 namespace {
 
 unsigned long generation = 0;
+
+// Changes of the environment as a whole (its conversion, a change by other means) and changes
+// of the variables whose changes are counted one by one (variable_generation).
+unsigned long wholesale_changes = 0;
+struct WatchedVariable {
+    std::string name;
+    unsigned long changes;
+};
+std::vector<WatchedVariable> watched_variables;
+
+void count_change(const char* name) {
+    for (WatchedVariable& watched : watched_variables)
+        if (watched.name == name) ++watched.changes;
+}
 
 // Variables whose host value was not ASCII, as they came and as the shell holds them: while the
 // shell leaves one unchanged, children get it back byte for byte, also what the code page could
@@ -126,25 +141,35 @@ void environment_init() {
     for (auto& [name, value] : changes)
         ::setenv(name.c_str(), value.c_str(), 1);
     ++generation;
+    ++wholesale_changes;
 }
 
 unsigned long environment_generation() {
     return generation;
 }
 
+unsigned long variable_generation(const char* name) {
+    for (const WatchedVariable& watched : watched_variables)
+        if (watched.name == name) return watched.changes + wholesale_changes;
+    watched_variables.push_back({name, 0});
+    return wholesale_changes;
+}
+
 void environment_changed() {
     ++generation;
+    ++wholesale_changes;
 }
 
 const char* sys_getenv(const char* name) {
-    return name ? ::getenv(name) : nullptr;
+    return name ? indexed_getenv(name) : nullptr;
 }
 
 APIRET sys_setenv(const char* name, const char* value, bool overwrite) {
     if (name == nullptr || *name == '\0' || std::strchr(name, '=') != nullptr)
         return ERROR_INVALID_PARAMETER;
     ++generation;
-    if (::setenv(name, value ? value : "", overwrite ? 1 : 0) != 0) return ERROR_NOT_ENOUGH_MEMORY;
+    count_change(name);
+    if (!indexed_setenv(name, value ? value : "", overwrite)) return ERROR_NOT_ENOUGH_MEMORY;
     return NO_ERROR;
 }
 
@@ -152,7 +177,8 @@ APIRET sys_unsetenv(const char* name) {
     if (name == nullptr || *name == '\0' || std::strchr(name, '=') != nullptr)
         return ERROR_INVALID_PARAMETER;
     ++generation;
-    ::unsetenv(name);
+    count_change(name);
+    if (!indexed_unsetenv(name)) return ERROR_NOT_ENOUGH_MEMORY;
     return NO_ERROR;
 }
 
@@ -272,6 +298,7 @@ void convert_environment(bool to_host_form) {
     }
     in_host_form = to_host_form;
     ++generation;
+    ++wholesale_changes;
 }
 
 } // namespace

@@ -32,6 +32,11 @@ APIRET sys_unsetenv(const char* name);
 unsigned long environment_generation();
 void environment_changed();
 
+// The same for the one variable NAME (exact case): a count that changes whenever NAME is set or
+// removed through the functions above, or the environment is changed as a whole or by other
+// means. Meant for the few names a value is derived from (COLUMNS and LINES).
+unsigned long variable_generation(const char* name);
+
 // Every "NAME=value" of the OS/2-form environment, ended by a null pointer. Valid until the
 // environment next changes.
 char* const* sys_environ();

@@ -49,20 +49,26 @@ void refresh_screen_size() {
         screen_lines = size.lines;
         return;
     }
-    // The environment's COLUMNS and LINES are searched for (a scan of all of it for each) only
-    // after it has changed, the local ones looked up only after a local variable has changed;
+    // The environment's COLUMNS and LINES are looked up only after one of them may have changed,
+    // the local ones only after a local COLUMNS or LINES has changed;
     // the sizes are set on every call, as `mode` and the start-up may have set others.
     static bool known = false;
+    static unsigned long any_change_seen = 0;
     static unsigned long environment_seen = 0;
     static unsigned long locals_seen = 0;
     static const char* environment_columns = nullptr;
     static const char* environment_lines = nullptr;
     static ScreenSize size{80, 25};
-    bool environment_new = !known || environment_seen != environment_generation();
+    bool environment_new = !known;
+    if (!known || any_change_seen != environment_generation()) {
+        any_change_seen = environment_generation();
+        const unsigned long now = variable_generation("COLUMNS") + variable_generation("LINES");
+        environment_new = environment_new || environment_seen != now;
+        environment_seen = now;
+    }
     if (environment_new) {
         environment_columns = sys_getenv("COLUMNS");
         environment_lines = sys_getenv("LINES");
-        environment_seen = environment_generation();
     }
     if (environment_new || locals_seen != local_size_variables_generation()) {
         const char* columns = get_local_variable("COLUMNS");
