@@ -242,6 +242,8 @@ struct Loop {
     std::FILE* source;
     bool terminal;
     std::string var;
+    StrBuffer line;                    // the body line being run, its references substituted
+    bool variable_set = false;         // a pass has set the loop variable
     std::vector<HeapString> read;      // the lines this loop read itself
     std::vector<const char*> pointers; // `read` as the view's lines
     std::vector<long> spans;           // the view's nested spans over `read`
@@ -286,29 +288,30 @@ void match_nested(Loop& loop) {
     loop.body = BodyView{loop.pointers.data(), loop.spans.data(), count};
 }
 
-// One pass over the body with the loop variable at `value`. False when the loop must stop;
-// `status` is then status_exit for an `exit`, and 1 for an error reported here.
+// One pass over the body with the loop variable at `value` (the loop gives the variable its
+// earlier value back when it ends). False when the loop must stop; `status` is then status_exit
+// for an `exit`, and 1 for an error reported here.
 bool run_iteration(Loop& loop, const LoopValue& value, int& status) {
     // A loop that only prints its lines runs none of them: nothing could see the variable, and
-    // the substitution takes the value itself.
-    const bool runs_lines = (foreach_flags & flag_print_only) == 0;
-    const char* old = runs_lines ? get_variable(loop.var.c_str()) : nullptr;
-    std::string remembered = old != nullptr ? old : "";
-    bool had_value = old != nullptr;
-    if (runs_lines) set_variable(loop.var.c_str(), value.text);
-    // However the pass ends, the variable gets its earlier value back and no nested body stays
-    // pending for a foreach that did not run.
-    ScopeGuard restore([&] {
-        pending_nested = nullptr;
-        if (runs_lines) set_variable(loop.var.c_str(), had_value ? remembered.c_str() : nullptr);
-    });
+    // the substitution takes the value itself. Otherwise the variable is set anew for each pass,
+    // over its last value and whatever the last pass's lines did with it.
+    if ((foreach_flags & flag_print_only) == 0) {
+        loop.variable_set = true;
+        set_variable(loop.var.c_str(), value.text);
+    }
+    // However the pass ends, no nested body stays pending for a foreach that did not run.
+    ScopeGuard forget_nested([] { pending_nested = nullptr; });
     const BodyView& body = loop.body;
     for (std::size_t i = 0; i < body.count; ++i) {
         const char* line = body.lines[i];
         // The nested loop this line starts takes the lines up to its end line.
         const long span = body.nested_span[i];
         const std::size_t nested_end = span >= 0 ? i + static_cast<std::size_t>(span) : i;
-        StrBuffer text;
+        StrBuffer& text = loop.line;
+        if (text.capacity != 0) {
+            text.length = 0;
+            text.text[0] = '\0';
+        }
         if (substitute(line, loop.var, value, text) != Substitution::ok) {
             status = 1;
             return false;
@@ -538,6 +541,15 @@ int cmd_foreach(std::FILE* source, ArgList& args) {
     ScopeGuard restore_printed([&] {
         flush_printed();
         printed_lines = outer_printed;
+    });
+
+    // However the loop ends, its variable gets back the value it had before.
+    const char* old = get_variable(loop.var.c_str());
+    const bool had_value = old != nullptr;
+    const std::string remembered = had_value ? old : "";
+    ScopeGuard restore_variable([&] {
+        if (loop.variable_set)
+            set_variable(loop.var.c_str(), had_value ? remembered.c_str() : nullptr);
     });
 
     int status = 0;

@@ -66,13 +66,20 @@ void set_variable(const char* name, const char* value) {
         return;
     }
     // A variable already set keeps its record and takes the new value, in the place a new
-    // record would take.
-    char* copy = duplicate(value);
+    // record would take; a value that fits where the old one was is written over it.
+    const std::size_t size = std::strlen(value) + 1;
     if (LocalVar* local = table().find_to_front(upper.get())) {
-        std::free(local->value);
-        local->value = copy;
+        if (size > local->room) {
+            char* copy = duplicate(value);
+            std::free(local->value);
+            local->value = copy;
+            local->room = size;
+            return;
+        }
+        std::memmove(local->value, value, size);
         return;
     }
+    char* copy = duplicate(value);
     auto* record = static_cast<LocalVar*>(std::malloc(sizeof(LocalVar)));
     if (record == nullptr) {
         std::free(copy);
@@ -80,6 +87,7 @@ void set_variable(const char* name, const char* value) {
     }
     record->name = nullptr;
     record->value = copy;
+    record->room = size;
     try {
         record->name = duplicate(upper.get());
     } catch (...) {

@@ -14,6 +14,7 @@ namespace vosku {
 struct LocalVar {
     char* name;
     char* value;
+    std::size_t room; // bytes of the block `value` points at
 };
 
 // Frees a record and its two texts (null: nothing); the local-variable table's release.

@@ -76,7 +76,9 @@ const char* skip_quoted(const char* p, char closing) {
 
 ArgList::ArgList(const char* position)
     : cursor(position), next(nullptr), separator_start(nullptr), separator(0), count(0),
-      capacity(capacity_step), inline_words(), words(inline_words), parse_error(0) {}
+      capacity(capacity_step), words(inline_words), parse_error(0) {
+    inline_words[0] = TextSpan{};
+}
 
 ArgList::~ArgList() {
     redirections[2].close_stream();

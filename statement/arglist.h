@@ -52,7 +52,10 @@ public:
     int separator;
     int count;
     int capacity;
-    TextSpan inline_words[capacity_step];
+    // The first words, left unset until the parser sets them (a statement needs few of them).
+    union {
+        TextSpan inline_words[capacity_step];
+    };
     TextSpan* words; // inline_words, or a heap array after growth; words[count] is empty
     int parse_error; // 0, or -1 when a redirection had no target
     RedirectSlot redirections[3];

@@ -32,8 +32,8 @@ void fill_builtin_table() {
 
 namespace {
 
-// Short ASCII words looked up lately and their answers, in slots chosen by length and first
-// byte: a statement's command word is asked about by the rewriting pass and again by the
+// Short ASCII words looked up lately and their answers, in slots chosen by their length and first
+// two bytes: a statement's command word is asked about by the rewriting pass and again by the
 // statement loop, and a script asks about the same few words again and again. Only installing a
 // table changes the answers, and it forgets these.
 struct LastLookup {
@@ -42,12 +42,14 @@ struct LastLookup {
     bool ignore_case = false;
     const Command* command = nullptr;
 };
-constexpr int lookup_slots = 16;
+constexpr int lookup_slots = 32;
 LastLookup last_lookups[lookup_slots];
 
 LastLookup& slot_of(TextSpan word) {
-    const unsigned first = word.length > 0 ? static_cast<unsigned char>(word.text[0]) : 0;
-    return last_lookups[(first * 7u + static_cast<unsigned>(word.length)) % lookup_slots];
+    unsigned key = static_cast<unsigned>(word.length);
+    for (int i = 0; i < 2 && i < word.length; ++i)
+        key = key * 131u + static_cast<unsigned char>(word.text[i]);
+    return last_lookups[(key * 2654435761u) >> 27]; // the top five bits: 0..31
 }
 
 bool is_short_ascii(TextSpan word) {

@@ -145,6 +145,17 @@ template <class Sink> void copy_text(const char* p, const char* end, Sink& out, 
     }
 }
 
+// A word with no quote, caret or lead byte, which every mode but the converted one copies as it
+// stands.
+bool copies_as_it_stands(const TextSpan& word, unsigned mode) {
+    if (mode & copy_converted) return false;
+    for (int i = 0; i < word.length; ++i) {
+        const char c = word.text[i];
+        if (c == '"' || c == '^' || is_lead_byte(c)) return false;
+    }
+    return true;
+}
+
 // Cuts an array text at the array's end once the sink reported it full.
 SmartPtr finish(SmartPtr dest, const ArraySink& sink) {
     if (sink.full) dest.cut();
@@ -165,8 +176,12 @@ SmartPtr copy_argument(const ArgList& args, int index, SmartPtr dest, unsigned m
 
 void copy_argument(const ArgList& args, int index, StrBuffer& dest, unsigned mode) {
     if (index < 0 || index >= args.count) return;
-    BufferSink sink{dest};
     const TextSpan& w = args.words[index];
+    if (copies_as_it_stands(w, mode)) {
+        dest.append(w.text, w.length);
+        return;
+    }
+    BufferSink sink{dest};
     copy_word(w.text, w.text + w.length, sink, mode);
 }
 
