@@ -59,7 +59,10 @@ void index_names(Index& index) {
     }
 }
 
-// Takes the environment as it stands now into the layer's array.
+void retire(Index& index, char* entry);
+
+// Takes the environment as it stands now into the layer's array. Entries of the layer's own
+// that a change by other means took out are retired as a replaced one is.
 void rebuild(Index& index) {
     std::vector<char*> entries;
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
@@ -71,12 +74,16 @@ void rebuild(Index& index) {
         const auto owned = index.owned.find(entry);
         if (owned != index.owned.end()) still_owned.emplace(*owned);
     }
-    index.owned.swap(still_owned);
+    std::vector<char*> dropped;
+    for (const auto& [entry, room] : index.owned)
+        if (still_owned.count(entry) == 0) dropped.push_back(entry);
     index.entries.swap(entries);
     index.snapshot = index.entries;
     index_names(index);
     environ = index.entries.data();
     index.built = true;
+    for (char* entry : dropped)
+        retire(index, entry);
 }
 
 // The index, built anew when the environment was changed by other means since its last use.
