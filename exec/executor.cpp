@@ -2,6 +2,7 @@
 // command processor.
 #include "exec/executor.h"
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -79,13 +80,17 @@ int run_builtin(const Command& command, std::FILE* source, ArgList& args) {
 // processor, so that nothing the shell ran runs again. Whether a statement runs is decided as
 // the command processor decides it (next_statement_runs): a statement skipped after "&&" or "||"
 // leaves the status as it was.
-int run_statements(std::FILE* source, const char* line) {
+int run_statements(std::FILE* source, const char* line, const PreparedLine* prepared) {
     const char* position = line;
     int status = 0;
     Chain chain = Chain::always; // how the statement at `position` follows the last one run
-    for (;;) {
+    for (int index = 0;; ++index) {
         ArgList args(position);
-        args.parse_statement();
+        // A line the alias pass wrote so that it reads back as it was parsed is not parsed again.
+        if (prepared != nullptr && static_cast<std::size_t>(index) < prepared->statements.size())
+            args.take_prepared(*prepared, index);
+        else
+            args.parse_statement();
         const bool runs = next_statement_runs(chain, status);
         if (args.parse_error != 0 && (args.count == 0 || !runs)) {
             report(msg_near_terminator);
@@ -153,30 +158,38 @@ namespace {
 // quote), nor in any line while the `backquote` option is off: such a line skips it.
 bool backquotes_absent(const char* text) {
     if (!option_backquote) return true;
-    for (const char* p = text; *p != '\0'; ++p)
-        if (*p == '`' || (*p == '\'' && option_single_quote)) return false;
-    return true;
+    return std::strpbrk(text, option_single_quote ? "`'" : "`") == nullptr;
 }
 
 // One pass over the text of a line: it takes the text and writes a new one into `out`, which it
-// finds empty (nothing written drops the line). `skip` (when given) tells that the pass would
-// leave its text unchanged, having done whatever else the pass does, so that it need not run.
+// finds empty (nothing written drops the line); the alias pass also says how its text parses
+// (`prepared`). `skip` (when given) tells that the pass would leave its text unchanged, having
+// done whatever else the pass does, so that it need not run.
 struct Pass {
     char label; // the pass's number in the PASS-n trace of the `debug` option
     bool (*skip)(const char* text);
-    void (*run)(const char* text, StrBuffer& out);
+    void (*run)(const char* text, StrBuffer& out, PreparedLine& prepared);
 };
 
 // A pass that hands back its text as a heap string (null drops the line).
-template <HeapString (*pass)(const char*)> void copied(const char* text, StrBuffer& out) {
+template <HeapString (*pass)(const char*)>
+void copied(const char* text, StrBuffer& out, PreparedLine&) {
     if (HeapString result = pass(text)) out.append(result.get());
+}
+
+void variables_pass(const char* text, StrBuffer& out, PreparedLine&) {
+    expand_variables_into(text, out);
+}
+
+void aliases_pass(const char* text, StrBuffer& out, PreparedLine& prepared) {
+    expand_aliases_into(text, out, &prepared);
 }
 
 // The passes in the order they run.
 constexpr Pass passes[] = {
     {'1', history_records_unchanged, copied<history_substitute>}, // shellstate/history.cpp
-    {'2', variables_leave_unchanged, expand_variables_into},      // shellstate/variables.cpp
-    {'3', nullptr, expand_aliases_into},                          // shellstate/aliases.cpp
+    {'2', variables_leave_unchanged, variables_pass},             // shellstate/variables.cpp
+    {'3', nullptr, aliases_pass},                                 // shellstate/aliases.cpp
     {'4', backquotes_absent, copied<expand_backquotes>},          // exec/backquote.cpp
     {'5', rewrite_leaves_unchanged, copied<rewrite_commands>},    // shellstate/rewrite.cpp
 };
@@ -187,13 +200,19 @@ constexpr Pass passes[] = {
 // back after its line.
 constexpr int kept_capacity = 1 << 16;
 std::vector<std::unique_ptr<StrBuffer[]>> pass_texts;
+std::vector<std::unique_ptr<PreparedLine>> prepared_lines;
 std::size_t line_depth = 0;
 
 class PassTexts {
 public:
     PassTexts() : depth_(line_depth++) {
-        if (pass_texts.size() <= depth_) pass_texts.push_back(std::make_unique<StrBuffer[]>(2));
+        if (pass_texts.size() <= depth_) {
+            pass_texts.push_back(std::make_unique<StrBuffer[]>(2));
+            prepared_lines.push_back(std::make_unique<PreparedLine>());
+        }
         texts_ = pass_texts[depth_].get();
+        prepared_ = prepared_lines[depth_].get();
+        prepared_->clear();
     }
     ~PassTexts() {
         for (int i = 0; i < 2; ++i)
@@ -202,6 +221,9 @@ public:
     }
     PassTexts(const PassTexts&) = delete;
     PassTexts& operator=(const PassTexts&) = delete;
+
+    // How the alias pass's text parses, while no later pass has changed it.
+    PreparedLine& prepared() { return *prepared_; }
 
     // The buffer the next pass writes, emptied; not the one `current` lies in.
     StrBuffer& next_out(const char* current) {
@@ -216,6 +238,7 @@ public:
 private:
     std::size_t depth_;
     StrBuffer* texts_;
+    PreparedLine* prepared_;
 };
 
 } // namespace
@@ -241,16 +264,19 @@ int run_line(std::FILE* source, const char* line) {
         if (option_debug) std::printf("PASS-0:{%s}\n", line);
         PassTexts texts;
         const char* current = line;
+        PreparedLine& prepared = texts.prepared();
         for (const Pass& pass : passes) {
             if (pass.skip == nullptr || !pass.skip(current)) {
                 StrBuffer& out = texts.next_out(current);
-                pass.run(current, out);
+                // What the alias pass knew of its text does not hold for a later pass's.
+                prepared.clear();
+                pass.run(current, out, prepared);
                 if (out.length == 0) return 0;
                 current = out.text;
             }
             if (option_debug) std::printf("PASS-%c:{%s}\n", pass.label, current);
         }
-        return run_statements(source, current);
+        return run_statements(source, current, prepared.text == current ? &prepared : nullptr);
     } catch (const Noclobber&) {
         report(msg_file_exists);
         return -1;

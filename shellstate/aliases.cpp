@@ -312,8 +312,11 @@ HeapString expand_aliases(const char* line) {
     return out.detach();
 }
 
-void expand_aliases_into(const char* line, StrBuffer& out) {
+void expand_aliases_into(const char* line, StrBuffer& out, PreparedLine* prepared) {
+    bool prepares = prepared != nullptr;
+    if (prepared != nullptr) prepared->clear();
     const char* position = line;
+    int previous_separator = sep_none;
     for (;;) {
         ArgList args(position);
         const int separator = args.parse_statement();
@@ -321,15 +324,30 @@ void expand_aliases_into(const char* line, StrBuffer& out) {
             // A redirection without its target: the rest goes on as typed, so that the
             // executor can report it.
             out.append(position);
+            prepares = false;
             break;
         }
+        // Words written with a blank after each read back as they are unless a word is left
+        // open at the end or a ";" after a lone "&" would make one "&;" of them; an empty
+        // statement would join its separator to the one before.
+        const bool has_redirection = !args.redirections[0].empty() ||
+                                     !args.redirections[1].empty() || !args.redirections[2].empty();
+        if (args.count == 0 || has_redirection || args.last_word_open ||
+            args.count >= ArgList::capacity_step - 1 ||
+            (previous_separator == sep_amp && args.words[0].text[0] == ';'))
+            prepares = false;
         if (args.count > 0) {
             const int start = out.length;
             const Alias* alias = find_alias(args.word(0));
             if (alias != nullptr) {
+                prepares = false;
                 expand_alias_body(*alias, args, out);
             } else {
+                if (prepares)
+                    prepared->statements.push_back(
+                        {static_cast<int>(prepared->words.size()), args.count, separator, 0, 0});
                 for (int i = 0; i < args.count; ++i) {
+                    if (prepares) prepared->words.push_back({out.length, args.words[i].length});
                     append_span(out, args.word(i));
                     out.append(' ');
                 }
@@ -339,10 +357,17 @@ void expand_aliases_into(const char* line, StrBuffer& out) {
                 close_open_quote(out, start);
             append_redirections(args, out);
         }
+        if (prepares) {
+            prepared->statements.back().separator_offset = out.length;
+            prepared->statements.back().separator_length =
+                static_cast<int>(args.next - args.separator_start);
+        }
         out.append(args.separator_start, static_cast<int>(args.next - args.separator_start));
+        previous_separator = separator;
         if (separator == sep_end) break;
         position = args.next;
     }
+    if (prepares) prepared->text = out.text;
 }
 
 int cmd_alias(std::FILE*, ArgList& args) {

@@ -11,6 +11,7 @@
 namespace vosku {
 
 class ArgList;
+struct PreparedLine;
 
 // One alias in one allocated block: the body pointer, the name with its NUL, the body with its
 // NUL. `body` points into the same block.
@@ -36,8 +37,11 @@ const Alias* find_alias(TextSpan name);
 // `noclobber` refuses an existing target with Noclobber) and its separator. Returns the new line;
 // the caller keeps `line`. Raises Noclobber, or MallocError when the output cannot grow.
 HeapString expand_aliases(const char* line);
-// The same into `out` (which the pass appends to).
-void expand_aliases_into(const char* line, StrBuffer& out);
+// The same into `out` (which the pass appends to). With `prepared`, it also tells how the new
+// line parses when it reads back as the pass parsed it (statements without aliases and
+// redirections, each word closed), so that the line need not be parsed again; otherwise
+// prepared->text is null.
+void expand_aliases_into(const char* line, StrBuffer& out, PreparedLine* prepared = nullptr);
 
 // Appends the expansion of `alias` for the parsed statement `args` (word 0 is the alias name):
 // the body with its "%" forms replaced, plus " " and the arguments when the body uses none.

@@ -81,10 +81,25 @@ ArgList::ArgList(const char* position)
 }
 
 ArgList::~ArgList() {
-    redirections[2].close_stream();
-    redirections[1].close_stream();
-    redirections[0].close_stream();
+    for (int fd = 2; fd >= 0; --fd)
+        if (redirections[fd].stream != nullptr) redirections[fd].close_stream();
     if (words != inline_words) delete[] words;
+}
+
+void ArgList::take_prepared(const PreparedLine& prepared, int index) {
+    const PreparedLine::Statement& statement = prepared.statements[static_cast<std::size_t>(index)];
+    const char* text = prepared.text;
+    for (int i = 0; i < statement.word_count; ++i) {
+        const PreparedLine::Word& word =
+            prepared.words[static_cast<std::size_t>(statement.first_word + i)];
+        words[i] = TextSpan(text + word.offset, word.length);
+    }
+    count = statement.word_count;
+    words[count] = TextSpan{};
+    separator = statement.separator;
+    separator_start = text + statement.separator_offset;
+    next = separator_start + statement.separator_length;
+    cursor = next;
 }
 
 TextSpan ArgList::word(int i) const {
@@ -94,7 +109,8 @@ TextSpan ArgList::word(int i) const {
 
 int ArgList::parse_statement() {
     for (RedirectSlot& slot : redirections)
-        slot.reset();
+        if (slot.stream != nullptr || slot.flags != 0 || slot.target_length != 0 || !slot.empty())
+            slot.reset();
     separator = sep_none;
     for (;;) {
         if (count + 1 >= capacity) {
@@ -132,6 +148,7 @@ int ArgList::parse_statement() {
         // Runs of bytes that change nothing are passed over whole.
         const char* start = cursor;
         QuoteCursor walk(start, {.single_quotes = option_single_quote != 0, .carets = true});
+        bool lone_lead = false; // the character last stepped over is a lead byte alone
         for (;;) {
             const char* p = walk.position();
             const char* skipped = walk.escaped() ? p
@@ -141,13 +158,16 @@ int ArgList::parse_statement() {
             if (skipped != p) {
                 walk.skip_to(skipped);
                 p = skipped;
+                lone_lead = false;
             }
             if (walk.at_end()) break;
             if (!walk.quoted() && !walk.escaped() &&
                 (is_blank(*p) || *p == '&' || *p == '|' || at_redirection(p)))
                 break;
+            lone_lead = walk.width() == 1 && is_lead_byte(*p);
             walk.step();
         }
+        last_word_open = walk.at_end() && (walk.quoted() || walk.escaped() || lone_lead);
         cursor = walk.position();
         words[count] = TextSpan(start, static_cast<int>(cursor - start));
         ++count;

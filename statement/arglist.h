@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <vector>
 
 #include "base/str_buffer.h"
 #include "base/text_span.h"
@@ -19,6 +20,32 @@ enum Separator : int {
     sep_or = 5,        // "||"  next only after failure
     sep_pipe = 6,      // "|"   output piped into the rest of the line
     sep_pipe_both = 7, // "|&"  output and errors piped into the rest of the line
+};
+
+// The statements of a text as its parse gives them, known without parsing the text again: the
+// alias pass writes a line that reads back as it parsed it, and says so here. Words and
+// separators are offsets into `text`.
+struct PreparedLine {
+    struct Statement {
+        int first_word;       // index in `words`
+        int word_count;       // at least 1, below ArgList::capacity_step
+        int separator;        // its kind (never sep_none)
+        int separator_offset; // where the separator text begins
+        int separator_length;
+    };
+    struct Word {
+        int offset;
+        int length;
+    };
+    const char* text = nullptr; // the text the statements are of; null: none known
+    std::vector<Statement> statements;
+    std::vector<Word> words;
+
+    void clear() {
+        text = nullptr;
+        statements.clear();
+        words.clear();
+    }
 };
 
 // Copy modes of copy_argument/copy_rest: two independent flags.
@@ -43,6 +70,10 @@ public:
     // kind, or -1 when a redirection lacked its target (parse_error is then -1).
     int parse_statement();
 
+    // Takes statement `index` of `prepared` (of the text this ArgList starts in) as
+    // parse_statement would have read it.
+    void take_prepared(const PreparedLine& prepared, int index);
+
     // Word `i` (an empty span at or beyond `count`).
     TextSpan word(int i) const;
 
@@ -58,6 +89,9 @@ public:
     };
     TextSpan* words; // inline_words, or a heap array after growth; words[count] is empty
     int parse_error; // 0, or -1 when a redirection had no target
+    // The last word ran to the end of the text inside quotes, after an escaping caret or as a
+    // lead byte without its second byte: a blank written after it would become part of it.
+    bool last_word_open = false;
     RedirectSlot redirections[3];
 };
 
