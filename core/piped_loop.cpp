@@ -9,14 +9,35 @@
 #include "editor/prompt.h"
 #include "exec/executor.h"
 #include "platform/console.h"
+#include "platform/environment.h"
 #include "session/local_variables.h"
 
 namespace vosku {
 
 void expand_current_prompt(PromptResult& result, PromptOptions options) {
-    const char* prompt = get_variable("VOSKUPROMPT");
-    if (prompt == nullptr) prompt = get_variable("PROMPT");
-    if (prompt == nullptr) prompt = "$p$g";
+    // The template is looked up again only after one of its two variables may have changed:
+    // until then the text found stays where it is.
+    static const char* prompt = nullptr;
+    static bool known = false;
+    static unsigned long any_change_seen = 0;
+    static unsigned long changes_seen = 0;
+    const unsigned long any_change =
+        watched_local_variables_generation() + environment_generation();
+    if (known && any_change == any_change_seen) {
+        expand_prompt(result, prompt, options);
+        return;
+    }
+    any_change_seen = any_change;
+    const unsigned long changes =
+        local_variable_generation("VOSKUPROMPT") + local_variable_generation("PROMPT") +
+        variable_generation("VOSKUPROMPT") + variable_generation("PROMPT");
+    if (!known || changes_seen != changes) {
+        prompt = get_variable("VOSKUPROMPT");
+        if (prompt == nullptr) prompt = get_variable("PROMPT");
+        if (prompt == nullptr) prompt = "$p$g";
+        changes_seen = changes;
+        known = true;
+    }
     expand_prompt(result, prompt, options);
 }
 

@@ -27,6 +27,7 @@ struct Drive {
 
 Drive drives[26];
 char current = 'C';
+unsigned long directory_changes = 0;
 std::string host_cwd;
 std::string previous_host_cwd; // the working directory before the last change; empty: none yet
 bool initialized = false;
@@ -175,7 +176,12 @@ const std::string* drive_directory(char letter) {
     return &drive->cwd;
 }
 
+unsigned long directories_generation() {
+    return directory_changes;
+}
+
 void set_drive_directory(char letter, std::string os2_dir) {
+    ++directory_changes;
     Drive* drive = find_drive(letter);
     if (drive == nullptr) return;
     drive->cwd = std::move(os2_dir);
@@ -192,6 +198,7 @@ const std::string& previous_host_working_directory() {
 }
 
 void drives_init() {
+    ++directory_changes;
     initialized = true;
     for (Drive& drive : drives)
         drive = Drive();
@@ -240,6 +247,7 @@ char current_drive() {
 }
 
 APIRET set_current_drive(char letter) {
+    ++directory_changes;
     Drive* drive = find_drive(letter);
     if (drive == nullptr) return ERROR_INVALID_DRIVE;
     std::string host = host_of(*drive);

@@ -28,6 +28,10 @@ const char* drive_root(char letter);
 // The current drive as an upper-case letter.
 char current_drive();
 
+// A count that changes whenever the current drive, a drive's current directory or the drive map
+// changes, so that a value derived from them can be kept until it does.
+unsigned long directories_generation();
+
 // Makes `letter` the current drive and changes the host working directory to that drive's
 // current directory (its root when that directory has gone). ERROR_INVALID_DRIVE when unmapped.
 [[nodiscard]] APIRET set_current_drive(char letter);

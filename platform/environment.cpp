@@ -32,7 +32,7 @@ std::vector<WatchedVariable> watched_variables;
 
 void count_change(const char* name) {
     for (WatchedVariable& watched : watched_variables)
-        if (watched.name == name) ++watched.changes;
+        if (watched.name[0] == name[0] && watched.name == name) ++watched.changes;
 }
 
 // Variables whose host value was not ASCII, as they came and as the shell holds them: while the

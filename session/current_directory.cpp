@@ -7,6 +7,7 @@
 
 #include "base/char_tables.h"
 #include "base/text.h"
+#include "platform/codepage.h"
 #include "platform/drives.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -197,6 +198,15 @@ char* kept_current_directory(char* buffer) {
     static std::string kept_key;
     static std::string kept_form;
     static bool kept = false;
+    // Nothing can have changed while the directories and the code page stay as they were.
+    static unsigned long kept_generation = 0;
+    static ULONG kept_page = 0;
+    if (kept && kept_generation == directories_generation() && kept_page == process_code_page()) {
+        std::memcpy(buffer, kept_form.c_str(), kept_form.size() + 1);
+        return buffer + kept_form.size();
+    }
+    kept_generation = directories_generation();
+    kept_page = process_code_page();
     char path[directory_buffer_size + 2];
     const bool known = current_path(path);
     if (!known) {

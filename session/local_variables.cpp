@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "base/char_tables.h"
 #include "base/hash.h"
@@ -40,16 +42,25 @@ const char* get_variable(const char* name) {
 
 namespace {
 
-unsigned long size_variable_changes = 0;
-
-bool is_size_variable(const char* upper_name) {
-    return std::strcmp(upper_name, "COLUMNS") == 0 || std::strcmp(upper_name, "LINES") == 0;
-}
+// The names whose changes are counted, and their counts.
+struct WatchedName {
+    std::string name;
+    unsigned long changes;
+};
+std::vector<WatchedName> watched_names;
+unsigned long local_changes = 0;
 
 } // namespace
 
-unsigned long local_size_variables_generation() {
-    return size_variable_changes;
+unsigned long watched_local_variables_generation() {
+    return local_changes;
+}
+
+unsigned long local_variable_generation(const char* name) {
+    for (const WatchedName& watched : watched_names)
+        if (watched.name == name) return watched.changes;
+    watched_names.push_back({name, 0});
+    return 0;
 }
 
 const char* get_local_variable(const char* name) {
@@ -60,7 +71,11 @@ const char* get_local_variable(const char* name) {
 
 void set_variable(const char* name, const char* value) {
     UpperName upper(name);
-    if (is_size_variable(upper.get())) ++size_variable_changes;
+    for (WatchedName& watched : watched_names)
+        if (watched.name[0] == upper.get()[0] && watched.name == upper.get()) {
+            ++watched.changes;
+            ++local_changes;
+        }
     if (value == nullptr) {
         table().remove(upper.get(), true);
         return;

@@ -28,9 +28,14 @@ const char* get_variable(const char* name);
 // without the environment.
 const char* get_local_variable(const char* name);
 
-// A count that changes whenever the local variable COLUMNS or LINES is set or removed (the screen
-// size they give is read again only then).
-unsigned long local_size_variables_generation();
+// A count that changes whenever a local variable that local_variable_generation was asked
+// about is set or removed: while it stays, none of theirs has changed.
+unsigned long watched_local_variables_generation();
+
+// A count that changes whenever the local variable NAME (upper case) is set or removed, so that
+// a value derived from it can be kept until it does. Meant for the few names such values come
+// from (COLUMNS, LINES, the prompt's).
+unsigned long local_variable_generation(const char* name);
 
 // Sets the local variable NAME (upper-cased) to a copy of `value`; a null value removes it.
 // May raise MallocError.

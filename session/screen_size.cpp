@@ -70,12 +70,21 @@ void refresh_screen_size() {
         environment_columns = sys_getenv("COLUMNS");
         environment_lines = sys_getenv("LINES");
     }
-    if (environment_new || locals_seen != local_size_variables_generation()) {
+    // A local COLUMNS or LINES is looked at only after some local variable changed.
+    static unsigned long any_local_seen = 0;
+    bool locals_new = false;
+    if (!known || any_local_seen != watched_local_variables_generation()) {
+        any_local_seen = watched_local_variables_generation();
+        const unsigned long now =
+            local_variable_generation("COLUMNS") + local_variable_generation("LINES");
+        locals_new = now != locals_seen;
+        locals_seen = now;
+    }
+    if (environment_new || locals_new) {
         const char* columns = get_local_variable("COLUMNS");
         const char* lines = get_local_variable("LINES");
         size.columns = size_from_text(columns != nullptr ? columns : environment_columns, 80);
         size.lines = size_from_text(lines != nullptr ? lines : environment_lines, 25);
-        locals_seen = local_size_variables_generation();
         known = true;
     }
     screen_columns = size.columns;
