@@ -5,12 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/char_tables.h"
 #include "base/options.h"
+#include "base/quote_cursor.h"
+#include "base/text.h"
 #include "platform/environment.h"
 #include "tests/support/env_guard.h"
 
@@ -166,6 +172,165 @@ TEST_F(Variables, DoubleByteCharactersStayWhole) {
            {"echo \x81\x25%dir%", "echo \x81\x25"
                                   "C:\\src"}},
           expand);
+}
+
+// Pass 2 as it read a line character by character, before runs of plain bytes were copied whole:
+// what the pass must still give.
+std::string reference_expand(const char* line) {
+    if (variables_leave_unchanged(line)) return line;
+    StrBuffer out;
+    QuoteCursor walk(*line == '@' ? line + 1 : line, {.single_quotes = option_single_quote != 0});
+    unsigned char previous = ' ';
+    StrBuffer name;
+    while (!walk.at_end()) {
+        const char* p = walk.position();
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '%' && !walk.in_double_quotes() && std::strchr(p + 1, '%') == nullptr) {
+            // No "%" closes this one: it is copied as typed, so that "100% > f" keeps its
+            // redirection (a "%" that ends the line is the same single "%").
+            out.append('%');
+            previous = '%';
+            walk.step();
+            continue;
+        }
+        if (c == '%' && !walk.in_double_quotes()) {
+            // References are read inside single quotes too.
+            ++p;
+            if (name.length > 0) {
+                name.length = 0;
+                name.text[0] = '\0';
+            }
+            bool closed = false;
+            unsigned char last_name_byte = '%';
+            while (*p != '\0') {
+                if (*p == '%') {
+                    closed = true;
+                    ++p;
+                    break;
+                }
+                const char* after = next_char(p);
+                if (after - p == 2) {
+                    name.append(p, 2);
+                    last_name_byte = static_cast<unsigned char>(p[1]);
+                } else {
+                    last_name_byte = static_cast<unsigned char>(upper_map[(unsigned char)*p]);
+                    name.append(static_cast<char>(last_name_byte));
+                }
+                p = after;
+            }
+            if (name.length == 0) {
+                out.append('%');
+            } else {
+                append_variable(name.text, out);
+            }
+            previous = closed ? '%' : last_name_byte;
+            walk.skip_to(p);
+            continue;
+        }
+        const bool quoted = walk.quoted();
+        if (c == ';' && !quoted && option_semicolon && is_blank(previous)) {
+            out.append("&;");
+            walk.step();
+            continue;
+        }
+        if (c == '.' && !quoted && option_dots && is_blank(previous) && p[1] == '.' &&
+            p[2] == '.') {
+            int run = 0;
+            while (p[run] == '.')
+                ++run;
+            for (int i = 1; i < run; ++i) {
+                if (i > 1) out.append('\\');
+                out.append("..");
+            }
+            walk.skip_to(p + run);
+            continue;
+        }
+        // Without a home directory the form stays as typed: an empty replacement would make
+        // "~\x" the root of the drive.
+        const char* home = c == '~' ? get_variable("HOME") : nullptr;
+        if (c == '~' && !quoted && option_tilda_home && is_blank(previous) &&
+            (p[1] == '\\' || p[1] == '/' || option_tilda_without_root) &&
+            (p[1] == ':' || (home != nullptr && home[0] != '\0'))) {
+            ++p;
+            walk.skip_to(p);
+            if (*p == ':') {
+                const char* system_ini = get_variable("SYSTEM_INI");
+                out.append(system_ini != nullptr && system_ini[0] != '\0' ? system_ini[0] : '?');
+                previous = '~';
+                continue;
+            }
+            out.append(home);
+            previous = '~';
+            unsigned char next = static_cast<unsigned char>(*p);
+            if ((next < 0x80 && std::isalnum(next)) || is_lead_byte(next)) {
+                char separator = static_cast<char>(option_complete_tail_slash);
+                out.append(separator);
+                out.append("..");
+                out.append(separator);
+                previous = static_cast<unsigned char>(separator);
+            }
+            if (option_slash_to_backslash_after_tilda) {
+                for (; !walk.at_end() && !is_blank(walk.byte()); walk.step()) {
+                    const char* q = walk.position();
+                    if (walk.width() == 2) {
+                        out.append(q, 2);
+                        previous = static_cast<unsigned char>(q[1]);
+                    } else {
+                        const char b = *q == '/' ? '\\' : *q;
+                        out.append(b);
+                        previous = static_cast<unsigned char>(b);
+                    }
+                }
+            }
+            continue;
+        }
+        if (walk.width() == 2) {
+            out.append(p, 2);
+            previous = static_cast<unsigned char>(p[1]);
+        } else {
+            out.append(static_cast<char>(c));
+            previous = c;
+        }
+        walk.step();
+    }
+    return std::string(out.text, static_cast<std::size_t>(out.length));
+}
+
+// Random lines of the bytes pass 2 looks at, every switch of the options it follows on and off,
+// with and without lead bytes: the pass gives what the walk character by character gives.
+TEST_F(Variables, AgreesWithTheWalkCharacterByCharacter) {
+    set_variable("A", "x y");
+    const char alphabet[] = {'a', 'A', 'f',  '%', '%', ';', '.', '.', '~',    '"',    '\'',
+                             ' ', '@', '\\', '/', ':', 'h', 't', 'e', '\x81', '\x40', '\xe0'};
+    const CharTable saved_leads = dbcs_lead_table;
+    std::uint32_t seed = 2026;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        const unsigned switches = next();
+        option_single_quote = switches & 1;
+        option_semicolon = (switches >> 1) & 1;
+        option_dots = (switches >> 2) & 1;
+        option_tilda_home = (switches >> 3) & 1;
+        option_tilda_without_root = (switches >> 4) & 1;
+        option_slash_to_backslash_after_tilda = (switches >> 5) & 1;
+        const bool dbcs = (switches >> 6) & 1;
+        for (int b = 0; b < 256; ++b) {
+            const bool lead = dbcs && ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC));
+            dbcs_lead_table.entries[b + 128] = lead ? 1 : 0;
+            if (b >= 128) dbcs_lead_table.entries[b - 128] = lead ? 1 : 0;
+        }
+        std::string line;
+        const int length = 1 + static_cast<int>(next() % 20);
+        for (int i = 0; i < length; ++i)
+            line += alphabet[next() % sizeof alphabet];
+        HeapString got = expand_variables(line.c_str());
+        EXPECT_EQ(got ? std::string(got.get()) : std::string(), reference_expand(line.c_str()))
+            << "[" << line << "] switches " << (switches & 127);
+    }
+    dbcs_lead_table = saved_leads;
 }
 
 } // namespace
