@@ -588,17 +588,21 @@ APIRET directory_stamp(const char* pattern, DirectoryStamp& stamp) {
     ResolvedPath dir;
     APIRET rc = resolve_path(dir_text.c_str(), true, dir);
     if (rc != NO_ERROR) return rc;
-    struct stat info;
-    if (::stat(dir.host.c_str(), &info) != 0)
+    struct statx info;
+    constexpr unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
+    if (::statx(AT_FDCWD, dir.host.c_str(), AT_STATX_SYNC_AS_STAT, mask, &info) != 0)
         return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND;
-    if (!S_ISDIR(info.st_mode)) return ERROR_PATH_NOT_FOUND;
-    auto nanoseconds = [](const struct timespec& t) {
-        return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+    if (!S_ISDIR(info.stx_mode)) return ERROR_PATH_NOT_FOUND;
+    auto nanoseconds = [](std::int64_t seconds, std::int64_t fraction) {
+        return seconds * 1000000000 + fraction;
     };
-    stamp.device = info.st_dev;
-    stamp.inode = info.st_ino;
-    stamp.modified = nanoseconds(info.st_mtim);
-    stamp.changed = nanoseconds(info.st_ctim);
+    stamp.device = (std::uint64_t{info.stx_dev_major} << 32) | info.stx_dev_minor;
+    stamp.inode = info.stx_ino;
+    stamp.modified = nanoseconds(info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec);
+    stamp.changed = nanoseconds(info.stx_ctime.tv_sec, info.stx_ctime.tv_nsec);
+    // A directory made anew where one was removed may get its inode number again.
+    if (info.stx_mask & STATX_BTIME)
+        stamp.born = nanoseconds(info.stx_btime.tv_sec, info.stx_btime.tv_nsec);
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
     // A change of the names within the last seconds may share its time of last write with one
@@ -606,7 +610,7 @@ APIRET directory_stamp(const char* pattern, DirectoryStamp& stamp) {
     // only); an older one cannot. The time of the last status change, which no one can set,
     // tells a time of last write put back.
     constexpr std::int64_t settle = 3 * std::int64_t{1000000000};
-    stamp.settled = nanoseconds(now) - stamp.modified >= settle;
+    stamp.settled = nanoseconds(now.tv_sec, now.tv_nsec) - stamp.modified >= settle;
     return NO_ERROR;
 }
 

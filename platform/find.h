@@ -94,12 +94,14 @@ struct FoundName {
 APIRET find_all_names(const char* pattern, ULONG attributes,
                       void (*visit)(const FoundName& found, void* context), void* context);
 
-// What tells whether the names of a directory have changed: its identity and the times of its
-// last changes (nanoseconds), and whether those lie far enough back that any later change gives
-// other times (`settled`). Two equal settled stamps mean the names are the same.
+// What tells whether the names of a directory have changed: its identity (with its time of
+// birth where the file system keeps one) and the times of its last changes (nanoseconds), and
+// whether the last write lies far enough back that any later change gives other times
+// (`settled`). Two equal settled stamps mean the names are the same.
 struct DirectoryStamp {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+    std::int64_t born = 0;
     std::int64_t modified = 0;
     std::int64_t changed = 0;
     bool settled = false;

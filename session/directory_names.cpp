@@ -13,6 +13,8 @@ namespace {
 
 // Room for a search pattern, as DirScan::open_directory has it.
 constexpr std::size_t pattern_room = 4200;
+// Bytes of names below which the room of a larger directory read before is kept.
+constexpr std::size_t cache_floor = 64 * 1024;
 
 struct Kept {
     DirectoryNames names;
@@ -48,6 +50,9 @@ void take(const FoundName& found, void* context) {
 
 const DirectoryNames& directory_names(const char* dir) {
     Kept& cache = kept();
+    // The pattern is built, the directory stamped and read in the code page a directory search
+    // uses, as DirScan::open_directory does: double-byte characters are told by it.
+    DirScan code_page;
     char pattern[pattern_room];
     unsigned char last;
     try {
@@ -69,11 +74,13 @@ const DirectoryNames& directory_names(const char* dir) {
     cache.valid = false;
     cache.names.entries.clear();
     cache.names.text.clear();
-    Reading reading{&cache.names};
-    {
-        DirScan code_page; // the names come in the code page a directory search uses
-        (void)find_all_names(pattern, all_file_attributes, take, &reading);
+    // Room kept from a far larger directory read before is given back.
+    if (cache.names.text.capacity() > 4 * cache_floor) {
+        cache.names.text.shrink_to_fit();
+        cache.names.entries.shrink_to_fit();
     }
+    Reading reading{&cache.names};
+    (void)find_all_names(pattern, all_file_attributes, take, &reading);
     cache.stamp = stamp;
     cache.valid = stamped && stamp.settled && !reading.examined;
     return cache.names;

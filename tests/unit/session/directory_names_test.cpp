@@ -20,10 +20,12 @@ namespace {
 
 class DirectoryNamesTest : public test_support::TempTree {
 protected:
-    // Puts the time of the directory's last write an hour back: its names are settled.
+    // Puts the time of the directory's last write an hour back, a time of its own for each call:
+    // its names are settled.
     void settle(const std::string& relative) {
+        static long calls = 0;
         const std::time_t back = std::time(nullptr) - 3600;
-        struct timeval times[2] = {{back, 0}, {back, 0}};
+        struct timeval times[2] = {{back, 0}, {back, ++calls % 1000000}};
         ASSERT_EQ(::utimes(path(relative).c_str(), times), 0);
     }
 };
