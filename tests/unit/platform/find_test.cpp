@@ -372,9 +372,12 @@ TEST_F(Find, AllNamesAtOnceAgreeWithTheSearchOneAtATime) {
 
 TEST_F(Find, DirectoryStampsTellChangesApart) {
     const std::string pattern = os2("sub") + "\\*";
+    // Written an hour ahead (as good as just now): not settled.
+    struct timeval ahead[2] = {{std::time(nullptr) + 3600, 0}, {std::time(nullptr) + 3600, 0}};
+    ASSERT_EQ(::utimes(path("sub").c_str(), ahead), 0);
     DirectoryStamp fresh;
     ASSERT_EQ(directory_stamp(pattern.c_str(), fresh), NO_ERROR);
-    EXPECT_FALSE(fresh.settled) << "just made";
+    EXPECT_FALSE(fresh.settled);
     // An hour back: settled, and the same while nothing changes.
     struct timeval old[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
     ASSERT_EQ(::utimes(path("sub").c_str(), old), 0);
