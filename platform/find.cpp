@@ -120,6 +120,7 @@ bool fill_status(int dir_fd, const char* name, bool hidden_name, ULONG level, co
     if (!dangling && !identity().can_write(info)) attributes |= FILE_READONLY;
     if (hidden_name) attributes |= FILE_HIDDEN;
     out.attrFile = attributes;
+    if (level == FIL_KINDS) return true;
     std::time_t created =
         (info.stx_mask & STATX_BTIME) ? seconds(info.stx_btime) : seconds(info.stx_ctime);
     pack_stamp(created, &out.fdateCreation, &out.ftimeCreation);
@@ -226,11 +227,12 @@ struct Search {
     bool in_working_directory = false; // host_dir is the process's working directory
     ULONG attributes = 0;
     ULONG level = FIL_STANDARD;
-    int dots = 2;           // next dot entry: 0 ".", 1 "..", 2 none left
-    LeadBytes table;        // lead bytes of the code page when the search began
-    std::string host_name;  // the last entry delivered, as the directory holds it
-    std::string converted;  // reused buffer for a name converted into the code page
-    bool match_all = false; // the pattern is stars alone: every name matches
+    int dots = 2;                         // next dot entry: 0 ".", 1 "..", 2 none left
+    LeadBytes table;                      // lead bytes of the code page when the search began
+    std::string host_name;                // the last entry delivered, as the directory holds it
+    std::string converted;                // reused buffer for a name converted into the code page
+    bool match_all = false;               // the pattern is stars alone: every name matches
+    unsigned char host_type = DT_UNKNOWN; // the last entry's kind as the directory told it
     ~Search() {
         if (dir != nullptr) ::closedir(dir);
     }
@@ -295,7 +297,8 @@ bool next_listed(Search& search, FILESTATUS4& status, std::string_view& shown, c
         // Matched and delivered as the code page shows it.
         shown = text_from_host(name, search.converted);
         if (!search.matches(shown.data())) continue;
-        if (search.level == FIL_NAMES && (entry->d_type == DT_REG || entry->d_type == DT_DIR)) {
+        if ((search.level == FIL_NAMES || search.level == FIL_KINDS) &&
+            (entry->d_type == DT_REG || entry->d_type == DT_DIR)) {
             attributes = entry->d_type == DT_DIR ? FILE_DIRECTORY : FILE_ARCHIVED;
             if (hidden(name)) attributes |= FILE_HIDDEN;
             examined = false;
@@ -308,6 +311,7 @@ bool next_listed(Search& search, FILESTATUS4& status, std::string_view& shown, c
         }
         if (!allowed(attributes, search.attributes)) continue;
         host = name;
+        search.host_type = entry->d_type;
         return true;
     }
     ::closedir(search.dir);
@@ -327,6 +331,7 @@ bool next_dot_entry(Search& search, FILEFINDBUF4& buffer) {
         if (!fill_status(AT_FDCWD, target.c_str(), false, search.level, ea, buffer)) continue;
         set_name(buffer, name);
         search.host_name = name;
+        search.host_type = DT_UNKNOWN;
         return true;
     }
     return false;
@@ -387,6 +392,7 @@ APIRET literal_entry(Search& search, const ResolvedPath& dir, const std::string&
             return ERROR_NO_MORE_FILES;
         set_name(buffer, name.c_str());
         search.host_name = name;
+        search.host_type = DT_UNKNOWN;
         return NO_ERROR;
     }
     std::string storage;
@@ -405,6 +411,7 @@ APIRET literal_entry(Search& search, const ResolvedPath& dir, const std::string&
     if (!allowed(buffer.attrFile, search.attributes)) return ERROR_NO_MORE_FILES;
     set_name(buffer, text_from_host(found, storage).data());
     search.host_name = std::move(found);
+    search.host_type = DT_UNKNOWN;
     return NO_ERROR;
 }
 
@@ -627,6 +634,24 @@ APIRET DosFindNext(HDIR handle, FILEFINDBUF4* buffer, ULONG /*buffer_length*/, U
 const char* found_host_name(HDIR handle) {
     const Search* search = find_search(handle);
     return search != nullptr ? search->host_name.c_str() : nullptr;
+}
+
+bool found_executable(HDIR handle) {
+    const Search* search = find_search(handle);
+    if (search == nullptr || search->host_name.empty()) return false;
+    const char* name = search->host_name.c_str();
+    struct stat info;
+    if (search->dir != nullptr) {
+        const int dir_fd = ::dirfd(search->dir);
+        // A regular file by the directory's word needs no status call (a link does).
+        const bool regular = search->host_type == DT_REG ||
+                             (::fstatat(dir_fd, name, &info, 0) == 0 && S_ISREG(info.st_mode));
+        return regular && ::faccessat(dir_fd, name, X_OK, 0) == 0;
+    }
+    // The directory was closed at the end of the search: the entry by its path.
+    const std::string path = search->host_dir + (search->host_dir == "/" ? "" : "/") + name;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
 }
 
 APIRET DosFindClose(HDIR handle) {

@@ -29,6 +29,10 @@ inline constexpr ULONG FIL_QUERYEASIZE = 2;
 // sizes, times or read-only bit); any other entry is examined as at FIL_STANDARD. For callers
 // that need only names and kinds, such as wildcard expansion.
 inline constexpr ULONG FIL_NAMES = 0x100;
+// FIL_KINDS, the same with any other entry examined for its attribute bits only (no sizes or
+// times either). For callers that need only names and attributes, such as the command-name
+// cache.
+inline constexpr ULONG FIL_KINDS = 0x200;
 
 // The fields a search returns for one entry. Times are local time, clamped to
 // 1980-01-01 00:00:00 .. 2107-12-31 23:59:58.
@@ -72,6 +76,11 @@ APIRET DosFindNext(HDIR handle, FILEFINDBUF4* buffer, ULONG buffer_length, ULONG
 
 // Ends a search. ERROR_INVALID_HANDLE for a handle that is not open.
 APIRET DosFindClose(HDIR handle);
+
+// True when the entry the last DosFindFirst or DosFindNext of `handle` delivered is a regular
+// file (links followed) that the user may run: what sys_stat's is_executable tells of it, asked
+// of the entry as the directory holds it, without its path resolved again.
+bool found_executable(HDIR handle);
 
 // Status of one path, also a drive root ("C:\", "C:" is its current directory).
 // ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED (in a directory that cannot be

@@ -3,6 +3,7 @@
 #include "shellstate/command_cache.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -74,34 +75,53 @@ public:
 
 private:
     void scan_directory(std::string directory, const char* const* extensions, bool programs) {
+        // A directory listed twice (/bin and /usr/bin, one directory) offers the same names
+        // again, every one of them already taken: they are counted without reading it again.
+        FileStatus status;
+        const bool known = sys_stat(directory.c_str(), status) == NO_ERROR && status.is_directory;
+        if (known) {
+            for (const Scanned& s : scanned)
+                if (s.device == status.device && s.inode == status.inode &&
+                    s.extensions == extensions && s.programs == programs) {
+                    names_offered += s.offered;
+                    return;
+                }
+        }
+        const int offered_before = names_offered;
+        scan_names(std::move(directory), extensions, programs);
+        if (known)
+            scanned.push_back({status.device, status.inode, extensions, programs,
+                               names_offered - offered_before});
+    }
+
+    void scan_names(std::string directory, const char* const* extensions, bool programs) {
         if (directory.back() != '\\' && directory.back() != '/' && directory.back() != ':')
             directory += '\\';
         const std::string pattern = directory + "*";
         HDIR handle = HDIR_CREATE;
         FILEFINDBUF4 found;
         ULONG count = 1;
-        if (DosFindFirst(pattern.c_str(), &handle, 0x37, &found, sizeof found, &count,
-                         FIL_STANDARD) != NO_ERROR)
+        // Only the names and their kinds are needed: the directory tells them for most entries.
+        if (DosFindFirst(pattern.c_str(), &handle, 0x37, &found, sizeof found, &count, FIL_KINDS) !=
+            NO_ERROR)
             return;
         do {
             if (count == 0) break;
-            consider(directory, found, extensions, programs);
+            consider(handle, found, extensions, programs);
             count = 1;
         } while (DosFindNext(handle, &found, sizeof found, &count) == NO_ERROR);
         DosFindClose(handle);
     }
 
-    void consider(const std::string& directory, const FILEFINDBUF4& found,
-                  const char* const* extensions, bool programs) {
+    void consider(HDIR handle, const FILEFINDBUF4& found, const char* const* extensions,
+                  bool programs) {
         const char* name = found.achName;
         const std::size_t length = found.cchName;
         if (length == 0 || (found.attrFile & (FILE_DIRECTORY | FILE_HIDDEN)) != 0) return;
         if (name[length - 1] == '~') return;
         if (extensions != nullptr && !has_extension(name, extensions)) {
             if (!programs || std::strchr(name, '.') != nullptr) return;
-            FileStatus status;
-            if (sys_stat((directory + name).c_str(), status) != NO_ERROR || !status.is_executable)
-                return;
+            if (!found_executable(handle)) return;
         }
         add(name, length);
     }
@@ -120,6 +140,16 @@ private:
     }
 
     std::unordered_set<std::string> seen;
+
+    // The directories read so far, by identity, and the names each offered.
+    struct Scanned {
+        std::uint64_t device;
+        std::uint64_t inode;
+        const char* const* extensions;
+        bool programs;
+        int offered;
+    };
+    std::vector<Scanned> scanned;
 };
 
 } // namespace

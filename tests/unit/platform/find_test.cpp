@@ -145,6 +145,35 @@ TEST_F(Find, EntryFields) {
     }
 }
 
+// FIL_KINDS gives the attribute bits FIL_STANDARD gives, and found_executable tells of each entry
+// what sys_stat's is_executable tells of its path: links followed, dangling ones not runnable.
+TEST_F(Find, KindsAndExecutableAgreeWithAFullStatus) {
+    make_program("tool", "#!/bin/sh\n");
+    make_dir("bin.exe");
+    ASSERT_EQ(::symlink("tool", path("to-tool").c_str()), 0);
+    ASSERT_EQ(::symlink("sub", path("to-sub").c_str()), 0);
+    ASSERT_EQ(::symlink("README", path("to-readme").c_str()), 0);
+    std::set<std::string> runnable;
+    int entries = 0;
+    HDIR handle = HDIR_CREATE;
+    FILEFINDBUF4 kinds;
+    ULONG count = 1;
+    APIRET rc = DosFindFirst("D:\\*", &handle, 0x37, &kinds, sizeof kinds, &count, FIL_KINDS);
+    for (; rc == NO_ERROR; rc = DosFindNext(handle, &kinds, sizeof kinds, &count)) {
+        ++entries;
+        const std::string name = kinds.achName;
+        const std::string os2 = "D:\\" + name;
+        EXPECT_EQ(kinds.attrFile, first(os2.c_str()).attrFile) << name;
+        FileStatus status;
+        const bool executable = sys_stat(os2.c_str(), status) == NO_ERROR && status.is_executable;
+        EXPECT_EQ(found_executable(handle), executable) << name;
+        if (executable) runnable.insert(name);
+    }
+    DosFindClose(handle);
+    EXPECT_EQ(entries, 11); // every entry of the tree but "." and ".."
+    EXPECT_EQ(runnable, (Names{"tool", "to-tool"}));
+}
+
 TEST_F(Find, TimeStampsArePackedAndClamped) {
     struct tm local {};
     local.tm_year = 2021 - 1900;
