@@ -1,31 +1,6 @@
-// cmd.exe's entry point: "cmd.exe /C text..." runs the text as one line.
-#include "cmdproc/output.h"
-#include "cmdproc/processor.h"
-#include "platform/init.h"
-#include "platform/pipeline.h"
-
-#include <cstdio>
-#include <cstring>
-#include <string>
+// cmd.exe's entry point.
+#include "cmdproc/entry.h"
 
 int main(int argc, char** argv) {
-    vosku::ensure_standard_descriptors();
-    vosku::platform_init();
-    int first = 1;
-    while (first < argc && std::strcmp(argv[first], "/C") != 0 &&
-           std::strcmp(argv[first], "/c") != 0)
-        ++first;
-    if (first >= argc) {
-        std::fputs("usage: cmd.exe /C command line\n", stderr);
-        return 1;
-    }
-    std::string line;
-    for (int i = first + 1; i < argc; ++i) {
-        if (i > first + 1) line += ' ';
-        line += argv[i];
-    }
-    vosku::cmdproc::Processor processor;
-    int status = processor.run_line(vosku::cmdproc::from_host(std::move(line)), true);
-    std::fflush(stdout);
-    return status;
+    return vosku::cmdproc::command_processor_main(argc, argv);
 }

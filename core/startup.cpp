@@ -13,6 +13,7 @@
 #include "base/str_buffer.h"
 #include "builtins/builtin_table.h"
 #include "builtins/dir_commands.h"
+#include "cmdproc/entry.h"
 #include "core/banner.h"
 #include "core/interactive_loop.h"
 #include "core/piped_loop.h"
@@ -287,6 +288,9 @@ void connect_presentation_manager() {
 int vosku_main(int argc, char** argv) {
     // The executor and the passes below the built-ins find the commands through this table.
     install_builtin_table(builtin_commands());
+    // The cmd.exe installed beside the shell is this code: its step of a line runs in the child
+    // the shell starts, one program start less for every line handed over.
+    set_own_command_processor(cmdproc::command_processor_main);
     install_new_handler();
     platform_init();
     transcode_standard_streams();

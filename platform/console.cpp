@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/fresh_process.h"
 #include "platform/keyboard.h"
 #include "platform/text_streams.h"
 
@@ -20,6 +21,15 @@ namespace {
 // held the terminal before; both 0 until then.
 volatile pid_t own_group = 0;
 volatile pid_t previous_group = 0;
+
+} // namespace
+
+void forget_terminal_groups() {
+    own_group = 0;
+    previous_group = 0;
+}
+
+namespace {
 
 // tcsetpgrp with SIGTTOU blocked, so that a process outside the foreground group may call it.
 bool set_foreground(pid_t group) {

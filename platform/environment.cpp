@@ -10,6 +10,7 @@
 #include "platform/codepage.h"
 #include "platform/drive_state.h"
 #include "platform/environment_index.h"
+#include "platform/fresh_process.h"
 #include "platform/list_items.h"
 #include "platform/paths.h"
 #include "platform/transcode.h"
@@ -302,6 +303,11 @@ void convert_environment(bool to_host_form) {
 }
 
 } // namespace
+
+void forget_environment_form() {
+    in_host_form = false;
+    saved_made.clear();
+}
 
 HostEnvironment::HostEnvironment() : entries(host_form_entries(made_variables())) {
     pointers.reserve(entries.size() + 1);

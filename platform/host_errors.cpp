@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/fresh_process.h"
 
 namespace vosku {
 namespace {
@@ -56,6 +57,11 @@ int errno_of(APIRET code) {
 }
 
 } // namespace
+
+void forget_last_error() {
+    last_error = NO_ERROR;
+    last_errno = 0;
+}
 
 APIRET api_from_errno(int error, APIRET missing) {
     switch (error) {

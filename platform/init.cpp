@@ -4,11 +4,19 @@
 #include "platform/codepage.h"
 #include "platform/drives.h"
 #include "platform/environment.h"
+#include "platform/fresh_process.h"
 
 namespace vosku {
 
+namespace {
+bool done = false;
+} // namespace
+
+void forget_initialization() {
+    done = false;
+}
+
 void platform_init() {
-    static bool done = false;
     if (done) return;
     done = true;
     drives_init();

@@ -26,6 +26,7 @@
 #include "platform/keyboard.h"
 
 #include "platform/console.h"
+#include "platform/fresh_process.h"
 #include "platform/transcode.h"
 
 #include <cerrno>
@@ -96,6 +97,22 @@ void restore_now() {
     if (::isatty(1)) write_all(1, reverse_wrap_off, sizeof reverse_wrap_off - 1);
     raw_active = 0;
 }
+
+} // namespace
+
+void forget_keyboard() {
+    decoded.bytes.clear();
+    typed_ahead.bytes.clear();
+    held_byte = -1;
+    raw_active = 0;
+    cooked_ahead = 0;
+    cooked_enter_is_line_feed = false;
+    handlers_installed = false;
+    window_resized = 0;
+    resize_handler = ResizeHandler();
+}
+
+namespace {
 
 void on_fatal_signal(int signal_number) {
     bool was_raw = raw_active != 0;

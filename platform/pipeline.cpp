@@ -1,6 +1,7 @@
 // Running programs for cmd.exe: pipelines of children with redirected descriptors, background
 // and detached starts, the overlay start, waiting, and the few host facts cmd.exe asks for.
 #include "platform/pipeline.h"
+#include "platform/fresh_process.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -264,7 +265,23 @@ void exec_program(const char* path, char* const* argv, char* const* envp) {
     g_last_error = errno;
 }
 
+namespace {
+std::string* self_override = nullptr; // the program's file, in a child that runs it linked in
+} // namespace
+
+void set_self_path(const std::string& host_path) {
+    self_override = new std::string(host_path);
+}
+
 std::string self_path() {
+    if (self_override != nullptr) {
+        // As the system names a running program's file: every link resolved.
+        char* resolved = ::realpath(self_override->c_str(), nullptr);
+        if (resolved == nullptr) return *self_override;
+        std::string path = resolved;
+        std::free(resolved);
+        return path;
+    }
     char buffer[4096];
     ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n <= 0) return {};

@@ -4,11 +4,17 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <exception>
 #include <fcntl.h>
 #include <initializer_list>
+#include <new>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -16,10 +22,12 @@
 #include "platform/console.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/fresh_process.h"
 #include "platform/host_errors.h"
 #include "platform/keyboard.h"
 #include "platform/path_resolve.h"
 #include "platform/paths.h"
+#include "platform/pipeline.h"
 #include "platform/text_streams.h"
 #include "platform/transcode.h"
 
@@ -115,6 +123,162 @@ pid_t start(const std::string& host, std::vector<std::string>& arguments,
     return pid;
 }
 
+struct PipeChild {
+    std::FILE* stream;
+    pid_t pid;
+};
+std::vector<PipeChild> pipe_children;
+
+volatile std::sig_atomic_t* interrupt_target = nullptr;
+
+ProcessorMain own_processor = nullptr;
+
+// The command processor installed beside this program, by identity; looked up once.
+struct OwnProcessorFile {
+    bool present = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+const OwnProcessorFile& own_processor_file() {
+    static const OwnProcessorFile file = [] {
+        OwnProcessorFile f;
+        const std::string self = self_path();
+        const std::size_t slash = self.rfind('/');
+        if (slash == std::string::npos) return f;
+        struct stat info;
+        if (::stat((self.substr(0, slash + 1) + "cmd.exe").c_str(), &info) != 0 ||
+            !S_ISREG(info.st_mode))
+            return f;
+        f.present = true;
+        f.device = info.st_dev;
+        f.inode = info.st_ino;
+        return f;
+    }();
+    return file;
+}
+
+bool is_own_processor(const std::string& host) {
+    if (own_processor == nullptr) return false;
+    const OwnProcessorFile& own = own_processor_file();
+    struct stat info;
+    return own.present && ::stat(host.c_str(), &info) == 0 && info.st_dev == own.device &&
+           info.st_ino == own.inode;
+}
+
+// True when a start of `host` with these arguments and environment clearly fits the host's
+// limit on their size (Linux: each string under 32 pages, all of them and their pointers under a
+// quarter of the stack limit, at least 32 pages, at most 6 MiB). Near the limit only a real start
+// tells, and the file is started.
+bool clearly_startable(const std::string& host, const std::vector<std::string>& arguments,
+                       char* const* envp) {
+    constexpr std::size_t longest_string = 32 * 4096;
+    std::size_t limit = 6u << 20;
+    struct rlimit stack;
+    if (::getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY &&
+        stack.rlim_cur / 4 < limit)
+        limit = static_cast<std::size_t>(stack.rlim_cur / 4);
+    if (limit < longest_string) limit = longest_string;
+    std::size_t total = host.size() + 1;
+    std::size_t strings = arguments.size();
+    for (const std::string& a : arguments) {
+        if (a.size() + 1 >= longest_string) return false;
+        total += a.size() + 1;
+    }
+    for (char* const* e = envp; *e != nullptr; ++e, ++strings) {
+        const std::size_t length = std::strlen(*e) + 1;
+        if (length >= longest_string) return false;
+        total += length;
+    }
+    return total + (strings + 1) * sizeof(char*) + 4 * 4096 < limit;
+}
+
+// Closes what a program start would close: every descriptor above the standard ones that is
+// marked close-on-exec.
+void close_as_a_start_would() {
+    const int dir = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;
+    std::vector<int> open_descriptors;
+    alignas(struct dirent64) char block[4096];
+    for (ssize_t n; (n = ::getdents64(dir, block, sizeof block)) > 0;) {
+        for (ssize_t at = 0; at < n;) {
+            const auto* entry = reinterpret_cast<const struct dirent64*>(block + at);
+            at += entry->d_reclen;
+            char* end = nullptr;
+            const long fd = std::strtol(entry->d_name, &end, 10);
+            if (end != entry->d_name && *end == '\0' && fd > 2 && fd != dir)
+                open_descriptors.push_back(static_cast<int>(fd));
+        }
+    }
+    ::close(dir);
+    for (int fd : open_descriptors) {
+        const int flags = ::fcntl(fd, F_GETFD);
+        if (flags >= 0 && (flags & FD_CLOEXEC) != 0) ::close(fd);
+    }
+}
+
+// In the child: the process made what a start of the command processor's file would have
+// made it, then its main run; never returns.
+[[noreturn]] void run_own_processor(const std::string& host, std::vector<std::string>& arguments,
+                                    HostEnvironment& environment) {
+    close_as_a_start_would();
+    std::set_new_handler(nullptr);
+    environ = const_cast<char**>(environment.envp());
+    forget_standard_streams();
+    forget_keyboard();
+    forget_terminal_groups();
+    forget_environment_form();
+    forget_last_error();
+    transcoding_reset();
+    pipe_children.clear();
+    interrupt_target = nullptr;
+    set_self_path(host);
+    forget_initialization();
+    struct sigaction default_action;
+    std::memset(&default_action, 0, sizeof default_action);
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    for (int s = 1; s < NSIG; ++s)
+        if (s != SIGKILL && s != SIGSTOP) ::sigaction(s, &default_action, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    std::vector<char*> argv = pointers_of(arguments);
+    int status = 0;
+    try {
+        status = own_processor(static_cast<int>(argv.size() - 1), argv.data());
+    } catch (...) {
+        std::terminate(); // as the program would end, its exception named
+    }
+    std::fflush(nullptr);
+    ::_exit(status & 0xff);
+}
+
+// Starts the command processor linked into this program in a child of its own; -1 with the
+// reason.
+pid_t start_own_processor(const std::string& host, std::vector<std::string>& arguments) {
+    if (arguments.empty()) arguments.push_back(host);
+    HostEnvironment environment;
+    // What the file's start would refuse is refused by starting it.
+    if (!clearly_startable(host, arguments, environment.envp()))
+        return start(host, arguments, nullptr);
+    kbd_restore_mode();
+    std::fflush(nullptr);
+    // No handler of this process runs in the child before its dispositions are the defaults.
+    sigset_t all, old;
+    sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, &old);
+    const pid_t pid = ::fork();
+    if (pid == 0) run_own_processor(host, arguments, environment);
+    const int error = errno;
+    ::sigprocmask(SIG_SETMASK, &old, nullptr);
+    if (pid < 0) {
+        set_last_error(api_from_errno(error));
+        return -1;
+    }
+    return pid;
+}
+
 int spawn_and_wait(const char* program, const char* const* argv, bool convert) {
     std::string host;
     APIRET rc = program_host_path(program, host);
@@ -123,15 +287,10 @@ int spawn_and_wait(const char* program, const char* const* argv, bool convert) {
         return -1;
     }
     std::vector<std::string> arguments = host_arguments(argv, convert);
-    pid_t pid = start(host, arguments, nullptr);
+    pid_t pid = !convert && is_own_processor(host) ? start_own_processor(host, arguments)
+                                                   : start(host, arguments, nullptr);
     return pid < 0 ? -1 : wait_for(pid);
 }
-
-struct PipeChild {
-    std::FILE* stream;
-    pid_t pid;
-};
-std::vector<PipeChild> pipe_children;
 
 // The command processor: COMSPEC, else cmd.exe along PATH.
 APIRET command_processor(std::string& host) {
@@ -142,13 +301,15 @@ APIRET command_processor(std::string& host) {
     return rc; // why COMSPEC could not be run
 }
 
-volatile std::sig_atomic_t* interrupt_target = nullptr;
-
 void on_interrupt(int) {
     if (interrupt_target != nullptr) *interrupt_target = 1;
 }
 
 } // namespace
+
+void set_own_command_processor(ProcessorMain run) {
+    own_processor = run;
+}
 
 int sys_spawn(const char* program, const char* const* argv) {
     return spawn_and_wait(program, argv, false);

@@ -19,6 +19,19 @@ namespace vosku {
 // in sys_last_error()).
 int sys_spawn(const char* program, const char* const* argv);
 
+// The main function of the command processor when this program has it linked in: called with
+// the argument vector its own main gets, it returns the exit status.
+using ProcessorMain = int (*)(int argc, char** argv);
+
+// Makes sys_spawn of the command processor installed beside this program (the file "cmd.exe" in
+// this program's directory, the same code as `run`) run `run` in the child it starts, instead of
+// starting that file there: one program start less. The child is made what a fresh start would
+// give the program: the host-form environment, default signal dispositions and an empty mask,
+// no descriptor that a start would close, the standard streams and every part of this layer as a
+// new process finds them, and self_path() naming that file. Any other program is started as
+// before.
+void set_own_command_processor(ProcessorMain run);
+
 // The same for a host program (exec, the ls fallback): arguments from argv[1] on are expanded and
 // converted with host_arguments_of (paths.h) first.
 int spawn_host_program(const char* program, const char* const* argv);

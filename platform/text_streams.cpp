@@ -3,12 +3,15 @@
 // between the buffer and the descriptor as it is.
 #include "platform/text_streams.h"
 
+#include <stdio_ext.h>
+
 #include <cerrno>
 #include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "platform/fresh_process.h"
 #include "platform/transcode.h"
 
 namespace vosku {
@@ -166,12 +169,31 @@ int sys_fileno(std::FILE* stream) {
     return ::fileno(stream);
 }
 
+namespace {
+// The C library's own standard streams, once others have taken their place.
+std::FILE* own_streams[3] = {nullptr, nullptr, nullptr};
+} // namespace
+
+void forget_standard_streams() {
+    if (own_streams[0] != nullptr) {
+        stdin = own_streams[0];
+        stdout = own_streams[1];
+        stderr = own_streams[2];
+    }
+    registry().clear();
+    // What this process read ahead is not for the program: it reads where the input stands.
+    __fpurge(stdin);
+}
+
 void transcode_standard_streams() {
     static bool done = false;
     if (done || !transcoding_possible()) return;
     done = true;
     std::fflush(stdout);
     std::fflush(stderr);
+    own_streams[0] = stdin;
+    own_streams[1] = stdout;
+    own_streams[2] = stderr;
     if (std::FILE* in = open_text_stream(0, "r", false)) stdin = in;
     if (std::FILE* out = open_text_stream(1, "w", false)) stdout = out;
     if (std::FILE* err = open_text_stream(2, "w", false)) {

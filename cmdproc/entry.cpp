@@ -1,0 +1,37 @@
+// cmd.exe's program: "cmd.exe /C text..." runs the text as one line.
+#include "cmdproc/entry.h"
+
+#include "cmdproc/output.h"
+#include "cmdproc/processor.h"
+#include "platform/init.h"
+#include "platform/pipeline.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace vosku::cmdproc {
+
+int command_processor_main(int argc, char** argv) {
+    ensure_standard_descriptors();
+    platform_init();
+    int first = 1;
+    while (first < argc && std::strcmp(argv[first], "/C") != 0 &&
+           std::strcmp(argv[first], "/c") != 0)
+        ++first;
+    if (first >= argc) {
+        std::fputs("usage: cmd.exe /C command line\n", stderr);
+        return 1;
+    }
+    std::string line;
+    for (int i = first + 1; i < argc; ++i) {
+        if (i > first + 1) line += ' ';
+        line += argv[i];
+    }
+    Processor processor;
+    int status = processor.run_line(from_host(std::move(line)), true);
+    std::fflush(stdout);
+    return status;
+}
+
+} // namespace vosku::cmdproc

@@ -1,0 +1,20 @@
+// Inside the platform layer only: each part's state put back as a process started fresh finds
+// it, for a child that runs a program linked into this one instead of starting that program's
+// file (process.h, set_own_command_processor). Each is called once, in the child, before the
+// program's own platform_init().
+#pragma once
+
+#include <string>
+
+namespace vosku {
+
+void forget_initialization();   // init.cpp: platform_init() runs again
+void forget_keyboard();         // keyboard.cpp: no raw mode, handlers or keys read ahead
+void forget_terminal_groups();  // console.cpp: the terminal taken by nobody
+void forget_standard_streams(); // text_streams.cpp: the C library's own streams, nothing read
+void forget_environment_form(); // environment.cpp: the OS/2 form, nothing saved
+void forget_last_error();       // host_errors.cpp
+// pipeline.cpp: self_path() answers `host_path` (the program's file) from now on.
+void set_self_path(const std::string& host_path);
+
+} // namespace vosku
