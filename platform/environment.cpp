@@ -9,6 +9,7 @@
 
 #include "platform/codepage.h"
 #include "platform/drive_state.h"
+#include "platform/drives.h"
 #include "platform/environment_index.h"
 #include "platform/fresh_process.h"
 #include "platform/list_items.h"
@@ -304,16 +305,55 @@ void convert_environment(bool to_host_form) {
 
 } // namespace
 
+namespace {
+
+// The host form last made, and what it was made from.
+struct KeptForm {
+    std::shared_ptr<const HostEnvironment::Form> form;
+    unsigned long generation = 0;
+    unsigned long directories = 0;
+    std::vector<MadeVariable> made;
+};
+
+KeptForm& kept_form() {
+    static auto* kept = new KeptForm; // never destroyed: the process's end frees it
+    return *kept;
+}
+
+bool same_made(const std::vector<MadeVariable>& a, const std::vector<MadeVariable>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].set != b[i].set || a[i].value != b[i].value) return false;
+    return true;
+}
+
+} // namespace
+
 void forget_environment_form() {
     in_host_form = false;
     saved_made.clear();
+    kept_form() = KeptForm();
 }
 
-HostEnvironment::HostEnvironment() : entries(host_form_entries(made_variables())) {
-    pointers.reserve(entries.size() + 1);
-    for (std::string& entry : entries)
-        pointers.push_back(entry.data());
-    pointers.push_back(nullptr);
+HostEnvironment::HostEnvironment() {
+    KeptForm& kept = kept_form();
+    std::vector<MadeVariable> made = made_variables();
+    if (kept.form && kept.generation == generation &&
+        kept.directories == directories_generation() && same_made(kept.made, made)) {
+        form = kept.form;
+        return;
+    }
+    auto fresh = std::make_shared<Form>();
+    fresh->entries = host_form_entries(made);
+    fresh->pointers.reserve(fresh->entries.size() + 1);
+    for (std::string& entry : fresh->entries)
+        fresh->pointers.push_back(entry.data());
+    fresh->pointers.push_back(nullptr);
+    form = fresh;
+    kept.form = std::move(fresh);
+    kept.generation = generation;
+    kept.directories = directories_generation();
+    kept.made = std::move(made);
 }
 
 EnvironmentForm::EnvironmentForm(bool host_form) : was_host_form(in_host_form) {

@@ -1,6 +1,7 @@
 // The process environment in OS/2 form, and the host form handed to every child.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,17 +57,23 @@ std::string host_program_on_path(const char* program);
 // them), every other value's text into the host encoding, VOSKU_CODEPAGE set to the process code
 // page, VOSKU_DRIVES kept. A variable whose host value was not ASCII and that the shell left
 // unchanged goes back as it came, byte for byte (also characters the code page could not hold).
+// It is made once for each state of the environment, the working directory, the drives'
+// directories and the code page, and shared by every child started while they stay as they were.
 class HostEnvironment {
 public:
     HostEnvironment();
     HostEnvironment(const HostEnvironment&) = delete;
     HostEnvironment& operator=(const HostEnvironment&) = delete;
     // Null-terminated "NAME=value" array for execve; valid while this object lives.
-    char* const* envp() { return pointers.data(); }
+    char* const* envp() const { return form->pointers.data(); }
+
+    struct Form {
+        std::vector<std::string> entries;
+        std::vector<char*> pointers;
+    };
 
 private:
-    std::vector<std::string> entries;
-    std::vector<char*> pointers;
+    std::shared_ptr<const Form> form;
 };
 
 // Puts the process environment itself into host form (true), as HostEnvironment gives it, or

@@ -14,6 +14,10 @@ void forget_terminal_groups();  // console.cpp: the terminal taken by nobody
 void forget_standard_streams(); // text_streams.cpp: the C library's own streams, nothing read
 void forget_environment_form(); // environment.cpp: the OS/2 form, nothing saved
 void forget_last_error();       // host_errors.cpp
+// process.cpp: the disposition of `signal` may have been changed from the default by this
+// layer, or (forget_signal_dispositions) by anything else since the dispositions were last asked.
+void note_signal_disposition(int signal);
+void forget_signal_dispositions();
 // pipeline.cpp: self_path() answers `host_path` (the program's file) from now on.
 void set_self_path(const std::string& host_path);
 

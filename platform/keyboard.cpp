@@ -146,6 +146,7 @@ void install_handlers() {
     sigemptyset(&resize.sa_mask);
     resize.sa_flags = SA_RESTART;
     ::sigaction(SIGWINCH, &resize, nullptr);
+    note_signal_disposition(SIGWINCH);
     // Every signal whose default action ends the process, the real-time ones included; one the
     // shell handles or ignores itself (SIGINT, SIGQUIT, SIGPIPE) keeps its disposition.
     std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP,   SIGABRT,
@@ -164,6 +165,7 @@ void install_handlers() {
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESETHAND;
         ::sigaction(s, &action, nullptr);
+        note_signal_disposition(s);
     }
 }
 

@@ -166,6 +166,27 @@ bool is_own_processor(const std::string& host) {
            info.st_ino == own.inode;
 }
 
+// The signals whose disposition may not be the default: all of them until they were asked, then
+// those found so and those this layer has changed since.
+struct ChangedSignals {
+    bool known = false;
+    sigset_t set;
+};
+ChangedSignals changed_signals;
+
+const sigset_t& signals_not_default() {
+    if (!changed_signals.known) {
+        sigemptyset(&changed_signals.set);
+        for (int s = 1; s < NSIG; ++s) {
+            struct sigaction action;
+            if (::sigaction(s, nullptr, &action) == 0 && action.sa_handler != SIG_DFL)
+                sigaddset(&changed_signals.set, s);
+        }
+        changed_signals.known = true;
+    }
+    return changed_signals.set;
+}
+
 // True when a start of `host` with these arguments and environment clearly fits the host's
 // limit on their size (Linux: each string under 32 pages, all of them and their pointers under a
 // quarter of the stack limit, at least 32 pages, at most 6 MiB). Near the limit only a real start
@@ -220,7 +241,7 @@ void close_as_a_start_would() {
 // In the child: the process made what a start of the command processor's file would have
 // made it, then its main run; never returns.
 [[noreturn]] void run_own_processor(const std::string& host, std::vector<std::string>& arguments,
-                                    HostEnvironment& environment) {
+                                    HostEnvironment& environment, const sigset_t& reset) {
     close_as_a_start_would();
     std::set_new_handler(nullptr);
     environ = const_cast<char**>(environment.envp());
@@ -239,7 +260,7 @@ void close_as_a_start_would() {
     default_action.sa_handler = SIG_DFL;
     sigemptyset(&default_action.sa_mask);
     for (int s = 1; s < NSIG; ++s)
-        if (s != SIGKILL && s != SIGSTOP) ::sigaction(s, &default_action, nullptr);
+        if (sigismember(&reset, s) == 1) ::sigaction(s, &default_action, nullptr);
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -269,7 +290,7 @@ pid_t start_own_processor(const std::string& host, std::vector<std::string>& arg
     sigfillset(&all);
     ::sigprocmask(SIG_BLOCK, &all, &old);
     const pid_t pid = ::fork();
-    if (pid == 0) run_own_processor(host, arguments, environment);
+    if (pid == 0) run_own_processor(host, arguments, environment, signals_not_default());
     const int error = errno;
     ::sigprocmask(SIG_SETMASK, &old, nullptr);
     if (pid < 0) {
@@ -426,11 +447,22 @@ void install_interrupt_handler(volatile std::sig_atomic_t* flag) {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGINT, &action, nullptr);
+    note_signal_disposition(SIGINT);
 }
 
 void ignore_job_control_signals() {
-    for (int s : {SIGTSTP, SIGTTIN, SIGTTOU, SIGQUIT, SIGPIPE})
+    for (int s : {SIGTSTP, SIGTTIN, SIGTTOU, SIGQUIT, SIGPIPE}) {
         ::signal(s, SIG_IGN);
+        note_signal_disposition(s);
+    }
+}
+
+void note_signal_disposition(int signal) {
+    if (changed_signals.known) sigaddset(&changed_signals.set, signal);
+}
+
+void forget_signal_dispositions() {
+    changed_signals.known = false;
 }
 
 } // namespace vosku

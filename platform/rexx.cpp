@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/environment.h"
+#include "platform/fresh_process.h"
 #include "platform/paths.h"
 
 #if VOSKU_HAVE_REXX
@@ -51,6 +52,7 @@ public:
         take_interpreter_handlers();
         for (int i = 0; i < kept_count; ++i)
             ::sigaction(kept_signals[i], &saved[i], nullptr);
+        forget_signal_dispositions();
     }
     SignalKeeper(const SignalKeeper&) = delete;
     SignalKeeper& operator=(const SignalKeeper&) = delete;
@@ -61,6 +63,8 @@ public:
         for (int i = 0; i < kept_count; ++i)
             if (interpreter_action_known[i])
                 ::sigaction(kept_signals[i], &interpreter_actions[i], nullptr);
+        // The interpreter's handlers, and whatever else it set, count until they are asked.
+        forget_signal_dispositions();
     }
 
 private:

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/codepage.h"
+#include "platform/drives.h"
 #include "platform/files.h"
 #include "tests/support/temp_tree.h"
 
@@ -125,6 +126,33 @@ TEST_F(Environment, HostFormWhileAnEmbeddedInterpreterRuns) {
     EXPECT_STREQ(sys_getenv("SET_BY_PROGRAM"), "1");
     EXPECT_EQ(sys_getenv("PWD"), nullptr); // made for the host form only
     EXPECT_EQ(sys_getenv("VOSKU_CODEPAGE"), nullptr);
+}
+
+// The host form is made once for each state and shared while nothing changes; a change of a
+// variable, of the working directory or of another drive's directory is seen by the next one,
+// and one made before keeps what it had.
+TEST_F(Environment, TheHostFormFollowsEveryChange) {
+    make_dir("sub");
+    map_d();
+    ASSERT_EQ(set_current_drive('C'), NO_ERROR);
+    set_env("VOSKU_TEST_B", "one");
+    set_env("PATH", "D:bin");
+    HostEnvironment first;
+    HostEnvironment again;
+    EXPECT_EQ(first.envp(), again.envp());
+    EXPECT_EQ(child_value(first, "PATH"), path("bin"));
+    set_env("VOSKU_TEST_B", "two");
+    HostEnvironment changed;
+    EXPECT_EQ(child_value(first, "VOSKU_TEST_B"), "one");
+    EXPECT_EQ(child_value(changed, "VOSKU_TEST_B"), "two");
+    ASSERT_EQ(sys_chdir("D:\\sub"), NO_ERROR); // D: is not the current drive
+    HostEnvironment other_drive;
+    EXPECT_EQ(child_value(other_drive, "PATH"), path("sub/bin"));
+    const std::string pwd = child_value(other_drive, "PWD");
+    ASSERT_EQ(set_current_drive('D'), NO_ERROR);
+    HostEnvironment moved;
+    EXPECT_EQ(child_value(moved, "PWD"), path("sub"));
+    EXPECT_EQ(child_value(other_drive, "PWD"), pwd);
 }
 
 TEST_F(Environment, PathListConversionKeepsWhatItCannotConvert) {
