@@ -20,7 +20,8 @@ namespace {
 // not allocate 512 objects: an empty slot stands for it.
 SelfInsert shared_self_insert;
 
-std::unique_ptr<BindCommand0> slots[BINDING_SLOTS];
+// The slots, never destroyed: the process's end frees them without a destructor for each.
+std::unique_ptr<BindCommand0>* const slots = new std::unique_ptr<BindCommand0>[BINDING_SLOTS];
 
 int menu_keys[BINDING_SLOTS];
 bool menu_keys_filled = false;
@@ -89,8 +90,8 @@ void set_binding(int code, std::unique_ptr<BindCommand0> binding) {
 }
 
 void clear_bindings() {
-    for (std::unique_ptr<BindCommand0>& slot : slots)
-        slot.reset();
+    for (int i = 0; i < BINDING_SLOTS; ++i)
+        slots[i].reset();
 }
 
 int bind_function(const char* key_name, const char* function_name) {

@@ -1,5 +1,5 @@
 // The letter-case lookup of names in a directory. A miss of the exact name reads the directory
-// once (or, in a large one, tests each spelling of the name). A directory whose modification
+// once, or tests each spelling of the name where that costs less. A directory whose modification
 // time is safely in the past remembers what was asked of it; when another name is asked of it,
 // its folded names are kept (small directories only), so a shell that searches PATH again and
 // again reads /usr/bin once, while a single search reads each directory once and builds nothing.
@@ -308,10 +308,14 @@ void look_up(const std::string& dir, std::vector<Request>& requests) {
 
     const bool settled = info.st_mtim.tv_sec + settle_seconds < std::time(nullptr);
     const bool small = info.st_size <= largest_read_for_keeping;
-    // A settled directory of moderate size is read; a larger one, or one that changes, is
-    // probed when that is cheaper than reading it.
-    if (!(settled && small)) {
-        bool unanswered = false;
+    // Asked something new a second time, a settled directory of moderate size is read with every
+    // name kept. Otherwise each name is probed in its spellings where that costs less than a
+    // read, and the directory read only for the names left.
+    const bool complete = settled && small && known != nullptr;
+    std::vector<Request> asked = requests; // what was known before this lookup
+    Directory entry;
+    bool unanswered = complete;
+    if (!complete) {
         for (Request& r : requests) {
             if (r.known) continue;
             if (!worth_probing(r.key, info, converting)) {
@@ -327,15 +331,8 @@ void look_up(const std::string& dir, std::vector<Request>& requests) {
             r.answer = answer == Probe::found ? name : std::string();
             r.known = true;
         }
-        if (!unanswered) return;
     }
-
-    // Read with every name kept the second time a settled small directory is asked something
-    // new; the first time only the answers are kept.
-    Directory entry;
-    const bool complete = settled && small && known != nullptr;
-    std::vector<Request> asked = requests;
-    if (!read_directory(path, requests, converting, complete, entry)) return;
+    if (unanswered && !read_directory(path, requests, converting, complete, entry)) return;
     if (!settled) return;
     if (!entry.complete) {
         if (known != nullptr) entry.answers = std::move(known->answers);

@@ -9,13 +9,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/drives.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
+#include "platform/pipeline.h"
 
 namespace vosku {
 
@@ -58,11 +58,16 @@ std::string desktop_directory() {
     } else if (!home.empty()) {
         config = home + "/.config";
     }
-    if (!config.empty()) {
-        std::ifstream dirs(config + "/user-dirs.dirs");
-        std::string line;
+    // Read with the layer's own file reading: the C++ streams would bring their locale machinery
+    // into the program, set up at every start.
+    std::string dirs;
+    if (!config.empty() && read_host_file((config + "/user-dirs.dirs").c_str(), dirs, 1 << 20)) {
         const std::string key = "XDG_DESKTOP_DIR=\"";
-        while (std::getline(dirs, line)) {
+        for (std::size_t start = 0; start < dirs.size();) {
+            std::size_t end = dirs.find('\n', start);
+            if (end == std::string::npos) end = dirs.size();
+            const std::string line = dirs.substr(start, end - start);
+            start = end + 1;
             if (line.compare(0, key.size(), key) != 0) continue;
             std::string value = line.substr(key.size());
             std::size_t quote = value.find('"');
