@@ -17,6 +17,8 @@ void forget_last_error();       // host_errors.cpp
 // process.cpp: the disposition of `signal` may have been changed from the default by this
 // layer, or (forget_signal_dispositions) by anything else since the dispositions were last asked.
 void note_signal_disposition(int signal);
+// process.cpp: `handler` installed for `signal` with `flags` and an empty mask, and noted.
+void install_signal_handler(int signal, void (*handler)(int), int flags);
 void forget_signal_dispositions();
 // pipeline.cpp: self_path() answers `host_path` (the program's file) from now on.
 void set_self_path(const std::string& host_path);

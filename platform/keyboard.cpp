@@ -140,13 +140,7 @@ void install_handlers() {
     std::atexit(at_exit_restore);
     // Restarted calls: a resize while a built-in writes or a program runs interrupts nothing;
     // the wait for a key (ppoll) returns to report it all the same.
-    struct sigaction resize;
-    std::memset(&resize, 0, sizeof resize);
-    resize.sa_handler = on_window_change;
-    sigemptyset(&resize.sa_mask);
-    resize.sa_flags = SA_RESTART;
-    ::sigaction(SIGWINCH, &resize, nullptr);
-    note_signal_disposition(SIGWINCH);
+    install_signal_handler(SIGWINCH, on_window_change, SA_RESTART);
     // Every signal whose default action ends the process, the real-time ones included; one the
     // shell handles or ignores itself (SIGINT, SIGQUIT, SIGPIPE) keeps its disposition.
     std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP,   SIGABRT,
@@ -159,13 +153,7 @@ void install_handlers() {
         struct sigaction old_action;
         if (::sigaction(s, nullptr, &old_action) != 0) continue;
         if (old_action.sa_handler != SIG_DFL) continue; // someone else handles it
-        struct sigaction action;
-        std::memset(&action, 0, sizeof action);
-        action.sa_handler = on_fatal_signal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
-        ::sigaction(s, &action, nullptr);
-        note_signal_disposition(s);
+        install_signal_handler(s, on_fatal_signal, SA_RESETHAND);
     }
 }
 

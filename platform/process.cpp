@@ -441,13 +441,7 @@ APIRET sys_execvp(const char* program, const char* const* argv) {
 
 void install_interrupt_handler(volatile std::sig_atomic_t* flag) {
     interrupt_target = flag;
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = on_interrupt;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &action, nullptr);
-    note_signal_disposition(SIGINT);
+    install_signal_handler(SIGINT, on_interrupt, SA_RESTART);
 }
 
 void ignore_job_control_signals() {
@@ -459,6 +453,16 @@ void ignore_job_control_signals() {
 
 void note_signal_disposition(int signal) {
     if (changed_signals.known) sigaddset(&changed_signals.set, signal);
+}
+
+void install_signal_handler(int signal, void (*handler)(int), int flags) {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    ::sigaction(signal, &action, nullptr);
+    note_signal_disposition(signal);
 }
 
 void forget_signal_dispositions() {
