@@ -52,7 +52,9 @@ namespace vosku {
     X(msg_script_writable, 40, "Skipped: writable by group or others.")                            \
     X(msg_cannot_write_output, 41, "Can't write output-redirect/pipe.")                            \
     X(msg_disk_full, 42, "Disk full.")                                                             \
-    X(msg_access_denied, 43, "Access denied.")
+    X(msg_access_denied, 43, "Access denied.")                                                     \
+    X(msg_script_unreadable, 44, "Skipped: cannot be read.")                                      \
+    X(msg_script_unchecked, 45, "Skipped: cannot be checked.")
 
 enum MessageCode : int {
 #define VOSKU_MESSAGE_CODE(name, code, text) name = code,
@@ -68,7 +70,7 @@ inline constexpr const char* builtin_messages[] = {
 };
 
 inline constexpr int message_count = static_cast<int>(std::size(builtin_messages));
-static_assert(message_count == 44, "the catalogue holds 44 messages, codes 0 to 43");
+static_assert(message_count == 46, "the catalogue holds 46 messages, codes 0 to 45");
 
 namespace message_catalogue {
 // True when every row's code is its position in the list.
@@ -103,7 +105,7 @@ template <class... Context> void report(MessageCode code, Context... contexts) {
 }
 
 // Replaces the text of message number `code` (a message file's position) with a copy of `text`;
-// codes above 43 (or negative) are ignored.
+// codes above 45 (or negative) are ignored.
 void set_message(int code, const char* text);
 
 // Installs the lines of a message file as overrides from code 0 upward ("#" lines and empty

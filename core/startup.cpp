@@ -146,19 +146,28 @@ void switch_option(const char* arg, StartupState& state) {
 // one about the file that is read. Otherwise one line says why it was skipped.
 bool trusted_script(std::FILE* script, const char* path) {
     FileOwnership ownership;
-    if (sys_fownership(script, ownership) != NO_ERROR) return false;
+    if (sys_fownership(script, ownership) != NO_ERROR) {
+        report(msg_script_unchecked, "vosku", path);
+        return false;
+    }
     if (ownership.owned_by_user && !ownership.writable_by_others) return true;
     report(ownership.owned_by_user ? msg_script_writable : msg_script_not_owned, "vosku", path);
     return false;
 }
 
 // Opens the start-up script: ".vosku", "_vosku" or "vosku.rc" in the current directory, then in
-// HOME; the first that exists and is trusted. Leaves its path in `path`.
+// HOME; the first that exists and is trusted. Leaves its path in `path`. One that exists but
+// cannot be opened (no right to read it, a directory) is named with the reason it was skipped.
 std::FILE* open_startup_script(StrBuffer& path) {
     static const char* const names[] = {".vosku", "_vosku", "vosku.rc"};
     auto try_open = [&path](const char* candidate) -> std::FILE* {
         std::FILE* f = sys_fopen(candidate, "r");
-        if (f == nullptr) return nullptr;
+        if (f == nullptr) {
+            const APIRET error = sys_last_error();
+            if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+                report(msg_script_unreadable, "vosku", candidate);
+            return nullptr;
+        }
         if (!trusted_script(f, candidate)) {
             sys_fclose(f);
             return nullptr;
@@ -222,6 +231,8 @@ void run_startup_script() {
             more = read_script_line(line, sizeof line, script);
         }
     }
+    // A read that failed ends the script as its end would: the rest was not run.
+    if (std::ferror(script)) report(msg_script_unreadable, "vosku", path.text);
     sys_fclose(script);
 }
 

@@ -373,7 +373,9 @@ APIRET sys_stat(const char* path, FileStatus& status) {
 APIRET sys_fownership(std::FILE* stream, FileOwnership& ownership) {
     ownership = FileOwnership();
     struct stat info;
-    if (stream == nullptr || ::fstat(fileno(stream), &info) != 0) return ERROR_INVALID_HANDLE;
+    // A converting stream has no descriptor of its own for the C library: its host descriptor is
+    // asked, so the answer is the same in every locale.
+    if (stream == nullptr || ::fstat(sys_fileno(stream), &info) != 0) return ERROR_INVALID_HANDLE;
     ownership.owned_by_user = info.st_uid == ::geteuid() || info.st_uid == 0;
     ownership.writable_by_others = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
     return NO_ERROR;

@@ -11,6 +11,7 @@
 #include "platform/drives.h"
 #include "platform/environment.h"
 #include "platform/find.h"
+#include "platform/text_streams.h"
 #include "tests/support/temp_tree.h"
 
 namespace vosku {
@@ -275,6 +276,25 @@ TEST_F(Files, OwnershipOfAnOpenFile) {
     }
     std::fclose(f);
     EXPECT_EQ(sys_fownership(nullptr, ownership), ERROR_INVALID_HANDLE);
+}
+
+// A converting stream (what sys_fopen gives for text in a UTF-8 locale) has no descriptor the C
+// library knows of; its ownership is the same as the plain stream's.
+TEST_F(Files, OwnershipOfAConvertingStream) {
+    make_file("text", "x");
+    for (const mode_t mode : {mode_t{0644}, mode_t{0664}}) {
+        ASSERT_EQ(::chmod(path("text").c_str(), mode), 0);
+        const int fd = ::open(path("text").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        std::FILE* converting = open_text_stream(fd, "r", true);
+        ASSERT_NE(converting, nullptr);
+        ASSERT_EQ(::fileno(converting), -1) << "the fault needs a stream without a descriptor";
+        FileOwnership ownership;
+        ASSERT_EQ(sys_fownership(converting, ownership), NO_ERROR) << std::oct << mode;
+        EXPECT_TRUE(ownership.owned_by_user);
+        EXPECT_EQ(ownership.writable_by_others, mode == 0664) << std::oct << mode;
+        std::fclose(converting);
+    }
 }
 
 TEST_F(Files, ProgramSearchAlongPath) {
