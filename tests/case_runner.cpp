@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
+#include <locale.h>
 #include <optional>
 #include <poll.h>
 #include <sstream>
@@ -34,7 +35,7 @@ constexpr int timeout_seconds = 10;
 
 struct Section {
     std::string kind; // args, env, file, dir, setup, stdin, stdout, stderr, status, after...
-    std::string arg;  // PATH of file and dir, NAME of program
+    std::string arg;  // PATH of file and dir, NAME of program and locale
     bool noeol = false;
     bool esc = false;
     bool exec = false; // a file made executable
@@ -56,11 +57,11 @@ struct CaseFile {
 };
 
 // The sections a case may have, and those only the header before the first case may have.
-const char* const case_kinds[] = {"args",   "env",   "file",         "dir",
-                                  "setup",  "stdin", "stdout",       "stderr",
-                                  "status", "after", "after-stdout", "unprivileged"};
-const char* const header_kinds[] = {"program", "default-args", "default-env", "default-file",
-                                    "default-setup"};
+const char* const case_kinds[] = {"args",         "env",          "file",   "dir",    "setup",
+                                  "stdin",        "stdout",       "stderr", "status", "after",
+                                  "after-stdout", "unprivileged", "locale"};
+const char* const header_kinds[] = {"program",      "default-args",  "default-env",
+                                    "default-file", "default-setup", "default-locale"};
 
 template <std::size_t N> bool listed(const char* const (&kinds)[N], const std::string& kind) {
     for (const char* k : kinds)
@@ -78,8 +79,10 @@ Section section_header(const std::string& line, int number, bool in_header, std:
         error = "line " + std::to_string(number) + ": " + what;
         return section;
     };
-    bool takes_path = section.kind == "file" || section.kind == "dir" ||
-                      section.kind == "default-file" || section.kind == "program";
+    bool takes_name =
+        section.kind == "program" || section.kind == "locale" || section.kind == "default-locale";
+    bool takes_path = takes_name || section.kind == "file" || section.kind == "dir" ||
+                      section.kind == "default-file";
     std::string word;
     while (words >> word) {
         if (word == "noeol")
@@ -100,7 +103,8 @@ Section section_header(const std::string& line, int number, bool in_header, std:
         return fail(listed(header_kinds, section.kind)
                         ? section.kind + " belongs before the first case"
                         : "unknown section " + section.kind);
-    if (takes_path && section.arg.empty()) return fail(section.kind + " needs a path");
+    if (takes_path && section.arg.empty())
+        return fail(section.kind + (takes_name ? " needs a name" : " needs a path"));
     if (section.kind == "program" && section.arg != "vosku" && section.arg != "cmd.exe")
         return fail("program is vosku or cmd.exe, not " + section.arg);
     return section;
@@ -277,6 +281,57 @@ std::vector<std::string> lines_of(const std::string& body) {
     while (std::getline(in, line))
         lines.push_back(line);
     return lines;
+}
+
+// The locale of every case that asks for no other: the one a user's login gives (LANG alone).
+constexpr const char* default_locale = "C.UTF-8";
+
+// The value that dircolors -b output ("LS_COLORS='...';") gives LS_COLORS, its quoting undone;
+// nothing when the text sets no colours.
+std::optional<std::string> ls_colors_of(const std::string& text) {
+    static const std::string opening = "LS_COLORS='";
+    std::size_t at = text.rfind(opening, 0) == 0 ? 0 : text.find("\n" + opening);
+    if (at == std::string::npos) return std::nullopt;
+    at = text.find('\'', at) + 1;
+    std::string value;
+    for (;;) { // 'a'\''b' is a'b
+        std::size_t close = text.find('\'', at);
+        if (close == std::string::npos) return std::nullopt;
+        value.append(text, at, close - at);
+        if (text.compare(close, 4, "'\\''") != 0) break;
+        value += '\'';
+        at = close + 4;
+    }
+    if (value.empty()) return std::nullopt;
+    return value;
+}
+
+// One env line: "NAME=value" sets NAME (replacing an earlier value), "-NAME" removes it.
+void apply_env_line(std::vector<std::string>& env, const std::string& line) {
+    if (line.empty()) return;
+    std::string name = line[0] == '-' ? line.substr(1) : line.substr(0, line.find('='));
+    std::erase_if(env, [&](const std::string& e) { return e.rfind(name + "=", 0) == 0; });
+    if (line[0] != '-') env.push_back(line);
+}
+
+// What a user's login adds to a case's environment: the locale and the colours of listings.
+void add_login_environment(std::vector<std::string>& env, const std::string& ls_colors) {
+    apply_env_line(env, std::string("LANG=") + default_locale);
+    apply_env_line(env, "LS_COLORS=" + ls_colors);
+}
+
+// The first locale that LANG or an LC_ variable of `env` names and this machine lacks (a case
+// would quietly run in C instead); empty when all are there.
+std::string missing_locale(const std::vector<std::string>& env) {
+    for (const std::string& e : env) {
+        if (e.rfind("LANG=", 0) != 0 && e.rfind("LC_", 0) != 0) continue;
+        std::string name = e.substr(e.find('=') + 1);
+        if (name.empty()) continue;
+        locale_t probe = newlocale(LC_ALL_MASK, name.c_str(), static_cast<locale_t>(0));
+        if (probe == static_cast<locale_t>(0)) return name;
+        freelocale(probe);
+    }
+    return "";
 }
 
 struct Outcome {
@@ -496,6 +551,7 @@ std::vector<Section> effective_sections(const CaseFile& file, const Case& c) {
 struct Runner {
     std::string vosku, cmd_dir;
     std::string cmd_exe;
+    std::string ls_colors; // as a user's login sets it
     CaseFile file;
     // Copies of vosku and cmd.exe that user 65534 can reach: the build may lie below a directory
     // only root may enter (a clone in a fresh mktemp directory). Made for the first unprivileged
@@ -550,8 +606,9 @@ struct Runner {
         // The name a user's PATH search gives.
         std::vector<std::string> args{cmd_mode ? "cmd.exe" : "vosku"};
         std::vector<std::string> env{"HOME=" + dir.string(),
-                                     "PATH=" + cmd_dir + ":/usr/local/bin:/usr/bin:/bin", "LANG=C",
-                                     "LC_ALL=C", "TERM=dumb"};
+                                     "PATH=" + cmd_dir + ":/usr/local/bin:/usr/bin:/bin",
+                                     "TERM=dumb"};
+        add_login_environment(env, ls_colors);
         bool has_input = false;
         std::string input, expected_out, expected_err, expected_after, setup, after;
         int expected_status = 0;
@@ -562,14 +619,10 @@ struct Runner {
                 for (const std::string& line : lines_of(body_of(s, p, true)))
                     args.push_back(line);
             } else if (s.kind == "env") {
-                for (const std::string& line : lines_of(body_of(s, p, true))) {
-                    if (line.empty()) continue;
-                    std::string name =
-                        line[0] == '-' ? line.substr(1) : line.substr(0, line.find('='));
-                    std::erase_if(
-                        env, [&](const std::string& e) { return e.rfind(name + "=", 0) == 0; });
-                    if (line[0] != '-') env.push_back(line);
-                }
+                for (const std::string& line : lines_of(body_of(s, p, true)))
+                    apply_env_line(env, line);
+            } else if (s.kind == "locale") {
+                apply_env_line(env, "LANG=" + s.arg);
             } else if (s.kind == "file") {
                 if (!write_file(dir / s.arg, body_of(s, p, true), s.exec))
                     problems += "  cannot create file " + s.arg + "\n";
@@ -604,6 +657,8 @@ struct Runner {
                 unprivileged = true;
             }
         }
+        if (std::string missing = missing_locale(env); !missing.empty())
+            problems += "  locale " + missing + " is not installed\n";
         if (!problems.empty()) return problems;
         if (!setup.empty()) {
             Outcome o = run("/bin/sh", {"sh", "-c", setup}, dir.string(), env, nullptr);
@@ -715,12 +770,36 @@ int self_test() {
         {"--- program bash\n", "an unknown program is refused"},
         {"--- default-file\n", "a default file needs a path"},
         {"### x\n--- stdout exec\n", "exec belongs to files only"},
+        {"### x\n--- locale\n", "a locale needs a name"},
     };
     for (const Bad& b : bad) {
         error.clear();
         parse_cases(b.text, error);
         check(!error.empty(), b.why);
     }
+
+    error.clear();
+    CaseFile locales =
+        parse_cases("--- default-locale C\n### own\n--- locale POSIX\n### default\n", error);
+    check(error.empty() && locales.cases.size() == 2, "locale sections parse");
+    if (locales.cases.size() == 2) {
+        std::vector<Section> own = effective_sections(locales, locales.cases[0]);
+        check(own.size() == 2 && own[0].kind == "locale" && own[0].arg == "C" &&
+                  own[1].arg == "POSIX",
+              "a case's locale comes after the file's default one");
+    }
+    std::vector<std::string> env;
+    add_login_environment(env, "di=01;34");
+    apply_env_line(env, "LANG=C");
+    apply_env_line(env, "-LS_COLORS");
+    check(env == std::vector<std::string>{"LANG=C"}, "env lines replace and remove the login's");
+    check(missing_locale({"LANG=C.UTF-8", "LC_ALL=C"}).empty() &&
+              missing_locale({"LANG=xx_NONE.UTF-8"}) == "xx_NONE.UTF-8",
+          "a locale the machine lacks is named");
+    check(ls_colors_of("LS_COLORS='rs=0:di=01;34:*.a'\\''b=1';\nexport LS_COLORS\n") ==
+                  "rs=0:di=01;34:*.a'b=1" &&
+              !ls_colors_of("LS_COLORS='';\nexport LS_COLORS\n") && !ls_colors_of("x\n"),
+          "dircolors output gives its LS_COLORS, quotes undone; no colours give none");
 
     char pattern[] = "/tmp/vcase-self.XXXXXX";
     if (mkdtemp(pattern) != nullptr) {
@@ -731,6 +810,20 @@ int self_test() {
     }
     std::printf("%s\n", failures == 0 ? "self-test passed" : "self-test FAILED");
     return failures == 0 ? 0 : 1;
+}
+
+// The LS_COLORS every case starts with, from the dircolors output the build made.
+bool read_ls_colors(std::string& value) {
+    std::ifstream in(CASE_DIRCOLORS_FILE, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::optional<std::string> colours = ls_colors_of(text.str());
+    if (!in || !colours) {
+        std::fprintf(stderr, "case_runner: no LS_COLORS in %s\n", CASE_DIRCOLORS_FILE);
+        return false;
+    }
+    value = *colours;
+    return true;
 }
 
 } // namespace
@@ -758,6 +851,7 @@ int main(int argc, char** argv) {
     }
     std::stringstream text;
     text << in.rdbuf();
+    if (!read_ls_colors(runner.ls_colors)) return 2;
     std::string error;
     runner.file = parse_cases(text.str(), error);
     const std::vector<Case>& cases = runner.file.cases;
