@@ -27,11 +27,18 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/support/host_programs.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int timeout_seconds = 10;
+// The longest a case, its setup or its after script may run, in milliseconds: many times what
+// a quiet machine needs, times VOSKU_TEST_TIMEOUT_SCALE.
+long timeout_ms() {
+    static const long limit = static_cast<long>(20000 * vosku_test::timeout_scale());
+    return limit;
+}
 
 struct Section {
     std::string kind; // args, env, file, dir, setup, stdin, stdout, stderr, status, after...
@@ -185,7 +192,7 @@ std::string decode_escapes(const std::string& s) {
 }
 
 struct Placeholders {
-    std::string tmp, tmpw, cmd, cmdw;
+    std::string tmp, tmpw, cmd, cmdw, hostbin, hostbinw;
 };
 
 std::string backslashed(std::string s) {
@@ -223,7 +230,8 @@ std::string substitute(const std::string& s, const Placeholders& p) {
             const char* text;
             const std::string* value;
         } names[] = {
-            {"{TMPW}", &p.tmpw}, {"{TMP}", &p.tmp}, {"{CMDW}", &p.cmdw}, {"{CMD}", &p.cmd}};
+            {"{TMPW}", &p.tmpw},       {"{TMP}", &p.tmp},         {"{CMDW}", &p.cmdw},
+            {"{CMD}", &p.cmd},         {"{HOSTBINW}", &p.hostbinw}, {"{HOSTBIN}", &p.hostbin}};
         bool replaced = false;
         for (const Name& name : names) {
             std::size_t n = std::strlen(name.text);
@@ -422,7 +430,7 @@ Outcome run(const std::string& program, const std::vector<std::string>& argv,
         clock_gettime(CLOCK_MONOTONIC, &now);
         long elapsed_ms =
             (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
-        long left = timeout_seconds * 1000L - elapsed_ms;
+        long left = timeout_ms() - elapsed_ms;
         if (left <= 0) {
             timed_out = true;
             break;
@@ -466,7 +474,9 @@ Outcome run(const std::string& program, const std::vector<std::string>& argv,
         if (done < 0 && errno != EINTR) break;
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
-        if (now.tv_sec - start.tv_sec >= timeout_seconds) {
+        long elapsed_ms =
+            (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+        if (elapsed_ms >= timeout_ms()) {
             kill(-pid, SIGKILL);
             timed_out = true;
         } else {
@@ -475,7 +485,9 @@ Outcome run(const std::string& program, const std::vector<std::string>& argv,
     }
     kill(-pid, SIGKILL); // anything left behind in the group (background programs)
     if (timed_out) {
-        result.failure = "timed out after " + std::to_string(timeout_seconds) + " seconds";
+        char limit[32];
+        std::snprintf(limit, sizeof limit, "%.1f", static_cast<double>(timeout_ms()) / 1000);
+        result.failure = std::string("timed out after ") + limit + " seconds";
     } else if (WIFEXITED(status)) {
         result.status = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
@@ -552,6 +564,8 @@ struct Runner {
     std::string vosku, cmd_dir;
     std::string cmd_exe;
     std::string ls_colors; // as a user's login sets it
+    // The host's programs without vosku and cmd.exe, the rest of every case's PATH.
+    fs::path host_bin;
     CaseFile file;
     // Copies of vosku and cmd.exe that user 65534 can reach: the build may lie below a directory
     // only root may enter (a clone in a fresh mktemp directory). Made for the first unprivileged
@@ -561,6 +575,7 @@ struct Runner {
     ~Runner() {
         std::error_code ec;
         if (!reachable_dir.empty()) fs::remove_all(reachable_dir, ec);
+        if (!host_bin.empty()) fs::remove_all(host_bin, ec);
     }
 
     // The directory holding the reachable copies of both programs, made on first use; empty when
@@ -601,12 +616,13 @@ struct Runner {
     }
 
     std::string run_in(const Case& c, const fs::path& dir, const fs::path& work) {
-        Placeholders p{dir.string(), backslashed(dir.string()), cmd_exe, backslashed(cmd_exe)};
+        Placeholders p{dir.string(),       backslashed(dir.string()), cmd_exe,
+                       backslashed(cmd_exe), host_bin.string(),         backslashed(host_bin.string())};
         bool cmd_mode = file.program == "cmd.exe";
         // The name a user's PATH search gives.
         std::vector<std::string> args{cmd_mode ? "cmd.exe" : "vosku"};
         std::vector<std::string> env{"HOME=" + dir.string(),
-                                     "PATH=" + cmd_dir + ":/usr/local/bin:/usr/bin:/bin",
+                                     "PATH=" + cmd_dir + ":" + host_bin.string(),
                                      "TERM=dumb"};
         add_login_environment(env, ls_colors);
         bool has_input = false;
@@ -720,7 +736,7 @@ int self_test() {
             .cases;
     check(error.empty(), "a valid file parses");
     check(cases.size() == 2 && cases[0].name == "one" && cases[1].name == "two", "case names");
-    Placeholders p{"/tmp/v", "\\tmp\\v", "/b/cmd.exe", "\\b\\cmd.exe"};
+    Placeholders p{"/tmp/v", "\\tmp\\v", "/b/cmd.exe", "\\b\\cmd.exe", "/h", "\\h"};
     if (cases.size() == 2 && cases[0].sections.size() == 3 && cases[1].sections.size() == 1) {
         const Section& args = cases[0].sections[0];
         check(lines_of(body_of(args, p, true)) == std::vector<std::string>{"-c", ""},
@@ -733,8 +749,8 @@ int self_test() {
     } else {
         check(false, "section counts");
     }
-    check(substitute("C:{TMPW}|{TMP}|{CMD}|{CMDW}", p) ==
-              "C:\\tmp\\v|/tmp/v|/b/cmd.exe|\\b\\cmd.exe",
+    check(substitute("C:{TMPW}|{TMP}|{CMD}|{CMDW}|{HOSTBIN}|{HOSTBINW}", p) ==
+              "C:\\tmp\\v|/tmp/v|/b/cmd.exe|\\b\\cmd.exe|/h|\\h",
           "placeholders");
     check(substitute("<{REPEAT:3:ab}>{REPEAT:0:x}{REPEAT:x:y}{REPEAT:2:}", p) ==
               "<ababab>{REPEAT:x:y}",
@@ -844,6 +860,11 @@ int main(int argc, char** argv) {
     runner.cmd_dir = fs::absolute(argv[2], ec).string();
     // The path cmd.exe finds for itself (symbolic links resolved), as START hands it on.
     runner.cmd_exe = fs::weakly_canonical(fs::path(runner.cmd_dir) / "cmd.exe", ec).string();
+    runner.host_bin = vosku_test::make_host_programs(vosku_test::system_path());
+    if (runner.host_bin.empty()) {
+        std::fprintf(stderr, "case_runner: cannot make the directory of the host's programs\n");
+        return 2;
+    }
     std::ifstream in(argv[3], std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "case_runner: cannot read %s\n", argv[3]);

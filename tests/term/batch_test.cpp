@@ -25,8 +25,9 @@ TEST(TermBatch, DelOfEveryFileAsksAndNKeepsThem) {
     Terminal t(batch_setup());
     t.type("d\r");
     ASSERT_TRUE(t.wait_for("Are you sure (Y/N)?")) << t.screen();
-    t.type("x\r"); // neither Y nor N: asked again
-    t.type("N\r");
+    t.send("x\r"); // neither Y nor N: asked again
+    ASSERT_TRUE(t.wait_for("(Y/N)? x\nAre you sure (Y/N)?")) << t.screen();
+    t.send("N\r");
     ASSERT_TRUE(t.wait_for("del ended")) << t.screen();
     EXPECT_TRUE(t.cursor_rows_are(
         {"vz: d", "Are you sure (Y/N)? x", "Are you sure (Y/N)? N", "del ended", "vz:"}));
@@ -35,7 +36,7 @@ TEST(TermBatch, DelOfEveryFileAsksAndNKeepsThem) {
 
     t.type("d\r");
     EXPECT_TRUE(t.cursor_rows_are({"vz: d", "Are you sure (Y/N)?"}));
-    t.type("y\r");
+    t.send("y\r");
     ASSERT_TRUE(t.wait_for("vz: d\nAre you sure (Y/N)? y\ndel ended\nvz:")) << t.screen();
     EXPECT_TRUE(fs::is_empty(fs::path(t.dir()) / "sub"));
 }

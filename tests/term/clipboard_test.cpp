@@ -69,7 +69,7 @@ TEST(TermClipboard, ControlBytesTravelAsThemselves) {
     EXPECT_TRUE(t.cursor_rows_are({"b", "vz: echo a^M^Jb"}));
     EXPECT_TRUE(t.cursor_is(10));
     t.type(kill_whole + "echo " + paste + " > out.txt\r");
-    EXPECT_TRUE(t.cursor_rows_are({"vz:"}));
+    EXPECT_TRUE(t.cursor_rows_are({"vz: echo a^M^Jb > out.txt", "vz:"}));
     std::ifstream file(t.dir() + "/out.txt", std::ios::binary);
     std::stringstream content;
     content << file.rdbuf();

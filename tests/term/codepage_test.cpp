@@ -36,7 +36,7 @@ TEST(TermCodePage850, AccentedLineEditedAndRun) {
     EXPECT_TRUE(t.cursor_rows_are({"vz: echo hüllo rld"}));
     EXPECT_TRUE(t.cursor_is(11));
     t.type("€"); // not in the code page: the bell, and nothing inserted
-    EXPECT_EQ(t.bells(), 1);
+    EXPECT_TRUE(t.bells_are(1));
     EXPECT_TRUE(t.cursor_rows_are({"vz: echo hüllo rld"}));
     t.type("\r");
     EXPECT_TRUE(t.cursor_rows_are({"vz: echo hüllo rld", "hüllo rld", "vz:"}));
@@ -93,7 +93,7 @@ TEST(TermCodePage932, JapaneseWordEditedAndRun) {
     EXPECT_TRUE(t.cursor_rows_are({"vz: echo 日ｱ語x"}));
     EXPECT_TRUE(t.cursor_is(14));
     t.type("é"); // not in 932
-    EXPECT_EQ(t.bells(), 1);
+    EXPECT_TRUE(t.bells_are(1));
     // A double-byte character that the terminal draws narrow keeps its second column blank.
     t.type("※");
     EXPECT_TRUE(t.cursor_rows_are({"vz: echo 日ｱ語※ x"}));

@@ -221,7 +221,10 @@ TEST(TermCompletion, TabCompletesAsFarAsTheCandidatesAgree) {
         if (!c.before.empty()) t.type(c.before);
         t.type(c.typed + tab);
         EXPECT_TRUE(line_is(t, c.expected)) << t.screen();
-        EXPECT_EQ(t.bells() > 0, c.bell) << t.screen();
+        if (c.bell)
+            EXPECT_TRUE(t.rang());
+        else
+            EXPECT_EQ(t.bells(), 0) << t.screen();
     }
 }
 
@@ -235,6 +238,7 @@ TEST(TermCompletion, CompletedNamesRunAsNames) {
     EXPECT_TRUE(t.wait_for("third")) << t.screen();
     EXPECT_TRUE(t.wait_for("first")) << t.screen();
     EXPECT_TRUE(t.wait_for("second")) << t.screen();
+    EXPECT_TRUE(t.cursor_rows_are({"third", "vz:"})) << t.screen(); // the last line has ended
     std::ifstream victim(std::filesystem::path(t.dir()) / "victim");
     std::string kept((std::istreambuf_iterator<char>(victim)), std::istreambuf_iterator<char>());
     EXPECT_EQ(kept, "keep\n");
@@ -264,7 +268,7 @@ TEST(TermCompletion, ProgramsOnPathAndInTheCurrentDirectory) {
     make_executable(t, "bin/zqnew");
     t.type("\x15zqn" + tab);
     EXPECT_TRUE(line_is(t, "vz: zqn")) << t.screen();
-    EXPECT_GT(t.bells(), 0);
+    EXPECT_TRUE(t.rang());
     t.type("\x15rehash >nul\r");
     t.type("zqn" + tab);
     EXPECT_TRUE(line_is(t, "vz: zqnew ")) << t.screen();
@@ -305,7 +309,7 @@ TEST(TermCompletion, SecondTabAndCtrlDList) {
     t.type("\x15 zq" + tab);
     // After one blank the first word is a command name for Tab, a file name for Ctrl-D.
     EXPECT_TRUE(line_is(t, "vz:  zq")) << t.screen();
-    EXPECT_GT(t.bells(), 0);
+    EXPECT_TRUE(t.rang());
     t.type("\x04");
     EXPECT_TRUE(t.cursor_rows_are({"zqa1  zqa2", "vz:  zq"})) << t.screen();
     // A directory is marked with the separator the word was typed with.
@@ -341,12 +345,14 @@ TEST(TermCompletion, ListingShowsObjectAndOptionNamesUnderCompleteEtc) {
     t.type("option +complete_etc\r");
     t.type("open \x04");
     EXPECT_TRUE(t.wait_for("<WP_DESKTOP>")) << t.screen();
-    EXPECT_TRUE(t.wait_for("complete_etc")) << t.screen();
-    EXPECT_TRUE(t.wait_for("readme")) << t.screen();
+    EXPECT_TRUE(t.cursor_rows_are({"vz: open"})) << t.screen(); // drawn again below the listing
+    std::string listing = t.screen().substr(t.screen().find('\n')); // below the option line
+    EXPECT_NE(listing.find("complete_etc"), std::string::npos) << t.screen();
+    EXPECT_NE(listing.find("readme"), std::string::npos) << t.screen();
     // The leading "<" is no part of the word, so nothing begins with "WP_D".
     t.type("\x15open <WP_D" + tab);
     EXPECT_TRUE(line_is(t, "vz: open <WP_D")) << t.screen();
-    EXPECT_GT(t.bells(), 0);
+    EXPECT_TRUE(t.rang());
 }
 
 TEST(TermCompletion, MenuCyclesAndAcceptsOrCancels) {
@@ -367,7 +373,7 @@ TEST(TermCompletion, MenuCyclesAndAcceptsOrCancels) {
     EXPECT_TRUE(line_is(t, "vz: ls betax")) << t.screen();
     t.type("\x15ls q" + alt_enter);
     EXPECT_TRUE(line_is(t, "vz: ls q"));
-    EXPECT_GT(t.bells(), 0);
+    EXPECT_TRUE(t.rang());
 }
 
 TEST(TermCompletion, MenuQuotesWhatTheLineGrammarReads) {
@@ -416,7 +422,7 @@ TEST(TermCompletion, DoubleByteNames) {
     // The trail byte of a double-byte character is compared exactly, never without case.
     t.type("\x15ls \xe0\x41" + tab);
     EXPECT_TRUE(line_is(t, "vz: ls `A")) << t.screen();
-    EXPECT_GT(t.bells(), 0);
+    EXPECT_TRUE(t.rang());
 }
 
 } // namespace

@@ -23,12 +23,9 @@ TEST(TermStart, BannerThenDirectoryPrompt) {
     Terminal t(s);
     ASSERT_TRUE(t.wait_for("- Vosku -")) << t.screen();
     ASSERT_TRUE(t.wait_for("Static linked version 1.62")) << t.screen();
-    std::string prompt = t.row(t.cursor_row());
-    std::string base = t.dir().substr(t.dir().rfind('/') + 1);
-    EXPECT_NE(prompt.find(base), std::string::npos) << t.screen();
-    ASSERT_FALSE(prompt.empty());
-    EXPECT_EQ(prompt.back(), '>');
-    EXPECT_EQ(t.cursor_column(), static_cast<int>(prompt.size()));
+    std::string prompt = "C:" + t.dir() + ">";
+    EXPECT_TRUE(t.cursor_rows_are({prompt}));
+    EXPECT_TRUE(t.cursor_is(static_cast<int>(prompt.size())));
 }
 
 TEST(TermEditing, MovingAndDeleting) {
@@ -102,6 +99,7 @@ TEST(TermEditing, QuotedControlCharacter) {
 TEST(TermEditing, MarkIsHighlighted) {
     Terminal t(plain());
     t.type("abc\x02" + ctrl_space); // Ctrl-B, Ctrl-Space on the "c"
+    ASSERT_TRUE(t.cursor_rows_are({"vz: abc"}));
     int row = t.cursor_row();
     EXPECT_TRUE(t.background_is(row, 6, 5));
     EXPECT_TRUE(t.background_is(row, 5, -1));
@@ -115,6 +113,7 @@ TEST(TermEditing, MarkColourFromTheVariable) {
     s.env.push_back("VOSKUMARKCOLOR=42/49");
     Terminal t(s);
     t.type("ab" + ctrl_space);
+    ASSERT_TRUE(t.cursor_rows_are({"vz: ab"}));
     EXPECT_TRUE(t.background_is(t.cursor_row(), 6, 2));
 }
 
@@ -200,12 +199,11 @@ TEST(TermEditing, LineLongerThanTheScreen) {
     for (int i = 0; i < 100; ++i)
         text += static_cast<char>('a' + i % 26);
     t.type(text);
+    ASSERT_TRUE(t.cursor_rows_are({"vz: " + text.substr(0, 76), text.substr(76)}));
     int last = t.cursor_row();
-    EXPECT_TRUE(t.rows_are(last - 1, {"vz: " + text.substr(0, 76), text.substr(76)}));
     EXPECT_TRUE(t.cursor_is(24));
     t.type("\x01"); // Ctrl-A: back over the row boundary
-    EXPECT_EQ(t.cursor_row(), last - 1);
-    EXPECT_TRUE(t.cursor_is(4));
+    EXPECT_TRUE(t.cursor_at(last - 1, 4));
     t.type("\x1b[C\x04"); // Right, Ctrl-D: the tail moves left across the boundary
     std::string rest = text.substr(0, 1) + text.substr(2);
     EXPECT_TRUE(t.rows_are(last - 1, {"vz: " + rest.substr(0, 76), rest.substr(76)}));

@@ -52,14 +52,14 @@ TEST_F(TermIsearch, ForwardSearchesOnlyFromAMatch) {
     EXPECT_EQ(t->bells(), 0);
     t->type("k"); // forward with no match finds nothing
     EXPECT_TRUE(t->cursor_rows_are({"vz: (i-search)`k':"}));
-    EXPECT_EQ(t->bells(), 1);
+    EXPECT_TRUE(t->bells_are(1));
     t->type(ctrl_r + ctrl_r); // older: make clean, then make all
     EXPECT_TRUE(t->cursor_rows_are({"vz: (reverse-i-search)`k':rem make all"}));
     t->type(ctrl_s); // newer than make all: past ls -l to make clean
     EXPECT_TRUE(t->cursor_rows_are({"vz: (i-search)`k':rem make clean"}));
     t->type(ctrl_s); // nothing newer: stays, no search
     EXPECT_TRUE(t->cursor_rows_are({"vz: (i-search)`k':rem make clean"}));
-    EXPECT_EQ(t->bells(), 1);
+    EXPECT_TRUE(t->bells_are(1));
 }
 
 TEST_F(TermIsearch, FailingTextKeepsTheMatchAndRingsTheBell) {
@@ -67,7 +67,7 @@ TEST_F(TermIsearch, FailingTextKeepsTheMatchAndRingsTheBell) {
     EXPECT_TRUE(t->cursor_rows_are({"vz: (reverse-i-search)`ls':rem ls -l"}));
     t->type("zx"); // appended and searched for, each in vain
     EXPECT_TRUE(t->cursor_rows_are({"vz: (reverse-i-search)`lszx':rem ls -l"}));
-    EXPECT_EQ(t->bells(), 2);
+    EXPECT_TRUE(t->bells_are(2));
     t->type("\x7f"); // backspace ends the search and deletes before the cursor, which stands
                      // after the text found ("ls"), not after the failed "lszx"
     EXPECT_TRUE(t->cursor_rows_are({"vz: rem l -l"}));

@@ -78,10 +78,10 @@ TEST(TermKeyboard, LineTypedWhileAProgramRunsIsRunAfterIt) {
     s.env = {"VOSKUPROMPT=$$ "};
     Terminal t(s);
     t.type("sleep 2\r");
-    t.type("echo typed ahead\r");
+    ASSERT_TRUE(t.wait_line_mode()) << t.screen(); // sleep runs
+    t.send("echo typed ahead\r");
     EXPECT_TRUE(t.wait_for("\ntyped ahead\n")) << t.screen();
-    t.settle();
-    EXPECT_EQ(t.row(t.cursor_row()), "$") << t.screen();
+    EXPECT_TRUE(t.cursor_rows_are({"typed ahead", "$"}));
 }
 
 } // namespace

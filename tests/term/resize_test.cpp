@@ -20,8 +20,8 @@ TEST(TermResize, LineIsDrawnAgainAtTheNewWidth) {
     t.type("echo one\r");
     std::string text = letters(70);
     t.type(text);
+    ASSERT_TRUE(t.cursor_rows_are({"one", "vz: " + text}));
     int row = t.cursor_row();
-    ASSERT_TRUE(t.rows_are(row, {"vz: " + text}));
 
     t.resize(25, 60); // narrower: the line wraps at column 60
     EXPECT_TRUE(t.rows_are(row - 1, {"one", "vz: " + text.substr(0, 56), text.substr(56)}));

@@ -21,15 +21,15 @@ TEST(TermSession, CtrlZAndCtrlCReachTheProgramNotTheParent) {
     Terminal t(under_a_job());
     ASSERT_TRUE(t.wait_for("$ ")) << t.screen();
     t.type("sh -c \"echo waiting; read line; echo read $line\"\r");
-    ASSERT_TRUE(t.wait_for("waiting\n")) << t.screen();
-    t.type("\x1a"); // Ctrl-Z: the program stops and is continued at once
-    t.type("more\r");
-    EXPECT_TRUE(t.wait_for("read more\n")) << t.screen();
+    ASSERT_TRUE(t.wait_for("\nwaiting\n")) << t.screen();
+    t.send("\x1a"); // Ctrl-Z: the program stops and is continued at once
+    t.send("more\r");
+    EXPECT_TRUE(t.wait_for("\nread more\n")) << t.screen();
     EXPECT_TRUE(t.cursor_rows_are({"read more", "$"})) << t.screen();
 
     t.type("sh -c \"echo waiting again; read line\"\r");
-    ASSERT_TRUE(t.wait_for("waiting again\n")) << t.screen();
-    t.type("\x03"); // Ctrl-C ends the program; the prompt starts on a line of its own
+    ASSERT_TRUE(t.wait_for("\nwaiting again\n")) << t.screen();
+    t.send("\x03"); // Ctrl-C ends the program; the prompt starts on a line of its own
     EXPECT_TRUE(t.cursor_rows_are({"waiting again", "^C", "$"})) << t.screen();
     t.type("echo still here\r");
     EXPECT_TRUE(t.wait_for("\nstill here\n")) << t.screen();
@@ -48,7 +48,7 @@ TEST(TermSession, ShellEndsWhenItsTerminalIsTaken) {
     ASSERT_TRUE(t.wait_for("$ ")) << t.screen();
     t.send_signal(SIGUSR1);
     ASSERT_TRUE(t.wait_for("shell took the terminal")) << t.screen();
-    t.type("x");
+    t.send("x");
     EXPECT_EQ(t.wait_exit(), 0) << t.screen();
     EXPECT_TRUE(t.wait_for("job ended: 0")) << t.screen();
     EXPECT_TRUE(t.in_line_mode());
@@ -60,7 +60,7 @@ TEST(TermSession, TerminalLeftByAProgramComesBack) {
     Terminal t(under_a_job());
     ASSERT_TRUE(t.wait_for("$ ")) << t.screen();
     t.type(std::string(VOSKU_TEST_LEAVE_TERMINAL) + "\r");
-    ASSERT_TRUE(t.wait_for("terminal taken\n")) << t.screen();
+    ASSERT_TRUE(t.wait_for("\nterminal taken\n")) << t.screen();
     t.type("echo back\r");
     EXPECT_TRUE(t.wait_for("\nback\n")) << t.screen();
     EXPECT_EQ(t.screen().find("job "), std::string::npos) << t.screen();

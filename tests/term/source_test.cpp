@@ -56,10 +56,9 @@ TEST(TermSource, InterruptEndsTheScript) {
     Terminal t(s);
     t.type("source slow\r");
     ASSERT_TRUE(t.wait_for("started")) << t.screen();
-    t.type("\x03");
-    ASSERT_TRUE(t.wait_for("vz:")) << t.screen();
+    t.send("\x03");
     t.type("echo back\r");
-    ASSERT_TRUE(t.wait_for("back")) << t.screen();
+    ASSERT_TRUE(t.wait_for("\nback\n")) << t.screen();
     EXPECT_EQ(t.screen().find("not reached"), std::string::npos) << t.screen();
 }
 
@@ -75,9 +74,9 @@ TEST(TermSource, InterruptHaltsEveryRexxProgram) {
     for (const char* round : {"one", "two"}) {
         t.type(std::string("source spin ") + round + "\r");
         ASSERT_TRUE(t.wait_for(std::string("spinning ") + round)) << t.screen();
-        t.type("\x03");
+        t.send("\x03");
         t.type(std::string("echo after ") + round + "\r");
-        ASSERT_TRUE(t.wait_for(std::string("after ") + round)) << t.screen();
+        ASSERT_TRUE(t.wait_for(std::string("\nafter ") + round + "\n")) << t.screen();
     }
     t.type("exit\r");
     EXPECT_EQ(t.wait_exit(), 0) << t.screen();
@@ -100,7 +99,7 @@ TEST(TermSource, InterruptStopsBuiltinsAfterARexxProgram) {
            "sleep 3\r"
            "end\r");
     ASSERT_TRUE(t.wait_for("round 1")) << t.screen();
-    t.type("\x03");
+    t.send("\x03");
     ASSERT_TRUE(t.wait_for("Ctrl-C Hit.")) << t.screen();
     EXPECT_EQ(t.screen().find("round 2"), std::string::npos) << t.screen();
 }

@@ -1,6 +1,8 @@
 // Test harness: runs vosku on a pseudo-terminal and renders what it writes with libvterm.
 #include "tests/term/terminal.h"
 
+#include "tests/support/host_programs.h"
+
 #include <vterm.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -21,9 +24,34 @@
 namespace vosku_test {
 namespace {
 
-constexpr int quiet_ms = 150;     // output has settled after this long without a byte
-constexpr int patience_ms = 6000; // the longest wait for anything
-constexpr int first_answer_ms = 1000;
+// The longest wait for anything: many times what a quiet machine needs (the slowest test waits
+// some seconds for a program it started), times VOSKU_TEST_TIMEOUT_SCALE.
+int patience_ms() {
+    static const int limit = static_cast<int>(20000 * timeout_scale());
+    return limit;
+}
+
+// The host's programs without vosku and cmd.exe, made once for the process and removed at its
+// end.
+const std::string& host_programs() {
+    struct Made {
+        std::filesystem::path dir = make_host_programs(system_path());
+        ~Made() {
+            std::error_code ec;
+            if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+        }
+    };
+    static const Made made;
+    static const std::string path = made.dir.string();
+    return path;
+}
+
+// `env` with `entry` (NAME=value) in place of any value of NAME.
+void put_env(std::vector<std::string>& env, const std::string& entry) {
+    std::string prefix = entry.substr(0, entry.find('=') + 1);
+    std::erase_if(env, [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
+    env.push_back(entry);
+}
 
 void append_utf8(std::string& out, uint32_t c) {
     if (c < 0x80) {
@@ -78,15 +106,17 @@ Terminal::Terminal(const TermSetup& setup) {
     size.ws_col = static_cast<unsigned short>(columns_);
     ::ioctl(master_, TIOCSWINSZ, &size);
 
+    if (host_programs().empty()) ADD_FAILURE() << "no directory of the host's programs";
     std::vector<std::string> env = {
         "HOME=" + dir_,
-        std::string("PATH=") + VOSKU_TEST_CMD_DIR + ":/usr/local/bin:/usr/bin:/bin",
+        std::string("PATH=") + VOSKU_TEST_CMD_DIR + ":" + host_programs(),
         "TERM=xterm-256color",
         setup.utf8 ? "LANG=C.UTF-8" : "LANG=C",
         setup.utf8 ? "LC_ALL=C.UTF-8" : "LC_ALL=C",
         "VOSKU_CODEPAGES=" + setup.code_pages,
     };
-    env.insert(env.end(), setup.env.begin(), setup.env.end());
+    for (const std::string& entry : setup.env)
+        put_env(env, entry);
     std::vector<std::string> args = setup.parent;
     args.push_back(VOSKU_TEST_VOSKU);
     args.insert(args.end(), setup.args.begin(), setup.args.end());
@@ -112,7 +142,8 @@ Terminal::Terminal(const TermSetup& setup) {
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
-    settle();
+    // Ready when the shell (or whatever the test started) reads keys; some setups never do.
+    wait_until([&] { return reads_keys() || ended(); });
 }
 
 Terminal::~Terminal() {
@@ -154,17 +185,147 @@ bool Terminal::pump(int timeout_ms) {
     return true;
 }
 
-void Terminal::settle() {
-    long long end = now_ms() + patience_ms;
-    while (now_ms() < end && pump(quiet_ms)) {}
+template <typename Done> bool Terminal::wait_until(Done done) {
+    long long end = now_ms() + patience_ms();
+    for (;;) {
+        if (done()) return true;
+        if (now_ms() >= end) return done();
+        pump(10);
+    }
+}
+
+bool Terminal::reads_keys() const {
+    // The master side reports the mode of the terminal (the slave side). The shell's short wait
+    // for the answer about the cursor turns off line mode and echo but leaves signal keys
+    // (Ctrl-C) and flow control (Ctrl-S) to the terminal: that is not reading keys yet.
+    struct termios mode;
+    return ::tcgetattr(master_, &mode) == 0 && !(mode.c_lflag & (ICANON | ECHO | ISIG)) &&
+           !(mode.c_iflag & IXON);
+}
+
+namespace {
+
+// The text of a file of /proc; empty when it cannot be read (the process has ended).
+std::string proc_text(int pid, const std::string& name) {
+    std::string text;
+    int fd = ::open(("/proc/" + std::to_string(pid) + "/" + name).c_str(), O_RDONLY);
+    if (fd < 0) return text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    ::close(fd);
+    return text;
+}
+
+// A process the test started, as /proc shows it.
+struct ProcessState {
+    int pid = 0;
+    int group = 0;
+    char state = '?';     // R running, S sleeping, ...
+    long long reads = -1; // read calls made so far (-1 where /proc does not say)
+};
+
+ProcessState state_of(int pid) {
+    ProcessState p;
+    p.pid = pid;
+    std::string text = proc_text(pid, "stat");
+    // After the name in parentheses: the state, the parent, the group.
+    std::size_t name_end = text.rfind(')');
+    if (name_end != std::string::npos) {
+        int parent = 0;
+        std::sscanf(text.c_str() + name_end + 1, " %c %d %d", &p.state, &parent, &p.group);
+    }
+    std::string io = proc_text(pid, "io");
+    std::size_t at = io.find("syscr: ");
+    if (at != std::string::npos) p.reads = std::atoll(io.c_str() + at + 7);
+    return p;
+}
+
+// The process started on the terminal and its descendants that are in `group`.
+std::vector<ProcessState> processes_in(int root, int group) {
+    std::vector<ProcessState> found;
+    std::vector<int> todo = {root};
+    while (!todo.empty()) {
+        int pid = todo.back();
+        todo.pop_back();
+        ProcessState p = state_of(pid);
+        if (p.group == group) found.push_back(p);
+        std::istringstream children(proc_text(pid, "task/" + std::to_string(pid) + "/children"));
+        for (int child; children >> child;)
+            todo.push_back(child);
+    }
+    return found;
+}
+
+// True when the process sleeps in a wait for input (poll, ppoll, select), or /proc does not say.
+bool sleeps_in_poll(int pid) {
+    std::string where = proc_text(pid, "wchan");
+    if (where.empty() || where == "0") return true;
+    return where.find("poll") != std::string::npos || where.find("select") != std::string::npos;
+}
+
+} // namespace
+
+std::vector<std::pair<int, long long>> Terminal::reads_in_foreground() const {
+    std::vector<std::pair<int, long long>> reads;
+    for (const ProcessState& p : processes_in(pid_, ::tcgetpgrp(master_)))
+        reads.emplace_back(p.pid, p.reads);
+    return reads;
+}
+
+bool Terminal::waits_for_keys() const {
+    // Each condition is taken after the one before, so that together they describe one moment
+    // of the reader's way: the processes on the terminal (its foreground group) have read since
+    // the keys typed last (bytes just written take a moment to arrive), nothing that arrived is
+    // left unread, they all sleep and one of them in a wait for input, and the terminal is still
+    // (or again) in the mode that passes keys on.
+    int group = ::tcgetpgrp(master_);
+    if (pid_ <= 0 || group <= 0) return reads_keys();
+    std::vector<ProcessState> on_terminal = processes_in(pid_, group);
+    if (on_terminal.empty()) return reads_keys();
+    std::vector<std::pair<int, long long>> reads;
+    for (const ProcessState& p : on_terminal)
+        reads.emplace_back(p.pid, p.reads);
+    if (reads == typed_reads_) return false;
+    int slave = ::open(slave_name_.c_str(), O_RDWR | O_NOCTTY);
+    if (slave >= 0) {
+        int unread = 0;
+        bool read_all = ::ioctl(slave, FIONREAD, &unread) == 0 && unread == 0;
+        ::close(slave);
+        if (!read_all) return false;
+    }
+    bool one_polls = false;
+    for (const ProcessState& p : on_terminal) {
+        if (state_of(p.pid).state != 'S') return false;
+        one_polls = one_polls || sleeps_in_poll(p.pid);
+    }
+    return one_polls && reads_keys();
+}
+
+bool Terminal::ended() {
+    if (exit_status_ >= 0) return true;
+    if (pid_ <= 0) return false;
+    int status;
+    if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+    exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return true;
 }
 
 void Terminal::type(const std::string& keys) {
+    if (!wait_until([&] { return waits_for_keys(); }))
+        ADD_FAILURE() << "nothing waited for keys at the terminal to type "
+                      << ::testing::PrintToString(keys) << "\n"
+                      << screen();
+    typed_reads_ = reads_in_foreground();
+    send(keys);
+}
+
+void Terminal::send(const std::string& keys) {
     // Written in small pieces while the output is read, so that a long burst cannot fill the
     // terminal's buffers both ways and stop the shell and the test alike.
     constexpr size_t piece = 256;
     size_t done = 0;
-    long long end = now_ms() + patience_ms;
+    long long end = now_ms() + patience_ms();
     while (done < keys.size() && now_ms() < end) {
         struct pollfd p = {master_, POLLIN | POLLOUT, 0};
         if (::poll(&p, 1, 50) <= 0) continue;
@@ -175,14 +336,11 @@ void Terminal::type(const std::string& keys) {
         if (n <= 0) break;
         done += static_cast<size_t>(n);
     }
-    // Most keys draw something: give a busy machine time to start answering.
-    pump(first_answer_ms);
-    settle();
+    if (done < keys.size()) ADD_FAILURE() << "the terminal took no more keys";
 }
 
 bool Terminal::wait_for(const std::string& text) {
-    long long end = now_ms() + patience_ms;
-    for (;;) {
+    return wait_until([&] {
         if (screen().find(text) != std::string::npos) return true;
         // Text ending in blanks is found in the rows with their blanks kept.
         for (int r = 0; r < rows_; ++r) {
@@ -190,9 +348,8 @@ bool Terminal::wait_for(const std::string& text) {
             padded.resize(static_cast<size_t>(columns_), ' ');
             if (padded.find(text) != std::string::npos) return true;
         }
-        if (now_ms() >= end) return false;
-        pump(50);
-    }
+        return false;
+    });
 }
 
 std::string Terminal::row(int r) const {
@@ -243,51 +400,83 @@ int Terminal::background(int r, int c) const {
     return cell.bg.indexed.idx;
 }
 
-::testing::AssertionResult Terminal::rows_are(int first, const std::vector<std::string>& expected) {
-    long long end = now_ms() + patience_ms;
-    for (;;) {
-        bool same = first >= 0;
-        for (size_t i = 0; same && i < expected.size(); ++i)
-            same = first + static_cast<int>(i) < rows_ &&
-                   row(first + static_cast<int>(i)) == expected[i];
-        if (same) return ::testing::AssertionSuccess();
-        if (now_ms() >= end) break;
-        pump(50);
-    }
+namespace {
+
+// The rows from `first` are `expected`.
+bool rows_match(const Terminal& t, int first, const std::vector<std::string>& expected) {
+    bool same = first >= 0;
+    for (size_t i = 0; same && i < expected.size(); ++i)
+        same = first + static_cast<int>(i) < t.rows() &&
+               t.row(first + static_cast<int>(i)) == expected[i];
+    return same;
+}
+
+// The failure of rows_are: each row expected and shown, then the screen.
+::testing::AssertionResult rows_differ(const Terminal& t, int first,
+                                       const std::vector<std::string>& expected) {
     auto failure = ::testing::AssertionFailure();
     failure << "rows from " << first << " differ\n";
     for (size_t i = 0; i < expected.size(); ++i) {
         int r = first + static_cast<int>(i);
-        std::string got = r >= 0 && r < rows_ ? row(r) : "<off screen>";
+        std::string got = r >= 0 && r < t.rows() ? t.row(r) : "<off screen>";
         failure << (got == expected[i] ? "   " : " ! ") << "expected [" << expected[i] << "]\n"
                 << "      got [" << got << "]\n";
     }
-    failure << "screen (cursor at " << cursor_row() << "," << cursor_column() << "):\n" << screen();
+    failure << "screen (cursor at " << t.cursor_row() << "," << t.cursor_column() << "):\n"
+            << t.screen();
     return failure;
 }
 
+} // namespace
+
+::testing::AssertionResult Terminal::rows_are(int first, const std::vector<std::string>& expected) {
+    if (wait_until([&] { return rows_match(*this, first, expected); }))
+        return ::testing::AssertionSuccess();
+    return rows_differ(*this, first, expected);
+}
+
 ::testing::AssertionResult Terminal::cursor_is(int column) {
-    long long end = now_ms() + patience_ms;
-    while (cursor_column() != column && now_ms() < end)
-        pump(50);
-    if (cursor_column() == column) return ::testing::AssertionSuccess();
+    if (wait_until([&] { return cursor_column() == column; }))
+        return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << "cursor at column " << cursor_column() << ", not " << column << "\n"
            << screen();
 }
 
+::testing::AssertionResult Terminal::cursor_at(int row, int column) {
+    if (wait_until([&] { return cursor_row() == row && cursor_column() == column; }))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "cursor at " << cursor_row() << "," << cursor_column()
+                                         << ", not " << row << "," << column << "\n"
+                                         << screen();
+}
+
+::testing::AssertionResult Terminal::bells_are(int count) {
+    if (wait_until([&] { return bells_ >= count; }) && bells_ == count)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << bells_ << " bells, not " << count << "\n" << screen();
+}
+
+::testing::AssertionResult Terminal::rang() {
+    if (wait_until([&] { return bells_ > 0; })) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no bell\n" << screen();
+}
+
 ::testing::AssertionResult Terminal::background_is(int r, int c, int index, bool want) {
-    long long end = now_ms() + patience_ms;
-    while ((background(r, c) == index) != want && now_ms() < end)
-        pump(50);
-    if ((background(r, c) == index) == want) return ::testing::AssertionSuccess();
+    if (wait_until([&] { return (background(r, c) == index) == want; }))
+        return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << "background of " << r << "," << c << " is " << background(r, c) << "\n"
            << screen();
 }
 
 ::testing::AssertionResult Terminal::cursor_rows_are(const std::vector<std::string>& expected) {
-    return rows_are(cursor_row() - static_cast<int>(expected.size()) + 1, expected);
+    // The cursor's row is taken again after each piece of output: the shell may not have
+    // reached the rows yet.
+    auto first = [&] { return cursor_row() - static_cast<int>(expected.size()) + 1; };
+    if (wait_until([&] { return rows_match(*this, first(), expected); }))
+        return ::testing::AssertionSuccess();
+    return rows_differ(*this, first(), expected);
 }
 
 bool Terminal::in_line_mode() const {
@@ -300,6 +489,10 @@ bool Terminal::in_line_mode() const {
     return ok;
 }
 
+bool Terminal::wait_line_mode() {
+    return wait_until([&] { return in_line_mode(); });
+}
+
 void Terminal::resize(int rows, int columns) {
     rows_ = rows;
     columns_ = columns;
@@ -308,8 +501,6 @@ void Terminal::resize(int rows, int columns) {
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(columns);
     ::ioctl(master_, TIOCSWINSZ, &size);
-    pump(first_answer_ms);
-    settle();
 }
 
 void Terminal::send_signal(int signal_number) {
@@ -317,19 +508,10 @@ void Terminal::send_signal(int signal_number) {
 }
 
 int Terminal::wait_exit() {
-    if (exit_status_ >= 0) return exit_status_;
-    long long end = now_ms() + patience_ms;
-    while (now_ms() < end) {
-        pump(20);
-        int status;
-        pid_t r = ::waitpid(pid_, &status, WNOHANG);
-        if (r == pid_) {
-            while (pump(20)) {}
-            exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            return exit_status_;
-        }
-    }
-    return -1;
+    if (!wait_until([&] { return ended(); })) return -1;
+    // What it wrote last may still be on its way.
+    while (pump(20)) {}
+    return exit_status_;
 }
 
 } // namespace vosku_test

@@ -1,4 +1,14 @@
 // Test harness: the real vosku on a pseudo-terminal of 80x25, its screen rendered with libvterm.
+//
+// The shell runs as on a user's terminal: TERM=xterm-256color, HOME the test's directory, PATH
+// the built programs' directory and then the host's programs without any installed vosku or
+// cmd.exe (tests/support/host_programs.h); a test's `env` replaces any of these.
+//
+// Nothing here waits for a fixed quiet time: typing waits until something on the terminal reads
+// keys one at a time, and every check waits, up to a generous limit (times
+// VOSKU_TEST_TIMEOUT_SCALE), for the screen to show what it expects. So a check that looks at
+// the screen without waiting (row, screen, bells) belongs after one that waited for the state it
+// depends on.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,7 +24,7 @@ namespace vosku_test {
 
 struct TermSetup {
     std::vector<std::string> args = {"-f"};                 // the shell's arguments
-    std::vector<std::string> env;                           // NAME=value added to the environment
+    std::vector<std::string> env; // NAME=value added to the environment, or replacing a value
     std::vector<std::pair<std::string, std::string>> files; // path, content (in the case dir)
     std::string code_pages = "850,437";                     // VOSKU_CODEPAGES
     // A program that starts the shell as its child and waits for it, as make does (its path and
@@ -30,11 +40,14 @@ public:
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
-    // Writes bytes to the shell as typed keys ("\x1b[A" is the Up key), then lets the output
-    // settle.
+    // Writes bytes as typed keys ("\x1b[A" is the Up key) once something on the terminal reads
+    // keys one at a time (the shell's editor, or a program asking for a key): keys that arrive
+    // while the terminal is in line mode are echoed by the terminal itself, where the shell has
+    // not drawn its prompt yet. The test fails when nothing reads keys in time.
     void type(const std::string& keys);
-    // Reads output until none has come for a short while (at most a few seconds).
-    void settle();
+    // Writes bytes at once, whatever the terminal's mode: a line for a program that reads lines,
+    // Ctrl-C or Ctrl-Z for the program running, a line typed ahead while one runs.
+    void send(const std::string& keys);
     // Waits until the screen holds text somewhere (or the time runs out); true when it does. Text
     // with a line end is looked for in screen(), other text in each row with its blanks kept.
     bool wait_for(const std::string& text);
@@ -51,17 +64,26 @@ public:
     ::testing::AssertionResult rows_are(int first, const std::vector<std::string>& expected);
     // The cursor in this column (waiting for output first).
     ::testing::AssertionResult cursor_is(int column);
+    // The cursor in this row and column (waiting for output first).
+    ::testing::AssertionResult cursor_at(int row, int column);
+    // The terminal has rung its bell this many times (waiting for the bells first; none at once).
+    ::testing::AssertionResult bells_are(int count);
+    // The terminal has rung its bell at least once (waiting for it).
+    ::testing::AssertionResult rang();
     // The background colour index of a cell is (or, with want false, is not) this one, waiting
     // for output first.
     ::testing::AssertionResult background_is(int r, int c, int index, bool want = true);
-    // The row holding the cursor, and the rows above it.
+    // The row holding the cursor, and the rows above it (the cursor's row as it is when they
+    // match).
     ::testing::AssertionResult
     cursor_rows_are(const std::vector<std::string>& expected_ending_at_cursor);
 
     // True when the terminal is in line mode with echo (as the user's shell left it).
     bool in_line_mode() const;
+    // Waits until the terminal is in line mode (a program runs, or the shell has ended).
+    bool wait_line_mode();
     // Gives the window a new size, as a terminal does when the user resizes it (the programs in
-    // the foreground get SIGWINCH), then lets the output settle.
+    // the foreground get SIGWINCH).
     void resize(int rows, int columns);
     int rows() const { return rows_; }
     int columns() const { return columns_; }
@@ -75,6 +97,19 @@ public:
 
 private:
     bool pump(int timeout_ms);
+    // Reads output until `done` holds or the time runs out; the last value of `done`.
+    template <typename Done> bool wait_until(Done done);
+    // True when the terminal passes keys on one at a time as they are, without echo: no line
+    // mode, no signal keys, no flow control.
+    bool reads_keys() const;
+    // True when, besides, the processes on the terminal (those of its foreground group the test
+    // started) have read since the keys typed last, nothing is left unread, and they sleep, one
+    // in a wait for input: none can go back to line mode before the next keys are in.
+    bool waits_for_keys() const;
+    // Each process on the terminal with its count of read calls.
+    std::vector<std::pair<int, long long>> reads_in_foreground() const;
+    // True when the process started on the terminal has ended (its status kept).
+    bool ended();
     static void on_output(const char* bytes, size_t length, void* self);
     static int on_bell(void* self);
 
@@ -85,6 +120,8 @@ private:
     int pid_ = -1;
     int exit_status_ = -1;
     int bells_ = 0;
+    // The processes on the terminal and their counts of read calls when keys were typed last.
+    std::vector<std::pair<int, long long>> typed_reads_;
     std::string dir_;
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;
