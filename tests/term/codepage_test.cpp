@@ -56,10 +56,12 @@ TEST(TermCodePage850, CompletionAndListing) {
     EXPECT_TRUE(t.cursor_is(21)); // after the blank that ends the word
     t.type("\x15ls acc\r");       // Ctrl-U: a fresh line
     ASSERT_TRUE(t.wait_for("résumé.doc"));
+    ASSERT_TRUE(t.cursor_rows_are({"vz:"})); // the listing has ended
     std::string accented = t.row(t.cursor_row() - 1);
     // The same listing with plain letters has the same columns.
     t.type("ls zz\r");
     ASSERT_TRUE(t.wait_for("resume.doc"));
+    ASSERT_TRUE(t.cursor_rows_are({"vz:"}));
     std::string plain = t.row(t.cursor_row() - 1);
     EXPECT_NE(accented.find("café.txt"), std::string::npos) << accented;
     for (auto [from, to] : {std::pair<std::string, std::string>{"é", "e"}, {"ï", "i"}}) {
@@ -111,9 +113,8 @@ TEST(TermCodePage932, JapaneseNameCompletedAndListed) {
     EXPECT_TRUE(t.cursor_rows_are({"vz: cat 日本語.txt"}));
     EXPECT_TRUE(t.cursor_is(19)); // after the blank that ends the word
     t.type("\x15ls\r");
-    ASSERT_TRUE(t.wait_for("表示.md"));
     // Columns as wide as the names' bytes: 10 for "日本語.txt", the longest.
-    EXPECT_EQ(t.row(t.cursor_row() - 1), "abc.txt     日本語.txt  表示.md") << t.screen();
+    EXPECT_TRUE(t.cursor_rows_are({"abc.txt     日本語.txt  表示.md", "vz:"}));
 }
 
 } // namespace

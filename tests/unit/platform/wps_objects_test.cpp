@@ -13,6 +13,7 @@
 
 #include "platform/environment.h"
 #include "platform/paths.h"
+#include "tests/support/host_programs.h"
 #include "tests/support/temp_tree.h"
 
 namespace vosku {
@@ -47,7 +48,8 @@ protected:
 
     std::string opened() {
         std::string path = host + "/opened";
-        for (int i = 0; i < 500 && !std::filesystem::exists(path); ++i) {
+        int tries = static_cast<int>(2000 * vosku_test::timeout_scale()); // 20 s, scaled
+        for (int i = 0; i < tries && !std::filesystem::exists(path); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         std::ifstream in(path);
