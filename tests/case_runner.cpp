@@ -229,9 +229,8 @@ std::string substitute(const std::string& s, const Placeholders& p) {
         struct Name {
             const char* text;
             const std::string* value;
-        } names[] = {
-            {"{TMPW}", &p.tmpw},       {"{TMP}", &p.tmp},         {"{CMDW}", &p.cmdw},
-            {"{CMD}", &p.cmd},         {"{HOSTBINW}", &p.hostbinw}, {"{HOSTBIN}", &p.hostbin}};
+        } names[] = {{"{TMPW}", &p.tmpw}, {"{TMP}", &p.tmp},           {"{CMDW}", &p.cmdw},
+                     {"{CMD}", &p.cmd},   {"{HOSTBINW}", &p.hostbinw}, {"{HOSTBIN}", &p.hostbin}};
         bool replaced = false;
         for (const Name& name : names) {
             std::size_t n = std::strlen(name.text);
@@ -616,14 +615,14 @@ struct Runner {
     }
 
     std::string run_in(const Case& c, const fs::path& dir, const fs::path& work) {
-        Placeholders p{dir.string(),       backslashed(dir.string()), cmd_exe,
-                       backslashed(cmd_exe), host_bin.string(),         backslashed(host_bin.string())};
+        Placeholders p{dir.string(),      backslashed(dir.string()),
+                       cmd_exe,           backslashed(cmd_exe),
+                       host_bin.string(), backslashed(host_bin.string())};
         bool cmd_mode = file.program == "cmd.exe";
         // The name a user's PATH search gives.
         std::vector<std::string> args{cmd_mode ? "cmd.exe" : "vosku"};
         std::vector<std::string> env{"HOME=" + dir.string(),
-                                     "PATH=" + cmd_dir + ":" + host_bin.string(),
-                                     "TERM=dumb"};
+                                     "PATH=" + cmd_dir + ":" + host_bin.string(), "TERM=dumb"};
         add_login_environment(env, ls_colors);
         bool has_input = false;
         std::string input, expected_out, expected_err, expected_after, setup, after;

@@ -345,8 +345,9 @@ TEST(TermCompletion, ListingShowsObjectAndOptionNamesUnderCompleteEtc) {
     t.type("option +complete_etc\r");
     t.type("open \x04");
     EXPECT_TRUE(t.wait_for("<WP_DESKTOP>")) << t.screen();
-    EXPECT_TRUE(t.cursor_rows_are({"vz: open"})) << t.screen(); // drawn again below the listing
-    std::string listing = t.screen().substr(t.screen().find('\n')); // below the option line
+    // The line is drawn again below the listing; the listing is below the option line.
+    EXPECT_TRUE(t.cursor_rows_are({"vz: open"})) << t.screen();
+    std::string listing = t.screen().substr(t.screen().find('\n'));
     EXPECT_NE(listing.find("complete_etc"), std::string::npos) << t.screen();
     EXPECT_NE(listing.find("readme"), std::string::npos) << t.screen();
     // The leading "<" is no part of the word, so nothing begins with "WP_D".

@@ -14,8 +14,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <poll.h>
+#include <sstream>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -264,13 +264,18 @@ bool sleeps_in_poll(int pid) {
     return where.find("poll") != std::string::npos || where.find("select") != std::string::npos;
 }
 
+// Each process with its count of read calls.
+std::vector<std::pair<int, long long>> reads_of(const std::vector<ProcessState>& processes) {
+    std::vector<std::pair<int, long long>> reads;
+    for (const ProcessState& p : processes)
+        reads.emplace_back(p.pid, p.reads);
+    return reads;
+}
+
 } // namespace
 
 std::vector<std::pair<int, long long>> Terminal::reads_in_foreground() const {
-    std::vector<std::pair<int, long long>> reads;
-    for (const ProcessState& p : processes_in(pid_, ::tcgetpgrp(master_)))
-        reads.emplace_back(p.pid, p.reads);
-    return reads;
+    return reads_of(processes_in(pid_, ::tcgetpgrp(master_)));
 }
 
 bool Terminal::waits_for_keys() const {
@@ -283,10 +288,7 @@ bool Terminal::waits_for_keys() const {
     if (pid_ <= 0 || group <= 0) return reads_keys();
     std::vector<ProcessState> on_terminal = processes_in(pid_, group);
     if (on_terminal.empty()) return reads_keys();
-    std::vector<std::pair<int, long long>> reads;
-    for (const ProcessState& p : on_terminal)
-        reads.emplace_back(p.pid, p.reads);
-    if (reads == typed_reads_) return false;
+    if (reads_of(on_terminal) == typed_reads_) return false;
     int slave = ::open(slave_name_.c_str(), O_RDWR | O_NOCTTY);
     if (slave >= 0) {
         int unread = 0;
@@ -436,8 +438,7 @@ bool rows_match(const Terminal& t, int first, const std::vector<std::string>& ex
 }
 
 ::testing::AssertionResult Terminal::cursor_is(int column) {
-    if (wait_until([&] { return cursor_column() == column; }))
-        return ::testing::AssertionSuccess();
+    if (wait_until([&] { return cursor_column() == column; })) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << "cursor at column " << cursor_column() << ", not " << column << "\n"
            << screen();

@@ -24,7 +24,7 @@ namespace vosku_test {
 
 struct TermSetup {
     std::vector<std::string> args = {"-f"};                 // the shell's arguments
-    std::vector<std::string> env; // NAME=value added to the environment, or replacing a value
+    std::vector<std::string> env;                           // NAME=value added, or replacing one
     std::vector<std::pair<std::string, std::string>> files; // path, content (in the case dir)
     std::string code_pages = "850,437";                     // VOSKU_CODEPAGES
     // A program that starts the shell as its child and waits for it, as make does (its path and
