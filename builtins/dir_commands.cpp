@@ -16,6 +16,7 @@
 #include "exec/executor.h"
 #include "platform/drives.h"
 #include "platform/files.h"
+#include "platform/interrupt.h"
 #include "platform/list_items.h"
 #include "platform/system_info.h"
 #include "session/current_directory.h"
@@ -101,7 +102,7 @@ Words components_of(const Words& words) {
 // current directory. On failure the current directory is what it was.
 bool short_search(const Words& components, std::size_t index, unsigned flags) {
     if (index == components.size()) return true;
-    if (interrupt_flag) return false;
+    if (interrupted()) return false;
     const std::string& w = components[index];
     std::string patterns[2];
     int pattern_count = 0;
@@ -119,7 +120,7 @@ bool short_search(const Words& components, std::size_t index, unsigned flags) {
         scan.names_only = true;
         scan.open_pattern(patterns[i].c_str(), all_file_attributes);
         for (; scan.valid(); scan.next()) {
-            if (interrupt_flag) return false;
+            if (interrupted()) return false;
             const char* name = scan.name();
             unsigned attributes = scan.attributes();
             if (name[0] == '.') continue;

@@ -22,6 +22,7 @@
 #include "editor/shell.h"
 #include "exec/executor.h"
 #include "platform/console.h"
+#include "platform/interrupt.h"
 #include "platform/pipeline.h"
 #include "platform/text_streams.h"
 #include "session/local_variables.h"
@@ -316,11 +317,11 @@ bool run_iteration(Loop& loop, const LoopValue& value, int& status) {
             status = 1;
             return false;
         }
-        if (interrupt_flag) {
+        if (interrupted()) {
             flush_printed();
             std::fputs("\nCtrl-C Hit.\n", stdout);
             std::fflush(stdout);
-            interrupt_flag = 0;
+            clear_interrupt();
             return false;
         }
         const char* command = text.length > 0 ? text.text : "";
@@ -360,7 +361,7 @@ bool run_iteration(Loop& loop, const LoopValue& value, int& status) {
             return false;
         }
         last_status = result;
-        if (interrupt_flag) continue; // the check before the next line stops the loop
+        if (interrupted()) continue; // the check before the next line stops the loop
         if (result != 0 && !(foreach_flags & flag_ignore_errors)) {
             report_in_loop(msg_foreach_error);
             status = 1;

@@ -17,6 +17,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/find.h"
+#include "platform/interrupt.h"
 #include "platform/pipeline.h"
 #include "platform/process.h"
 #include "platform/text_streams.h"
@@ -145,7 +146,7 @@ void put_name(Ls& ls, const char* name) {
 // Whether the listing stops: an interrupt, or output that can no longer be written (a pipe
 // whose reader has gone), so that nothing more is read and written for nobody.
 bool stopped(const Ls& ls) {
-    return interrupt_flag || ferror_unlocked(ls.out);
+    return interrupted() || ferror_unlocked(ls.out);
 }
 
 // Colour sequences do not count as characters on the line.
@@ -192,7 +193,7 @@ void end_line(Ls& ls) {
         if (ls.page_lines >= screen_lines - 2) {
             std::fputs("[more]", ls.out);
             std::fflush(ls.out);
-            if (get_key() == 3) interrupt_flag = 1;
+            if (get_key() == 3) raise_interrupt();
             std::fputs("\r      \r", ls.out);
             ls.page_lines = 0;
         }
@@ -671,9 +672,8 @@ Stamp local_stamp_now() {
 
 // Ends an interrupted ls. The "\n^C\n" is left to the executor, which writes it for every
 // interrupted built-in while the flag is set; writing it here as well would show it twice.
-int interrupted(Ls& ls) {
+int end_interrupted(Ls& ls) {
     std::fflush(ls.out);
-    install_interrupt_handler(&interrupt_flag);
     return status_interrupted;
 }
 
@@ -719,7 +719,7 @@ int ls_main(int argc, char** argv, std::FILE* out) {
             }
         }
     }
-    if (interrupt_flag) return interrupted(ls);
+    if (interrupted()) return end_interrupted(ls);
 
     if (files.count == 0 && directories.count == 0) {
         if (!failed) list_directory(ls, ".");
@@ -745,11 +745,11 @@ int ls_main(int argc, char** argv, std::FILE* out) {
                 }
             }
             list_directory(ls, d->name());
-            if (interrupt_flag) return interrupted(ls);
+            if (interrupted()) return end_interrupted(ls);
             if (d->next != nullptr) end_line(ls);
         }
     }
-    if (interrupt_flag) return interrupted(ls);
+    if (interrupted()) return end_interrupted(ls);
     if (ls.terminal && ls.color) std::fputs(ls_color(color_ec), ls.out);
     std::fflush(ls.out);
     return failed ? 1 : 0;

@@ -10,6 +10,7 @@
 #include "editor/prompt.h"
 #include "editor/shell.h"
 #include "exec/executor.h"
+#include "platform/interrupt.h"
 #include "platform/video.h"
 #include "session/local_variables.h"
 #include "session/screen_size.h"
@@ -70,7 +71,7 @@ int interactive_loop() {
             }
             // The terminal echoed "^C" where the program left the cursor: the prompt starts on a
             // line of its own.
-            if (status == status_killed_by_interrupt && interrupt_flag) std::fputc('\n', stdout);
+            if (status == status_killed_by_interrupt && interrupted()) std::fputc('\n', stdout);
             if (option_cmdlike_crlf) std::fputc('\n', stdout);
             if (status != 0 && option_printexitvalue) std::printf("Exit %i\n", status);
         } else if (n == 0) {

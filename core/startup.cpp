@@ -25,6 +25,7 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/init.h"
+#include "platform/interrupt.h"
 #include "platform/paths.h"
 #include "platform/pipeline.h"
 #include "platform/process.h"
@@ -309,7 +310,7 @@ int vosku_main(int argc, char** argv) {
     ignore_job_control_signals();
     // Ctrl-C (or a SIGINT from elsewhere) only sets the flag from the start on: an interrupt
     // before the first line must not end the shell.
-    install_interrupt_handler(&interrupt_flag);
+    install_interrupt_handler();
 
     if (!running_under_os2()) {
         report(msg_dos_vdm, "vosku");

@@ -15,6 +15,7 @@
 #include "exec/executor.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/interrupt.h"
 #include "platform/list_items.h"
 #include "platform/rexx.h"
 #include "shellstate/history_file.h"
@@ -92,7 +93,7 @@ int run_script_lines(std::FILE* script, char* line) {
     do {
         const int status = run_line(script, line);
         if (status == status_exit) break;
-        if (status == status_interrupted || interrupt_flag) break;
+        if (status == status_interrupted || interrupted()) break;
         if (status != 0 && ++errors > error_limit) {
             report(msg_too_many_errors, "source");
             return 1;

@@ -15,6 +15,7 @@
 #include "exec/backquote.h"
 #include "exec/drive_change.h"
 #include "platform/files.h"
+#include "platform/interrupt.h"
 #include "platform/process.h"
 #include "session/screen_size.h"
 #include "session/session_state.h"
@@ -27,8 +28,6 @@
 #include "statement/error_stream.h"
 
 namespace vosku {
-
-volatile std::sig_atomic_t interrupt_flag = 0;
 
 namespace {
 
@@ -122,7 +121,7 @@ int run_statements(std::FILE* source, const char* line, const PreparedLine* prep
         // The built-in asks for the whole line to be run by the command processor as well.
         if (status == status_also_cmd) return run_with_command_processor(line);
         if (status == status_interrupted) {
-            if (interrupt_flag) {
+            if (interrupted()) {
                 std::fflush(stdout);
                 std::fputs("\n^C\n", stderr);
             }
@@ -244,14 +243,8 @@ private:
 } // namespace
 
 int run_line(std::FILE* source, const char* line) {
-    interrupt_flag = 0;
-    // The handler stays installed once set (nothing else changes the shell's own disposition),
-    // so installing it again on every line would change nothing.
-    static bool handler_installed = false;
-    if (!handler_installed) {
-        install_interrupt_handler(&interrupt_flag);
-        handler_installed = true;
-    }
+    // The interrupt flag (platform/interrupt.h), set by the handler start-up installed.
+    clear_interrupt();
     refresh_screen_size();
     fill_builtin_table();
 

@@ -2,7 +2,6 @@
 // or to the command processor.
 #pragma once
 
-#include <csignal>
 #include <cstdio>
 
 namespace vosku {
@@ -11,10 +10,6 @@ namespace vosku {
 inline constexpr int status_exit = -32768;        // `exit`: the caller ends
 inline constexpr int status_also_cmd = -32767;    // run the whole line with CMD.EXE as well
 inline constexpr int status_interrupted = -32766; // a built-in was interrupted
-
-// Set by the interrupt handler (Ctrl-C while a command runs); cleared at the start of every line.
-// Long-running built-ins poll it.
-extern volatile std::sig_atomic_t interrupt_flag;
 
 // Runs one line read from `source` (the stream built-ins may read further lines from). Returns
 // the status of the last statement run, status_exit, status_interrupted, 1 for a redirection

@@ -24,6 +24,7 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/init.h"
+#include "platform/interrupt.h"
 #include "platform/paths.h"
 #include "session/current_directory.h"
 #include "session/local_variables.h"
@@ -70,7 +71,7 @@ void remove_sandbox() {
 }
 
 void on_watchdog(int) {
-    vosku::interrupt_flag = 1;
+    vosku::raise_interrupt();
 }
 
 } // namespace
@@ -182,7 +183,7 @@ void reset_session() {
         stack.pop();
     vosku::last_status = 0;
     vosku::reset_ls_colors();
-    vosku::interrupt_flag = 0;
+    vosku::clear_interrupt();
     empty_sandbox();
 }
 
@@ -202,7 +203,7 @@ void start_watchdog(int cpu_ms) {
 void stop_watchdog() {
     struct itimerval timer {};
     ::setitimer(ITIMER_VIRTUAL, &timer, nullptr);
-    vosku::interrupt_flag = 0;
+    vosku::clear_interrupt();
 }
 
 } // namespace vosku_fuzz

@@ -9,6 +9,7 @@
 #include "exec/executor.h"
 #include "fuzz/harness.h"
 #include "platform/environment.h"
+#include "platform/interrupt.h"
 #include "session/local_variables.h"
 #include "shellstate/aliases.h"
 #include "shellstate/history.h"
@@ -56,7 +57,7 @@ extern "C" int __real__ZN5vosku8run_lineEP8_IO_FILEPKc(std::FILE* source, const 
 extern "C" int __wrap__ZN5vosku8run_lineEP8_IO_FILEPKc(std::FILE* source, const char* line) {
     if (++lines_run > line_budget || state_too_large()) {
         // The loops running stop as at an interrupt.
-        vosku::interrupt_flag = 1;
+        vosku::raise_interrupt();
         return 1;
     }
     return __real__ZN5vosku8run_lineEP8_IO_FILEPKc(source, line);

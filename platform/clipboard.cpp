@@ -18,6 +18,7 @@
 
 #include "platform/console.h"
 #include "platform/environment.h"
+#include "platform/state_registry.h"
 #include "platform/transcode.h"
 
 namespace vosku {
@@ -36,9 +37,18 @@ struct ClipboardState {
     char* text = nullptr;      // malloc'd, zero-terminated; null when the clipboard is empty
 };
 
+// The file's record.
+ClipboardState clipboard;
+
+void reset_clipboard() {
+    std::free(clipboard.text);
+    clipboard = ClipboardState();
+}
+
+const StateRecord clipboard_record("platform/clipboard", StateScope::platform, reset_clipboard);
+
 ClipboardState& state() {
-    static ClipboardState s;
-    return s;
+    return clipboard;
 }
 
 void set_text(char* block) {

@@ -6,32 +6,53 @@
 #include <initializer_list>
 
 #include "platform/list_items.h"
+#include "platform/state_registry.h"
 
 namespace vosku {
 namespace {
 
 constexpr int max_prepared = 8;
-ULONG prepared[max_prepared] = {850, 437};
-int prepared_count = 2;
-ULONG process_page = 850;
 
-bool lead_table[256];
+// The file's record.
+struct CodePages {
+    ULONG prepared[max_prepared] = {850, 437};
+    int prepared_count = 2;
+    ULONG process_page = 850;
+    // The lead bytes of process_page: a cache made again wherever the page changes (850 has
+    // none).
+    bool lead_table[256] = {};
+};
+CodePages page_state;
 
-// Fills lead_table from the lead-byte ranges of the process code page.
+void reset_code_pages() {
+    page_state = CodePages();
+}
+
+std::string describe_code_pages() {
+    std::string out = std::to_string(page_state.process_page) + " of";
+    for (int i = 0; i < page_state.prepared_count; ++i)
+        out += " " + std::to_string(page_state.prepared[i]);
+    return out;
+}
+
+const StateRecord pages_record("platform/codepage", StateScope::platform, reset_code_pages,
+                               describe_code_pages);
+
+// Fills the lead table from the lead-byte ranges of the process code page.
 void load_lead_table() {
-    std::memset(lead_table, 0, sizeof lead_table);
+    std::memset(page_state.lead_table, 0, sizeof page_state.lead_table);
     char ranges[16] = {};
     COUNTRYCODE country{0, 0};
     if (DosQueryDBCSEnv(sizeof ranges, &country, ranges) != NO_ERROR) return;
     for (int i = 0; i + 1 < 16 && (ranges[i] != 0 || ranges[i + 1] != 0); i += 2)
         for (int c = static_cast<unsigned char>(ranges[i]);
              c <= static_cast<unsigned char>(ranges[i + 1]); ++c)
-            lead_table[c] = true;
+            page_state.lead_table[c] = true;
 }
 
 bool is_prepared(ULONG page) {
-    for (int i = 0; i < prepared_count; ++i)
-        if (prepared[i] == page) return true;
+    for (int i = 0; i < page_state.prepared_count; ++i)
+        if (page_state.prepared[i] == page) return true;
     return false;
 }
 
@@ -74,7 +95,7 @@ const char* ctype_locale_name() {
 }
 
 ULONG process_code_page() {
-    return process_page;
+    return page_state.process_page;
 }
 
 void codepage_init() {
@@ -85,21 +106,21 @@ void codepage_init() {
         pages[1] = 437;
         count = 2;
     }
-    std::memcpy(prepared, pages, sizeof(ULONG) * static_cast<std::size_t>(count));
-    prepared_count = count;
-    process_page = prepared[0];
+    std::memcpy(page_state.prepared, pages, sizeof(ULONG) * static_cast<std::size_t>(count));
+    page_state.prepared_count = count;
+    page_state.process_page = page_state.prepared[0];
     const char* inherited = std::getenv("VOSKU_CODEPAGE");
     if (inherited != nullptr) {
         char* end = nullptr;
         long value = std::strtol(inherited, &end, 10);
         if (end != inherited && *end == '\0' && value > 0 && is_prepared(ULONG(value)))
-            process_page = static_cast<ULONG>(value);
+            page_state.process_page = static_cast<ULONG>(value);
     }
     load_lead_table();
 }
 
 bool is_process_lead_byte(unsigned char c) {
-    return lead_table[c];
+    return page_state.lead_table[c];
 }
 
 APIRET DosQueryCp(ULONG cb, ULONG* code_pages, ULONG* written) {
@@ -109,24 +130,25 @@ APIRET DosQueryCp(ULONG cb, ULONG* code_pages, ULONG* written) {
         return ERROR_BUFFER_OVERFLOW;
     }
     ULONG n = 0;
-    code_pages[n++] = process_page;
-    for (int i = 0; i < prepared_count && n < room; ++i)
-        code_pages[n++] = prepared[i];
+    code_pages[n++] = page_state.process_page;
+    for (int i = 0; i < page_state.prepared_count && n < room; ++i)
+        code_pages[n++] = page_state.prepared[i];
     if (written != nullptr) *written = n * sizeof(ULONG);
     return NO_ERROR;
 }
 
 APIRET DosSetProcessCp(ULONG code_page) {
     if (!is_prepared(code_page)) return ERROR_INVALID_CODE_PAGE;
-    if (process_page != code_page) {
-        process_page = code_page;
+    if (page_state.process_page != code_page) {
+        page_state.process_page = code_page;
         load_lead_table();
     }
     return NO_ERROR;
 }
 
 APIRET DosQueryDBCSEnv(ULONG cb, const COUNTRYCODE* country, char* buffer) {
-    ULONG page = country != nullptr && country->codepage != 0 ? country->codepage : process_page;
+    ULONG page =
+        country != nullptr && country->codepage != 0 ? country->codepage : page_state.process_page;
     static const unsigned char japanese[] = {0x81, 0x9F, 0xE0, 0xFC, 0, 0};
     static const unsigned char wide[] = {0x81, 0xFE, 0, 0};
     static const unsigned char none[] = {0, 0};

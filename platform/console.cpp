@@ -9,27 +9,31 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/fresh_process.h"
 #include "platform/keyboard.h"
+#include "platform/state_registry.h"
 #include "platform/text_streams.h"
 
 namespace vosku {
 
 namespace {
 
-// The shell's own group once take_terminal has made it the foreground group, and the group that
-// held the terminal before; both 0 until then.
-volatile pid_t own_group = 0;
-volatile pid_t previous_group = 0;
+// The file's record. The shell's own group once take_terminal has made it the foreground group,
+// and the group that held the terminal before; both 0 until then (read by the handlers of fatal
+// signals).
+struct TerminalGroups {
+    bool tried = false; // take_terminal has run
+    volatile pid_t own_group = 0;
+    volatile pid_t previous_group = 0;
+};
+TerminalGroups groups;
 
-} // namespace
-
-void forget_terminal_groups() {
-    own_group = 0;
-    previous_group = 0;
+void reset_terminal_groups() {
+    groups.tried = false;
+    groups.own_group = 0;
+    groups.previous_group = 0;
 }
 
-namespace {
+const StateRecord groups_record("platform/console", StateScope::platform, reset_terminal_groups);
 
 // tcsetpgrp with SIGTTOU blocked, so that a process outside the foreground group may call it.
 bool set_foreground(pid_t group) {
@@ -89,9 +93,8 @@ bool console_rewraps_rows() {
 }
 
 bool take_terminal() {
-    static bool tried = false;
-    if (tried) return own_group != 0;
-    tried = true;
+    if (groups.tried) return groups.own_group != 0;
+    groups.tried = true;
     if (::isatty(0) != 1 || !wait_for_foreground()) return false;
     pid_t before = ::getpgrp();
     if (before != ::getpid() && ::setpgid(0, 0) != 0) return false;
@@ -99,13 +102,14 @@ bool take_terminal() {
         ::setpgid(0, before);
         return false;
     }
-    previous_group = before;
-    own_group = ::getpid();
+    groups.previous_group = before;
+    groups.own_group = ::getpid();
     kbd_restore_at_exit();
     return true;
 }
 
 bool hold_terminal() {
+    const pid_t own_group = groups.own_group;
     if (own_group == 0) return true;
     pid_t foreground = ::tcgetpgrp(0);
     if (foreground == own_group) return true;
@@ -118,6 +122,7 @@ bool hold_terminal() {
 }
 
 void give_back_terminal() {
+    const pid_t own_group = groups.own_group, previous_group = groups.previous_group;
     if (own_group == 0 || previous_group == own_group) return;
     int saved_errno = errno;
     if (::tcgetpgrp(0) == own_group) set_foreground(previous_group);

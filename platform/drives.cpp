@@ -12,6 +12,7 @@
 #include "platform/host_errors.h"
 #include "platform/list_items.h"
 #include "platform/path_resolve.h"
+#include "platform/state_registry.h"
 #include "platform/transcode.h"
 
 namespace vosku {
@@ -25,23 +26,55 @@ struct Drive {
     std::string cwd;    // "\" or "\dir\sub"
 };
 
-Drive drives[26];
-char current = 'C';
-unsigned long directory_changes = 0;
-std::string host_cwd;
-std::string previous_host_cwd; // the working directory before the last change; empty: none yet
-bool initialized = false;
+// The file's record.
+struct Drives {
+    Drive drives[26];
+    char current = 'C';
+    // Changes of the map, the current drive or a drive's directory: a count others keep values
+    // against.
+    unsigned long directory_changes = 0;
+    std::string host_cwd;
+    std::string previous_host_cwd; // the working directory before the last change; empty: none
+    bool initialized = false;
+};
+Drives state;
+
+// As at load: the map is built again at its next use. The count goes on.
+void reset_drives() {
+    const unsigned long changes = state.directory_changes;
+    state = Drives();
+    state.directory_changes = changes + 1;
+}
+
+// The map, the current drive and directories, and the host working directory, as the state check
+// compares them.
+std::string describe_drives() {
+    std::string out = std::string("current ") + current_drive() + ":";
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        if (!drive_exists(letter)) continue;
+        char dir[4096];
+        if (query_current_dir(letter, dir, sizeof dir) != NO_ERROR) std::strcpy(dir, "<error>");
+        out += std::string(" ") + letter + "=" + drive_root(letter) + " at " + dir;
+    }
+    char* cwd = ::getcwd(nullptr, 0);
+    out += std::string("\nworking directory ") + (cwd != nullptr ? cwd : "<unknown>");
+    std::free(cwd);
+    return out;
+}
+
+const StateRecord drives_record("platform/drives", StateScope::platform, reset_drives,
+                                describe_drives);
 
 // Every change of the host working directory after start-up goes through here.
 void change_host_cwd(std::string host) {
-    if (host == host_cwd) return;
-    if (!host_cwd.empty()) previous_host_cwd = host_cwd;
-    host_cwd = std::move(host);
+    if (host == state.host_cwd) return;
+    if (!state.host_cwd.empty()) state.previous_host_cwd = state.host_cwd;
+    state.host_cwd = std::move(host);
 }
 
 // Services used before platform_init() (in tests, say) find the map built from the environment.
 void ensure_initialized() {
-    if (!initialized) drives_init();
+    if (!state.initialized) drives_init();
 }
 
 int index_of(char letter) {
@@ -53,8 +86,8 @@ int index_of(char letter) {
 Drive* find_drive(char letter) {
     ensure_initialized();
     int i = index_of(letter);
-    if (i < 0 || !drives[i].mapped) return nullptr;
-    return &drives[i];
+    if (i < 0 || !state.drives[i].mapped) return nullptr;
+    return &state.drives[i];
 }
 
 // The host working directory, read with a buffer that grows as needed; empty on failure.
@@ -104,15 +137,15 @@ void add_mappings(const char* text) {
         }
         if (!good.empty()) good += ';';
         good += entry;
-        drives[i].mapped = true;
-        drives[i].known = true;
-        drives[i].root = normalize_host_path(std::string_view(entry).substr(2));
-        drives[i].real.clear();
-        if (char* real = ::realpath(drives[i].root.c_str(), nullptr)) {
-            if (drives[i].root != real) drives[i].real = real;
+        state.drives[i].mapped = true;
+        state.drives[i].known = true;
+        state.drives[i].root = normalize_host_path(std::string_view(entry).substr(2));
+        state.drives[i].real.clear();
+        if (char* real = ::realpath(state.drives[i].root.c_str(), nullptr)) {
+            if (state.drives[i].root != real) state.drives[i].real = real;
             std::free(real);
         }
-        drives[i].cwd = "\\";
+        state.drives[i].cwd = "\\";
     }
     if (!bad) return;
     if (good.empty())
@@ -151,7 +184,7 @@ char drive_of_host(std::string_view host, std::size_t* root_length) {
     char best = 0;
     std::size_t best_length = 0;
     for (int i = 0; i < 26; ++i) {
-        const Drive& drive = drives[i];
+        const Drive& drive = state.drives[i];
         if (!drive.mapped) continue;
         // A host path may name the root by its own path or, as the working directory does, with
         // symbolic links resolved.
@@ -171,58 +204,58 @@ char drive_of_host(std::string_view host, std::size_t* root_length) {
 }
 
 const std::string* drive_directory(char letter) {
-    Drive* drive = find_drive(letter == 0 ? current : letter);
+    Drive* drive = find_drive(letter == 0 ? state.current : letter);
     if (drive == nullptr || !drive->known) return nullptr;
     return &drive->cwd;
 }
 
 unsigned long directories_generation() {
-    return directory_changes;
+    return state.directory_changes;
 }
 
 void set_drive_directory(char letter, std::string os2_dir) {
-    ++directory_changes;
+    ++state.directory_changes;
     Drive* drive = find_drive(letter);
     if (drive == nullptr) return;
     drive->cwd = std::move(os2_dir);
     drive->known = true;
-    if (index_of(letter) == index_of(current)) change_host_cwd(host_of(*drive));
+    if (index_of(letter) == index_of(state.current)) change_host_cwd(host_of(*drive));
 }
 
 const std::string& host_working_directory() {
-    return host_cwd;
+    return state.host_cwd;
 }
 
 const std::string& previous_host_working_directory() {
-    return previous_host_cwd;
+    return state.previous_host_cwd;
 }
 
 void drives_init() {
-    ++directory_changes;
-    initialized = true;
-    for (Drive& drive : drives)
+    ++state.directory_changes;
+    state.initialized = true;
+    for (Drive& drive : state.drives)
         drive = Drive();
-    drives['C' - 'A'] = Drive{true, true, "/", "", "\\"};
+    state.drives['C' - 'A'] = Drive{true, true, "/", "", "\\"};
     add_mappings(std::getenv("VOSKU_DRIVES"));
     bool root_mapped = false;
-    for (const Drive& drive : drives)
+    for (const Drive& drive : state.drives)
         root_mapped = root_mapped || (drive.mapped && drive.root == "/");
-    if (!root_mapped) drives['Z' - 'A'] = Drive{true, true, "/", "", "\\"};
+    if (!root_mapped) state.drives['Z' - 'A'] = Drive{true, true, "/", "", "\\"};
 
-    host_cwd = read_host_cwd();
-    previous_host_cwd.clear();
+    state.host_cwd = read_host_cwd();
+    state.previous_host_cwd.clear();
     std::size_t root_length = 0;
-    char letter = host_cwd.empty() ? 0 : drive_of_host(host_cwd, &root_length);
+    char letter = state.host_cwd.empty() ? 0 : drive_of_host(state.host_cwd, &root_length);
     if (letter == 0) {
         // The working directory is unknown: the drive of "/" is current, its directory unknown.
         letter = drive_of_host("/", &root_length);
-        current = letter;
-        drives[index_of(letter)].known = false;
-        host_cwd.clear();
+        state.current = letter;
+        state.drives[index_of(letter)].known = false;
+        state.host_cwd.clear();
         return;
     }
-    current = letter;
-    drives[index_of(letter)].cwd = os2_rest(host_cwd, root_length);
+    state.current = letter;
+    state.drives[index_of(letter)].cwd = os2_rest(state.host_cwd, root_length);
 }
 
 bool drive_exists(char letter) {
@@ -233,7 +266,7 @@ ULONG mapped_drives() {
     ensure_initialized();
     ULONG map = 0;
     for (int i = 0; i < 26; ++i)
-        if (drives[i].mapped) map |= 1ul << i;
+        if (state.drives[i].mapped) map |= 1ul << i;
     return map;
 }
 
@@ -243,11 +276,11 @@ const char* drive_root(char letter) {
 }
 
 char current_drive() {
-    return current;
+    return state.current;
 }
 
 APIRET set_current_drive(char letter) {
-    ++directory_changes;
+    ++state.directory_changes;
     Drive* drive = find_drive(letter);
     if (drive == nullptr) return ERROR_INVALID_DRIVE;
     std::string host = host_of(*drive);
@@ -257,13 +290,13 @@ APIRET set_current_drive(char letter) {
         drive->known = true;
         host = drive->root;
     }
-    current = static_cast<char>('A' + index_of(letter));
+    state.current = static_cast<char>('A' + index_of(letter));
     change_host_cwd(std::move(host));
     return NO_ERROR;
 }
 
 APIRET query_current_dir(char letter, char* buffer, std::size_t size, char separator) {
-    Drive* drive = find_drive(letter == 0 ? current : letter);
+    Drive* drive = find_drive(letter == 0 ? state.current : letter);
     if (drive == nullptr) return ERROR_INVALID_DRIVE;
     if (!drive->known) return ERROR_PATH_NOT_FOUND;
     // Kept as host text; answered in the process code page.

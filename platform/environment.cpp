@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,9 +12,9 @@
 #include "platform/drive_state.h"
 #include "platform/drives.h"
 #include "platform/environment_index.h"
-#include "platform/fresh_process.h"
 #include "platform/list_items.h"
 #include "platform/paths.h"
+#include "platform/state_registry.h"
 #include "platform/transcode.h"
 
 extern char** environ;
@@ -21,21 +22,11 @@ extern char** environ;
 namespace vosku {
 namespace {
 
-unsigned long generation = 0;
-
-// Changes of the environment as a whole (its conversion, a change by other means) and changes
-// of the variables whose changes are counted one by one (variable_generation).
-unsigned long wholesale_changes = 0;
+// Changes of one variable counted one by one (variable_generation).
 struct WatchedVariable {
     std::string name;
     unsigned long changes;
 };
-std::vector<WatchedVariable> watched_variables;
-
-void count_change(const char* name) {
-    for (WatchedVariable& watched : watched_variables)
-        if (watched.name[0] == name[0] && watched.name == name) ++watched.changes;
-}
 
 // Variables whose host value was not ASCII, as they came and as the shell holds them: while the
 // shell leaves one unchanged, children get it back byte for byte, also what the code page could
@@ -45,10 +36,85 @@ struct KeptValue {
     std::string shell_value;
     std::string host_value;
 };
-std::vector<KeptValue> kept_values;
+
+// The variables the host form makes rather than converts: PWD and OLDPWD follow the working
+// directory the layer keeps (the inherited values stand until it is known or has changed),
+// VOSKU_CODEPAGE is the process code page. `set` false: the variable is left as it is.
+struct MadeVariable {
+    const char* name;
+    std::string value;
+    bool set;
+};
+
+// What the made variables held in the OS/2 form before the switch to the host form, and what the
+// switch put there: the way back restores those the interpreter left alone.
+struct SavedVariable {
+    std::string name;
+    bool had;
+    std::string before;
+    std::string made;
+};
+
+// The host form last made, and what it was made from.
+struct KeptForm {
+    std::shared_ptr<const HostEnvironment::Form> form;
+    unsigned long generation = 0;
+    unsigned long directories = 0;
+    std::vector<MadeVariable> made;
+};
+
+// The file's record. Never destroyed: the process's end frees it.
+struct Environment {
+    // Changes of the environment through this layer, and changes of it as a whole (its
+    // conversion, a change by other means): counts that others keep values against.
+    unsigned long generation = 0;
+    unsigned long wholesale_changes = 0;
+    std::vector<WatchedVariable> watched_variables;
+    std::vector<KeptValue> kept_values;
+    // The form the process environment is in: false OS/2 (the shell's), true host (while an
+    // embedded interpreter runs programs of its own).
+    bool in_host_form = false;
+    std::vector<SavedVariable> saved_made;
+    // A cache of the host form, kept against the generation, the drives' directories and the
+    // made variables.
+    KeptForm kept_form;
+};
+constinit Lasting<Environment> environment;
+
+// As at load, with every count past any value it had, so that nothing kept against an old count
+// looks current.
+void reset_environment() {
+    unsigned long highest = environment->wholesale_changes;
+    for (const WatchedVariable& watched : environment->watched_variables)
+        highest = std::max(highest, watched.changes + environment->wholesale_changes);
+    const unsigned long generation = environment->generation;
+    *environment = Environment();
+    environment->generation = generation + 1;
+    environment->wholesale_changes = highest + 1;
+}
+
+// The environment as the state check compares it: its entries, sorted, one a line.
+std::string describe_environment() {
+    std::vector<std::string> entries;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+        entries.emplace_back(*entry);
+    std::sort(entries.begin(), entries.end());
+    std::string out;
+    for (const std::string& e : entries)
+        out += e + "\n";
+    return out;
+}
+
+const StateRecord environment_record("platform/environment", StateScope::platform,
+                                     reset_environment, describe_environment);
+
+void count_change(const char* name) {
+    for (WatchedVariable& watched : environment->watched_variables)
+        if (watched.name[0] == name[0] && watched.name == name) ++watched.changes;
+}
 
 const std::string* kept_host_value(const char* name, std::size_t length, const char* value) {
-    for (const KeptValue& kept : kept_values)
+    for (const KeptValue& kept : environment->kept_values)
         if (kept.name.size() == length && std::memcmp(kept.name.data(), name, length) == 0)
             return kept.shell_value == value ? &kept.host_value : nullptr;
     return nullptr;
@@ -117,7 +183,7 @@ std::string path_list_to_os2(const char* host_list) {
 void environment_init() {
     // Collect first: setenv may move the array being walked.
     std::vector<std::pair<std::string, std::string>> changes;
-    kept_values.clear();
+    environment->kept_values.clear();
     std::string storage;
     for (char** entry = environ; entry && *entry; ++entry) {
         const char* equals = std::strchr(*entry, '=');
@@ -137,29 +203,30 @@ void environment_init() {
             converted = text_from_host(value, storage);
         if (converted == value) continue;
         std::string name(*entry, length);
-        if (!is_ascii(value, std::strlen(value))) kept_values.push_back({name, converted, value});
+        if (!is_ascii(value, std::strlen(value)))
+            environment->kept_values.push_back({name, converted, value});
         changes.emplace_back(std::move(name), std::move(converted));
     }
     for (auto& [name, value] : changes)
         ::setenv(name.c_str(), value.c_str(), 1);
-    ++generation;
-    ++wholesale_changes;
+    ++environment->generation;
+    ++environment->wholesale_changes;
 }
 
 unsigned long environment_generation() {
-    return generation;
+    return environment->generation;
 }
 
 unsigned long variable_generation(const char* name) {
-    for (const WatchedVariable& watched : watched_variables)
-        if (watched.name == name) return watched.changes + wholesale_changes;
-    watched_variables.push_back({name, 0});
-    return wholesale_changes;
+    for (const WatchedVariable& watched : environment->watched_variables)
+        if (watched.name == name) return watched.changes + environment->wholesale_changes;
+    environment->watched_variables.push_back({name, 0});
+    return environment->wholesale_changes;
 }
 
 void environment_changed() {
-    ++generation;
-    ++wholesale_changes;
+    ++environment->generation;
+    ++environment->wholesale_changes;
 }
 
 const char* sys_getenv(const char* name) {
@@ -169,7 +236,7 @@ const char* sys_getenv(const char* name) {
 APIRET sys_setenv(const char* name, const char* value, bool overwrite) {
     if (name == nullptr || *name == '\0' || std::strchr(name, '=') != nullptr)
         return ERROR_INVALID_PARAMETER;
-    ++generation;
+    ++environment->generation;
     count_change(name);
     if (!indexed_setenv(name, value ? value : "", overwrite)) return ERROR_NOT_ENOUGH_MEMORY;
     return NO_ERROR;
@@ -178,7 +245,7 @@ APIRET sys_setenv(const char* name, const char* value, bool overwrite) {
 APIRET sys_unsetenv(const char* name) {
     if (name == nullptr || *name == '\0' || std::strchr(name, '=') != nullptr)
         return ERROR_INVALID_PARAMETER;
-    ++generation;
+    ++environment->generation;
     count_change(name);
     if (!indexed_unsetenv(name)) return ERROR_NOT_ENOUGH_MEMORY;
     return NO_ERROR;
@@ -193,7 +260,7 @@ APIRET sys_putenv(const char* assignment) {
 }
 
 char* const* sys_environ() {
-    static char* empty[] = {nullptr};
+    static char* const empty[] = {nullptr};
     return environ ? environ : empty;
 }
 
@@ -212,15 +279,6 @@ std::string value_to_host(const char* name, std::size_t length, const char* valu
     std::string storage;
     return std::string(text_to_host(value, storage));
 }
-
-// The variables the host form makes rather than converts: PWD and OLDPWD follow the working
-// directory the layer keeps (the inherited values stand until it is known or has changed),
-// VOSKU_CODEPAGE is the process code page. `set` false: the variable is left as it is.
-struct MadeVariable {
-    const char* name;
-    std::string value;
-    bool set;
-};
 
 std::vector<MadeVariable> made_variables() {
     ULONG pages[1] = {0};
@@ -254,30 +312,17 @@ std::vector<std::string> host_form_entries(const std::vector<MadeVariable>& made
     return entries;
 }
 
-// The form the process environment is in: false OS/2 (the shell's), true host (while an
-// embedded interpreter runs programs of its own).
-bool in_host_form = false;
-
-// What the made variables held in the OS/2 form before the switch to the host form, and what the
-// switch put there: the way back restores those the interpreter left alone.
-struct SavedVariable {
-    std::string name;
-    bool had;
-    std::string before;
-    std::string made;
-};
-std::vector<SavedVariable> saved_made;
-
 // Puts every variable into the form asked for: the host form as children get it, or the OS/2
 // form back from it, as environment_init makes it.
 void convert_environment(bool to_host_form) {
     if (to_host_form) {
         const std::vector<MadeVariable> made = made_variables();
-        saved_made.clear();
+        environment->saved_made.clear();
         for (const MadeVariable& m : made) {
             if (!m.set) continue;
             const char* before = ::getenv(m.name);
-            saved_made.push_back({m.name, before != nullptr, before ? before : "", m.value});
+            environment->saved_made.push_back(
+                {m.name, before != nullptr, before ? before : "", m.value});
         }
         std::vector<std::pair<std::string, std::string>> changes;
         for (std::string& entry : host_form_entries(made)) {
@@ -288,7 +333,7 @@ void convert_environment(bool to_host_form) {
             ::setenv(name.c_str(), value.c_str(), 1);
     } else {
         environment_init();
-        for (const SavedVariable& v : saved_made) {
+        for (const SavedVariable& v : environment->saved_made) {
             const char* now = ::getenv(v.name.c_str());
             if (now == nullptr || v.made != now) continue; // changed in the host form: kept
             if (v.had)
@@ -296,29 +341,16 @@ void convert_environment(bool to_host_form) {
             else
                 ::unsetenv(v.name.c_str());
         }
-        saved_made.clear();
+        environment->saved_made.clear();
     }
-    in_host_form = to_host_form;
-    ++generation;
-    ++wholesale_changes;
+    environment->in_host_form = to_host_form;
+    ++environment->generation;
+    ++environment->wholesale_changes;
 }
 
 } // namespace
 
 namespace {
-
-// The host form last made, and what it was made from.
-struct KeptForm {
-    std::shared_ptr<const HostEnvironment::Form> form;
-    unsigned long generation = 0;
-    unsigned long directories = 0;
-    std::vector<MadeVariable> made;
-};
-
-KeptForm& kept_form() {
-    static auto* kept = new KeptForm; // never destroyed: the process's end frees it
-    return *kept;
-}
 
 bool same_made(const std::vector<MadeVariable>& a, const std::vector<MadeVariable>& b) {
     if (a.size() != b.size()) return false;
@@ -329,16 +361,10 @@ bool same_made(const std::vector<MadeVariable>& a, const std::vector<MadeVariabl
 
 } // namespace
 
-void forget_environment_form() {
-    in_host_form = false;
-    saved_made.clear();
-    kept_form() = KeptForm();
-}
-
 HostEnvironment::HostEnvironment() {
-    KeptForm& kept = kept_form();
+    KeptForm& kept = environment->kept_form;
     std::vector<MadeVariable> made = made_variables();
-    if (kept.form && kept.generation == generation &&
+    if (kept.form && kept.generation == environment->generation &&
         kept.directories == directories_generation() && same_made(kept.made, made)) {
         form = kept.form;
         return;
@@ -351,17 +377,17 @@ HostEnvironment::HostEnvironment() {
     fresh->pointers.push_back(nullptr);
     form = fresh;
     kept.form = std::move(fresh);
-    kept.generation = generation;
+    kept.generation = environment->generation;
     kept.directories = directories_generation();
     kept.made = std::move(made);
 }
 
-EnvironmentForm::EnvironmentForm(bool host_form) : was_host_form(in_host_form) {
-    if (host_form != in_host_form) convert_environment(host_form);
+EnvironmentForm::EnvironmentForm(bool host_form) : was_host_form(environment->in_host_form) {
+    if (host_form != environment->in_host_form) convert_environment(host_form);
 }
 
 EnvironmentForm::~EnvironmentForm() {
-    if (was_host_form != in_host_form) convert_environment(was_host_form);
+    if (was_host_form != environment->in_host_form) convert_environment(was_host_form);
 }
 
 } // namespace vosku

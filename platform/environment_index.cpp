@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/state_registry.h"
+
 extern char** environ;
 
 namespace vosku {
@@ -39,11 +41,23 @@ struct Index {
     bool built = false;
 };
 
-// Never destroyed: the process environment points into it until the process ends.
+// The file's record, made at its first use and never destroyed: the process environment points
+// into it until the process ends.
+constinit Index* made_index = nullptr;
+
 Index& the_index() {
-    static Index* index = new Index;
-    return *index;
+    if (made_index == nullptr) made_index = new Index;
+    return *made_index;
 }
+
+// As at load the index knows nothing of the environment: it is taken anew at its next use. What
+// it allocated stays its own (the environment may still point at it) and is freed as it is
+// replaced.
+void reset_index() {
+    if (made_index != nullptr) made_index->built = false;
+}
+
+const StateRecord index_record("platform/environment_index", StateScope::platform, reset_index);
 
 std::string_view name_of(const char* entry) {
     const char* equals = std::strchr(entry, '=');

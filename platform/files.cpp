@@ -16,6 +16,7 @@
 #include "platform/path_resolve.h"
 #include "platform/paths.h"
 #include "platform/program_search.h"
+#include "platform/state_registry.h"
 #include "platform/text_streams.h"
 #include "platform/transcode.h"
 
@@ -66,7 +67,14 @@ struct StreamBuffer {
     std::FILE* stream;
     char bytes[stream_buffer_size];
 };
+// The file's record.
 StreamBuffer stream_buffers[4];
+
+// Nothing to put back: a buffer is free exactly when no stream holds it, as at load, and a
+// stream still open keeps its own (in a forked child, the parent's streams).
+void reset_stream_buffers() {}
+
+const StateRecord buffers_record("platform/files", StateScope::platform, reset_stream_buffers);
 
 // Gives a newly opened regular file one of the buffers, of the size the library would choose
 // (the file system's block size), when that size fits.

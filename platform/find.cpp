@@ -20,6 +20,7 @@
 #include "platform/host_errors.h"
 #include "platform/name_cache.h"
 #include "platform/path_resolve.h"
+#include "platform/state_registry.h"
 #include "platform/transcode.h"
 
 namespace vosku {
@@ -27,12 +28,16 @@ namespace {
 
 // ---- Status of one entry ----
 
-// Groups of this process, read once, for the read-only test without a system call per entry.
+// The user and groups of this process, read at the first search, for the read-only test
+// without a system call per entry.
 struct Identity {
-    uid_t uid;
+    bool known = false;
+    uid_t uid = 0;
     std::vector<gid_t> groups;
-    Identity() : uid(::geteuid()) {
-        groups.push_back(::getegid());
+    void read() {
+        known = true;
+        uid = ::geteuid();
+        groups.assign(1, ::getegid());
         int n = ::getgroups(0, nullptr);
         if (n > 0) {
             std::vector<gid_t> more(static_cast<std::size_t>(n));
@@ -49,14 +54,12 @@ struct Identity {
     }
 };
 
-Identity& identity() {
-    static Identity value;
-    return value;
-}
+Identity& identity();
 
 // Called once per search: the identity is read again when the process changed its user.
 void refresh_identity() {
-    if (identity().uid != ::geteuid()) identity() = Identity();
+    Identity& now = identity();
+    if (now.uid != ::geteuid()) now.read();
 }
 
 std::time_t seconds(const struct statx_timestamp& stamp) {
@@ -251,26 +254,57 @@ struct Search {
     }
 };
 
-std::vector<std::unique_ptr<Search>> searches;
+// The local time of the start of the last quarter hour converted, kept when the UTC offset is
+// the same at its start and at its last second. Within such a quarter hour the local time of
+// any moment is that start plus the minutes and seconds past it, so one or two localtime_r
+// calls serve a run of nearby times, as the entries of one directory usually have. Forgotten
+// when a search begins, so a changed TZ takes effect with the next search.
+struct QuarterHour {
+    bool valid = false;
+    std::time_t start = 0;
+    struct tm local {};
+};
+
+// The file's record.
+struct Finds {
+    std::vector<std::unique_ptr<Search>> searches; // the open searches by handle - 1
+    // A cache of the process's user and groups, kept against its user id.
+    Identity identity;
+    QuarterHour last_quarter;
+};
+Finds finds;
+
+// As at load: no search open (their directories closed, which only this record holds) and the
+// identity read again at the next search.
+void reset_finds() {
+    finds = Finds();
+}
+
+const StateRecord finds_record("platform/find", StateScope::platform, reset_finds);
+
+Identity& identity() {
+    if (!finds.identity.known) finds.identity.read();
+    return finds.identity;
+}
 
 Search* find_search(HDIR handle) {
-    if (handle == 0 || handle > searches.size()) return nullptr;
-    return searches[handle - 1].get();
+    if (handle == 0 || handle > finds.searches.size()) return nullptr;
+    return finds.searches[handle - 1].get();
 }
 
 HDIR store_search(std::unique_ptr<Search> search, HDIR wanted) {
     if (find_search(wanted) != nullptr) {
-        searches[wanted - 1] = std::move(search);
+        finds.searches[wanted - 1] = std::move(search);
         return wanted;
     }
-    for (std::size_t i = 0; i < searches.size(); ++i) {
-        if (!searches[i]) {
-            searches[i] = std::move(search);
+    for (std::size_t i = 0; i < finds.searches.size(); ++i) {
+        if (!finds.searches[i]) {
+            finds.searches[i] = std::move(search);
             return i + 1;
         }
     }
-    searches.push_back(std::move(search));
-    return searches.size();
+    finds.searches.push_back(std::move(search));
+    return finds.searches.size();
 }
 
 const char* ea_path_for(Search& search, const char* name) {
@@ -415,33 +449,22 @@ APIRET literal_entry(Search& search, const ResolvedPath& dir, const std::string&
     return NO_ERROR;
 }
 
-// The local time of the start of the last quarter hour converted, kept when the UTC offset is
-// the same at its start and at its last second. Within such a quarter hour the local time of
-// any moment is that start plus the minutes and seconds past it, so one or two localtime_r
-// calls serve a run of nearby times, as the entries of one directory usually have. Forgotten
-// when a search begins, so a changed TZ takes effect with the next search.
-struct QuarterHour {
-    bool valid = false;
-    std::time_t start = 0;
-    struct tm local {};
-};
-QuarterHour last_quarter;
-
 bool local_time(std::time_t time, struct tm& local) {
     constexpr std::time_t quarter = 15 * 60;
     std::time_t start = time - ((time % quarter) + quarter) % quarter;
-    if (!last_quarter.valid || last_quarter.start != start) {
+    if (!finds.last_quarter.valid || finds.last_quarter.start != start) {
         struct tm at_end {};
         std::time_t end = start + quarter - 1;
-        last_quarter.start = start;
-        last_quarter.valid =
-            ::localtime_r(&start, &last_quarter.local) != nullptr &&
+        finds.last_quarter.start = start;
+        finds.last_quarter.valid =
+            ::localtime_r(&start, &finds.last_quarter.local) != nullptr &&
             ::localtime_r(&end, &at_end) != nullptr &&
-            at_end.tm_gmtoff == last_quarter.local.tm_gmtoff &&
-            last_quarter.local.tm_min * 60 + last_quarter.local.tm_sec + quarter <= 3600;
-        if (!last_quarter.valid) return ::localtime_r(&time, &local) != nullptr;
+            at_end.tm_gmtoff == finds.last_quarter.local.tm_gmtoff &&
+            finds.last_quarter.local.tm_min * 60 + finds.last_quarter.local.tm_sec + quarter <=
+                3600;
+        if (!finds.last_quarter.valid) return ::localtime_r(&time, &local) != nullptr;
     }
-    local = last_quarter.local;
+    local = finds.last_quarter.local;
     int past = static_cast<int>(time - start) + local.tm_min * 60 + local.tm_sec;
     local.tm_min = past / 60;
     local.tm_sec = past % 60;
@@ -512,7 +535,7 @@ APIRET open_search(const char* pattern, ULONG attributes, ULONG level, Search& s
     search.match_all = name.find_first_not_of('*') == std::string::npos;
     search.attributes = attributes;
     search.level = level;
-    last_quarter.valid = false;
+    finds.last_quarter.valid = false;
     literal = std::strpbrk(name.c_str(), "*?") == nullptr;
     if (!literal) {
         search.dir = ::opendir(dir.host.c_str());
@@ -534,7 +557,7 @@ APIRET DosFindFirst(const char* pattern, HDIR* handle, ULONG attributes, FILEFIN
     if (Search* old = find_search(wanted)) {
         // Reusing an open handle ends its earlier search.
         (void)old;
-        searches[wanted - 1].reset();
+        finds.searches[wanted - 1].reset();
     }
     auto search = std::make_unique<Search>();
     ResolvedPath dir;
@@ -656,7 +679,7 @@ bool found_executable(HDIR handle) {
 
 APIRET DosFindClose(HDIR handle) {
     if (find_search(handle) == nullptr) return ERROR_INVALID_HANDLE;
-    searches[handle - 1].reset();
+    finds.searches[handle - 1].reset();
     return NO_ERROR;
 }
 

@@ -6,14 +6,25 @@
 #include <cstring>
 
 #include "platform/files.h"
-#include "platform/fresh_process.h"
+#include "platform/state_registry.h"
 
 namespace vosku {
 namespace {
 
-APIRET last_error = NO_ERROR;
-// The host's error number behind last_error, when it came from one; 0 otherwise.
-int last_errno = 0;
+// The file's record: the layer's last error.
+struct LastError {
+    APIRET code = NO_ERROR;
+    // The host's error number behind `code`, when it came from one; 0 otherwise.
+    int host_errno = 0;
+    char text[32] = {}; // sys_last_error_text() of a code with no host description
+};
+LastError last_error;
+
+void reset_last_error() {
+    last_error = LastError();
+}
+
+const StateRecord last_error_record("platform/host_errors", StateScope::platform, reset_last_error);
 
 // A host error number that stands for an OS/2 result code, for its description.
 int errno_of(APIRET code) {
@@ -57,11 +68,6 @@ int errno_of(APIRET code) {
 }
 
 } // namespace
-
-void forget_last_error() {
-    last_error = NO_ERROR;
-    last_errno = 0;
-}
 
 APIRET api_from_errno(int error, APIRET missing) {
     switch (error) {
@@ -115,27 +121,27 @@ APIRET api_from_errno(int error, APIRET missing) {
 }
 
 APIRET set_last_error(APIRET code) {
-    last_error = code;
-    last_errno = 0;
+    last_error.code = code;
+    last_error.host_errno = 0;
     return code;
 }
 
 APIRET set_last_errno(int error, APIRET missing) {
-    last_error = api_from_errno(error, missing);
-    last_errno = error;
-    return last_error;
+    last_error.code = api_from_errno(error, missing);
+    last_error.host_errno = error;
+    return last_error.code;
 }
 
 APIRET sys_last_error() {
-    return last_error;
+    return last_error.code;
 }
 
 const char* sys_last_error_text() {
-    int error = last_errno != 0 ? last_errno : errno_of(last_error);
+    int error = last_error.host_errno != 0 ? last_error.host_errno : errno_of(last_error.code);
     if (error != 0) return std::strerror(error);
-    static char text[32];
-    std::snprintf(text, sizeof text, "Error %lu", static_cast<unsigned long>(last_error));
-    return text;
+    std::snprintf(last_error.text, sizeof last_error.text, "Error %lu",
+                  static_cast<unsigned long>(last_error.code));
+    return last_error.text;
 }
 
 } // namespace vosku

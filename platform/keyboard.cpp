@@ -26,7 +26,8 @@
 #include "platform/keyboard.h"
 
 #include "platform/console.h"
-#include "platform/fresh_process.h"
+#include "platform/signal_dispositions.h"
+#include "platform/state_registry.h"
 #include "platform/transcode.h"
 
 #include <cerrno>
@@ -62,20 +63,24 @@ struct ByteQueue {
     }
 };
 
-ByteQueue decoded;     // decoded but not yet delivered: a scan code, an unknown sequence
-ByteQueue typed_ahead; // read by the video layer while it waited for an answer; not decoded yet
-int held_byte = -1;    // read after the first byte of a character it did not belong to
-
-struct termios saved_mode;
-volatile std::sig_atomic_t raw_active = 0;
-// Bytes that were typed while a program ran in the terminal's normal mode and are still unread:
-// the terminal already turned their Enter into a line feed, which is given back as Enter.
-int cooked_ahead = 0;
-bool cooked_enter_is_line_feed = false;
-bool handlers_installed = false;
-// Set by SIGWINCH; taken by the wait for a key, which calls the resize handler.
-volatile std::sig_atomic_t window_resized = 0;
-ResizeHandler resize_handler;
+// The file's record.
+struct Keyboard {
+    ByteQueue decoded;     // decoded but not yet delivered: a scan code, an unknown sequence
+    ByteQueue typed_ahead; // read by the video layer while it waited for an answer; not decoded
+    int held_byte = -1;    // read after the first byte of a character it did not belong to
+    struct termios saved_mode {};
+    volatile std::sig_atomic_t raw_active = 0;
+    // Bytes that were typed while a program ran in the terminal's normal mode and are still
+    // unread: the terminal already turned their Enter into a line feed, which is given back as
+    // Enter.
+    int cooked_ahead = 0;
+    bool cooked_enter_is_line_feed = false;
+    bool handlers_installed = false;
+    // Set by SIGWINCH; taken by the wait for a key, which calls the resize handler.
+    volatile std::sig_atomic_t window_resized = 0;
+    ResizeHandler resize_handler;
+};
+Keyboard keyboard;
 
 // Reverse wraparound, so a backspace at the first column reaches the end of the row above.
 const char reverse_wrap_on[] = "\033[?45h";
@@ -92,30 +97,30 @@ void write_all(int fd, const char* text, size_t length) {
 }
 
 void restore_now() {
-    if (!raw_active) return;
-    ::tcsetattr(0, TCSADRAIN, &saved_mode);
+    if (!keyboard.raw_active) return;
+    ::tcsetattr(0, TCSADRAIN, &keyboard.saved_mode);
     if (::isatty(1)) write_all(1, reverse_wrap_off, sizeof reverse_wrap_off - 1);
-    raw_active = 0;
+    keyboard.raw_active = 0;
 }
 
-} // namespace
-
-void forget_keyboard() {
-    decoded.bytes.clear();
-    typed_ahead.bytes.clear();
-    held_byte = -1;
-    raw_active = 0;
-    cooked_ahead = 0;
-    cooked_enter_is_line_feed = false;
-    handlers_installed = false;
-    window_resized = 0;
-    resize_handler = ResizeHandler();
+// Forgets the terminal's mode without touching the terminal: a forked child shares it.
+void reset_keyboard() {
+    keyboard.decoded.bytes.clear();
+    keyboard.typed_ahead.bytes.clear();
+    keyboard.held_byte = -1;
+    keyboard.saved_mode = termios{};
+    keyboard.raw_active = 0;
+    keyboard.cooked_ahead = 0;
+    keyboard.cooked_enter_is_line_feed = false;
+    keyboard.handlers_installed = false;
+    keyboard.window_resized = 0;
+    keyboard.resize_handler = ResizeHandler();
 }
 
-namespace {
+const StateRecord keyboard_record("platform/keyboard", StateScope::platform, reset_keyboard);
 
 void on_fatal_signal(int signal_number) {
-    bool was_raw = raw_active != 0;
+    bool was_raw = keyboard.raw_active != 0;
     restore_now();
     // The editor may have changed the cursor shape; the terminal's default comes back.
     if (was_raw && ::isatty(1)) write_all(1, "\033[0 q", 5);
@@ -131,12 +136,12 @@ void at_exit_restore() {
 }
 
 void on_window_change(int) {
-    window_resized = 1;
+    keyboard.window_resized = 1;
 }
 
 void install_handlers() {
-    if (handlers_installed) return;
-    handlers_installed = true;
+    if (keyboard.handlers_installed) return;
+    keyboard.handlers_installed = true;
     std::atexit(at_exit_restore);
     // Restarted calls: a resize while a built-in writes or a program runs interrupts nothing;
     // the wait for a key (ppoll) returns to report it all the same.
@@ -158,10 +163,10 @@ void install_handlers() {
 }
 
 bool enter_raw() {
-    if (raw_active) return true;
-    if (::tcgetattr(0, &saved_mode) != 0) return false;
+    if (keyboard.raw_active) return true;
+    if (::tcgetattr(0, &keyboard.saved_mode) != 0) return false;
     install_handlers();
-    struct termios raw = saved_mode;
+    struct termios raw = keyboard.saved_mode;
     raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
                                           ICRNL | IXON | IXOFF);
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
@@ -169,11 +174,12 @@ bool enter_raw() {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     if (::tcsetattr(0, TCSADRAIN, &raw) != 0) return false;
-    raw_active = 1;
-    cooked_enter_is_line_feed =
-        (saved_mode.c_lflag & ICANON) != 0 && (saved_mode.c_iflag & ICRNL) != 0;
+    keyboard.raw_active = 1;
+    keyboard.cooked_enter_is_line_feed =
+        (keyboard.saved_mode.c_lflag & ICANON) != 0 && (keyboard.saved_mode.c_iflag & ICRNL) != 0;
     int pending = 0;
-    cooked_ahead = cooked_enter_is_line_feed && ::ioctl(0, FIONREAD, &pending) == 0 ? pending : 0;
+    keyboard.cooked_ahead =
+        keyboard.cooked_enter_is_line_feed && ::ioctl(0, FIONREAD, &pending) == 0 ? pending : 0;
     if (::isatty(1)) write_all(1, reverse_wrap_on, sizeof reverse_wrap_on - 1);
     return true;
 }
@@ -189,8 +195,8 @@ int wait_for_input() {
     ::sigprocmask(SIG_BLOCK, &block, &old);
     int result = 0;
     for (;;) {
-        if (window_resized) {
-            window_resized = 0;
+        if (keyboard.window_resized) {
+            keyboard.window_resized = 0;
             result = window_changed;
             break;
         }
@@ -207,12 +213,12 @@ int wait_for_input() {
 // One byte from the terminal: waits up to timeout_ms (forever when negative, reporting a change
 // of the window's size as window_changed). -1 at end of input or error, -2 when the time ran out.
 int read_byte(int timeout_ms) {
-    if (held_byte >= 0) {
-        int b = held_byte;
-        held_byte = -1;
+    if (keyboard.held_byte >= 0) {
+        int b = keyboard.held_byte;
+        keyboard.held_byte = -1;
         return b;
     }
-    if (!typed_ahead.empty()) return typed_ahead.pop();
+    if (!keyboard.typed_ahead.empty()) return keyboard.typed_ahead.pop();
     for (;;) {
         if (timeout_ms < 0) {
             if (int r = wait_for_input(); r != 0) return r;
@@ -226,8 +232,8 @@ int read_byte(int timeout_ms) {
         unsigned char b;
         ssize_t n = ::read(0, &b, 1);
         if (n == 1) {
-            if (cooked_ahead > 0) {
-                --cooked_ahead;
+            if (keyboard.cooked_ahead > 0) {
+                --keyboard.cooked_ahead;
                 if (b == '\n') return '\r';
             }
             return b;
@@ -244,7 +250,7 @@ int read_byte(int timeout_ms) {
 }
 
 void enqueue(const unsigned char* bytes, int count) {
-    decoded.push(bytes, count);
+    keyboard.decoded.push(bytes, count);
 }
 
 // Modifier parameter of xterm: which variant of a key is meant.
@@ -520,7 +526,7 @@ int from_host_encoding(int b) {
         KeyText result = key_from_host(bytes, got, converted);
         if (result == KeyText::complete && !converted.empty()) break;
         if (result == KeyText::refused) {
-            if (got > 1 && bytes[got - 1] < 0x80) held_byte = bytes[got - 1];
+            if (got > 1 && bytes[got - 1] < 0x80) keyboard.held_byte = bytes[got - 1];
             return -2;
         }
         int c = got < sizeof bytes ? read_byte(escape_wait_ms) : -1;
@@ -535,16 +541,17 @@ int from_host_encoding(int b) {
 } // namespace
 
 int kbd_char_in() {
-    if (!decoded.empty()) return decoded.pop();
+    if (!keyboard.decoded.empty()) return keyboard.decoded.pop();
     std::fflush(stdout);
     enter_raw();
     int b;
     for (;;) {
         // Keys typed for the group that has taken the terminal are not the shell's.
-        if (typed_ahead.empty() && !hold_terminal()) return -1;
+        if (keyboard.typed_ahead.empty() && !hold_terminal()) return -1;
         b = read_byte(-1);
         if (b == window_changed) {
-            if (resize_handler.call != nullptr) resize_handler.call(resize_handler.context);
+            if (keyboard.resize_handler.call != nullptr)
+                keyboard.resize_handler.call(keyboard.resize_handler.context);
             std::fflush(stdout);
             continue;
         }
@@ -578,13 +585,13 @@ bool kbd_is_terminal() {
 }
 
 void kbd_push_bytes(const unsigned char* bytes, int count) {
-    typed_ahead.push(bytes, count);
+    keyboard.typed_ahead.push(bytes, count);
 }
 
 ResizeHandler kbd_set_resize_handler(ResizeHandler handler) {
-    ResizeHandler previous = resize_handler;
-    resize_handler = handler;
-    window_resized = 0;
+    ResizeHandler previous = keyboard.resize_handler;
+    keyboard.resize_handler = handler;
+    keyboard.window_resized = 0;
     return previous;
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/codepage.h"
 #include "platform/path_resolve.h"
+#include "platform/state_registry.h"
 #include "platform/transcode.h"
 
 #include <bit>
@@ -48,11 +49,21 @@ struct Directory {
     std::vector<Answer> answers;
 };
 
-// Most recently used first. Never destroyed: the process's end frees it.
+// The file's record: the directories, most recently used first. Made at its first use, never
+// destroyed: the process's end frees it.
+constinit std::list<Directory>* made_cache = nullptr;
+
 std::list<Directory>& cache() {
-    static auto* directories = new std::list<Directory>;
-    return *directories;
+    if (made_cache == nullptr) made_cache = new std::list<Directory>;
+    return *made_cache;
 }
+
+// Nothing to put back: every directory kept is checked against the directory itself (identity,
+// times, code page) at each use, so what is kept serves a fresh process as well, and a forked
+// child that runs cmd.exe finds the program search's directories read already.
+void reset_cache() {}
+
+const StateRecord cache_record("platform/name_cache", StateScope::platform, reset_cache);
 
 char fold(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;

@@ -1,7 +1,6 @@
 // Running programs for cmd.exe: pipelines of children with redirected descriptors, background
 // and detached starts, the overlay start, waiting, and the few host facts cmd.exe asks for.
 #include "platform/pipeline.h"
-#include "platform/fresh_process.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,14 +13,28 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/state_registry.h"
+
 namespace vosku {
 
 namespace {
 
-int g_last_error = 0;
+// The file's record.
+struct Pipelines {
+    int last_error = 0;
+    // The program's file, in a forked child that runs it linked in; empty: /proc/self/exe.
+    std::string self_override;
+};
+Pipelines pipelines;
+
+void reset_pipelines() {
+    pipelines = Pipelines();
+}
+
+const StateRecord pipelines_record("platform/pipeline", StateScope::platform, reset_pipelines);
 
 int fail() {
-    g_last_error = errno;
+    pipelines.last_error = errno;
     return -1;
 }
 
@@ -133,7 +146,7 @@ void close_descriptor(int fd) {
 }
 
 int last_error() {
-    return g_last_error;
+    return pipelines.last_error;
 }
 
 const char* error_text(int error) {
@@ -253,7 +266,7 @@ long start_background(const ProgramStage& stage, Background how,
     close_descriptor(null_in);
     close_descriptor(null_out);
     if (pid < 0) {
-        g_last_error = error;
+        pipelines.last_error = error;
         return -1;
     }
     return pid;
@@ -262,22 +275,18 @@ long start_background(const ProgramStage& stage, Background how,
 void exec_program(const char* path, char* const* argv, char* const* envp) {
     std::fflush(nullptr);
     exec_or_sh(path, argv, envp);
-    g_last_error = errno;
+    pipelines.last_error = errno;
 }
 
-namespace {
-std::string* self_override = nullptr; // the program's file, in a child that runs it linked in
-} // namespace
-
 void set_self_path(const std::string& host_path) {
-    self_override = new std::string(host_path);
+    pipelines.self_override = host_path;
 }
 
 std::string self_path() {
-    if (self_override != nullptr) {
+    if (!pipelines.self_override.empty()) {
         // As the system names a running program's file: every link resolved.
-        char* resolved = ::realpath(self_override->c_str(), nullptr);
-        if (resolved == nullptr) return *self_override;
+        char* resolved = ::realpath(pipelines.self_override.c_str(), nullptr);
+        if (resolved == nullptr) return pipelines.self_override;
         std::string path = resolved;
         std::free(resolved);
         return path;

@@ -73,6 +73,10 @@ void exec_program(const char* path, char* const* argv, char* const* envp);
 // The host path of the running program.
 std::string self_path();
 
+// Inside the platform layer only (process.cpp): in a forked child that runs a program linked into
+// this one, self_path() answers `host_path`, that program's file, from now on.
+void set_self_path(const std::string& host_path);
+
 // The host system's name and release (uname); empty texts when unknown.
 void host_system(std::string& name, std::string& release);
 

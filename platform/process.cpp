@@ -22,12 +22,13 @@
 #include "platform/console.h"
 #include "platform/environment.h"
 #include "platform/files.h"
-#include "platform/fresh_process.h"
 #include "platform/host_errors.h"
 #include "platform/keyboard.h"
 #include "platform/path_resolve.h"
 #include "platform/paths.h"
 #include "platform/pipeline.h"
+#include "platform/signal_dispositions.h"
+#include "platform/state_registry.h"
 #include "platform/text_streams.h"
 #include "platform/transcode.h"
 
@@ -127,44 +128,14 @@ struct PipeChild {
     std::FILE* stream;
     pid_t pid;
 };
-std::vector<PipeChild> pipe_children;
 
-volatile std::sig_atomic_t* interrupt_target = nullptr;
-
-ProcessorMain own_processor = nullptr;
-
-// The command processor installed beside this program, by identity; looked up once.
+// The command processor installed beside this program, by identity.
 struct OwnProcessorFile {
+    bool known = false; // looked up (once for each program file: a forked child looks again)
     bool present = false;
     dev_t device = 0;
     ino_t inode = 0;
 };
-
-const OwnProcessorFile& own_processor_file() {
-    static const OwnProcessorFile file = [] {
-        OwnProcessorFile f;
-        const std::string self = self_path();
-        const std::size_t slash = self.rfind('/');
-        if (slash == std::string::npos) return f;
-        struct stat info;
-        if (::stat((self.substr(0, slash + 1) + "cmd.exe").c_str(), &info) != 0 ||
-            !S_ISREG(info.st_mode))
-            return f;
-        f.present = true;
-        f.device = info.st_dev;
-        f.inode = info.st_ino;
-        return f;
-    }();
-    return file;
-}
-
-bool is_own_processor(const std::string& host) {
-    if (own_processor == nullptr) return false;
-    const OwnProcessorFile& own = own_processor_file();
-    struct stat info;
-    return own.present && ::stat(host.c_str(), &info) == 0 && info.st_dev == own.device &&
-           info.st_ino == own.inode;
-}
 
 // The signals whose disposition may not be the default: all of them until they were asked, then
 // those found so and those this layer has changed since.
@@ -172,19 +143,71 @@ struct ChangedSignals {
     bool known = false;
     sigset_t set;
 };
-ChangedSignals changed_signals;
+
+// The file's record.
+struct Processes {
+    std::vector<PipeChild> pipe_children;
+    ProcessorMain own_processor = nullptr;
+    OwnProcessorFile own_processor_file;
+    ChangedSignals changed_signals;
+};
+Processes processes;
+
+void reset_processes() {
+    processes = Processes();
+}
+
+// The dispositions that are not the default, as the state check compares them.
+std::string describe_signals() {
+    std::string out;
+    for (int s = 1; s < NSIG; ++s) {
+        struct sigaction now;
+        if (::sigaction(s, nullptr, &now) != 0 || now.sa_handler == SIG_DFL) continue;
+        out += std::to_string(s) + (now.sa_handler == SIG_IGN ? "=ignored " : "=handled ");
+    }
+    return out;
+}
+
+const StateRecord processes_record("platform/process", StateScope::platform, reset_processes,
+                                   describe_signals);
+
+const OwnProcessorFile& own_processor_file() {
+    OwnProcessorFile& file = processes.own_processor_file;
+    if (file.known) return file;
+    file.known = true;
+    const std::string self = self_path();
+    const std::size_t slash = self.rfind('/');
+    if (slash == std::string::npos) return file;
+    struct stat info;
+    if (::stat((self.substr(0, slash + 1) + "cmd.exe").c_str(), &info) != 0 ||
+        !S_ISREG(info.st_mode))
+        return file;
+    file.present = true;
+    file.device = info.st_dev;
+    file.inode = info.st_ino;
+    return file;
+}
+
+bool is_own_processor(const std::string& host) {
+    if (processes.own_processor == nullptr) return false;
+    const OwnProcessorFile& own = own_processor_file();
+    struct stat info;
+    return own.present && ::stat(host.c_str(), &info) == 0 && info.st_dev == own.device &&
+           info.st_ino == own.inode;
+}
 
 const sigset_t& signals_not_default() {
-    if (!changed_signals.known) {
-        sigemptyset(&changed_signals.set);
+    ChangedSignals& changed = processes.changed_signals;
+    if (!changed.known) {
+        sigemptyset(&changed.set);
         for (int s = 1; s < NSIG; ++s) {
             struct sigaction action;
             if (::sigaction(s, nullptr, &action) == 0 && action.sa_handler != SIG_DFL)
-                sigaddset(&changed_signals.set, s);
+                sigaddset(&changed.set, s);
         }
-        changed_signals.known = true;
+        changed.known = true;
     }
-    return changed_signals.set;
+    return changed.set;
 }
 
 // True when a start of `host` with these arguments and environment clearly fits the host's
@@ -241,20 +264,15 @@ void close_as_a_start_would() {
 // In the child: the process made what a start of the command processor's file would have
 // made it, then its main run; never returns.
 [[noreturn]] void run_own_processor(const std::string& host, std::vector<std::string>& arguments,
-                                    HostEnvironment& environment, const sigset_t& reset) {
+                                    HostEnvironment& environment, sigset_t reset) {
+    const ProcessorMain run = processes.own_processor;
+    // Every record of this layer as the program finds it when it is loaded: what they hold that
+    // the parent uses too (its streams) they forget without touching it.
+    reset_state(StateScope::platform);
     close_as_a_start_would();
     std::set_new_handler(nullptr);
     environ = const_cast<char**>(environment.envp());
-    forget_standard_streams();
-    forget_keyboard();
-    forget_terminal_groups();
-    forget_environment_form();
-    forget_last_error();
-    transcoding_reset();
-    pipe_children.clear();
-    interrupt_target = nullptr;
     set_self_path(host);
-    forget_initialization();
     struct sigaction default_action;
     std::memset(&default_action, 0, sizeof default_action);
     default_action.sa_handler = SIG_DFL;
@@ -267,7 +285,7 @@ void close_as_a_start_would() {
     std::vector<char*> argv = pointers_of(arguments);
     int status = 0;
     try {
-        status = own_processor(static_cast<int>(argv.size() - 1), argv.data());
+        status = run(static_cast<int>(argv.size() - 1), argv.data());
     } catch (...) {
         std::terminate(); // as the program would end, its exception named
     }
@@ -322,14 +340,10 @@ APIRET command_processor(std::string& host) {
     return rc; // why COMSPEC could not be run
 }
 
-void on_interrupt(int) {
-    if (interrupt_target != nullptr) *interrupt_target = 1;
-}
-
 } // namespace
 
 void set_own_command_processor(ProcessorMain run) {
-    own_processor = run;
+    processes.own_processor = run;
 }
 
 int sys_spawn(const char* program, const char* const* argv) {
@@ -381,15 +395,16 @@ std::FILE* sys_popen(const char* command, const char* mode) {
         wait_for(pid);
         return nullptr;
     }
-    pipe_children.push_back({stream, pid});
+    processes.pipe_children.push_back({stream, pid});
     return stream;
 }
 
 int sys_pclose(std::FILE* stream) {
-    for (std::size_t i = 0; i < pipe_children.size(); ++i) {
-        if (pipe_children[i].stream != stream) continue;
-        pid_t pid = pipe_children[i].pid;
-        pipe_children.erase(pipe_children.begin() + static_cast<std::ptrdiff_t>(i));
+    for (std::size_t i = 0; i < processes.pipe_children.size(); ++i) {
+        if (processes.pipe_children[i].stream != stream) continue;
+        pid_t pid = processes.pipe_children[i].pid;
+        processes.pipe_children.erase(processes.pipe_children.begin() +
+                                      static_cast<std::ptrdiff_t>(i));
         std::fclose(stream);
         return wait_for(pid);
     }
@@ -439,11 +454,6 @@ APIRET sys_execvp(const char* program, const char* const* argv) {
     return api_from_errno(error);
 }
 
-void install_interrupt_handler(volatile std::sig_atomic_t* flag) {
-    interrupt_target = flag;
-    install_signal_handler(SIGINT, on_interrupt, SA_RESTART);
-}
-
 void ignore_job_control_signals() {
     for (int s : {SIGTSTP, SIGTTIN, SIGTTOU, SIGQUIT, SIGPIPE}) {
         ::signal(s, SIG_IGN);
@@ -452,7 +462,8 @@ void ignore_job_control_signals() {
 }
 
 void note_signal_disposition(int signal) {
-    if (changed_signals.known) sigaddset(&changed_signals.set, signal);
+    ChangedSignals& changed = processes.changed_signals;
+    if (changed.known) sigaddset(&changed.set, signal);
 }
 
 void install_signal_handler(int signal, void (*handler)(int), int flags) {
@@ -466,7 +477,7 @@ void install_signal_handler(int signal, void (*handler)(int), int flags) {
 }
 
 void forget_signal_dispositions() {
-    changed_signals.known = false;
+    processes.changed_signals.known = false;
 }
 
 } // namespace vosku

@@ -2,7 +2,6 @@
 // processor, the overlay start, and the signal dispositions of the shell and its children.
 #pragma once
 
-#include <csignal>
 #include <cstdio>
 
 #include "platform/os2_types.h"
@@ -27,9 +26,9 @@ using ProcessorMain = int (*)(int argc, char** argv);
 // this program's directory, the same code as `run`) run `run` in the child it starts, instead of
 // starting that file there: one program start less. The child is made what a fresh start would
 // give the program: the host-form environment, default signal dispositions and an empty mask,
-// no descriptor that a start would close, the standard streams and every part of this layer as a
-// new process finds them, and self_path() naming that file. Any other program is started as
-// before.
+// no descriptor that a start would close, the standard streams and every record of this layer as
+// a new process finds them (state_registry.h), and self_path() naming that file. Any other program
+// is started as before.
 void set_own_command_processor(ProcessorMain run);
 
 // The same for a host program (exec, the ls fallback): arguments from argv[1] on are expanded and
@@ -51,10 +50,6 @@ int sys_pclose(std::FILE* stream);
 // spawn_host_program does, the terminal restored to its normal mode first, the environment in
 // host form, signal dispositions set to their defaults. Returns only on failure, with the reason.
 APIRET sys_execvp(const char* program, const char* const* argv);
-
-// Installs the interrupt (Ctrl-C) handler, which only sets *flag to 1. Interrupted system calls
-// are restarted, so no output or input is lost to the signal; long-running work polls the flag.
-void install_interrupt_handler(volatile std::sig_atomic_t* flag);
 
 // The shell itself ignores SIGTSTP, SIGTTIN and SIGTTOU (there is no job control), SIGQUIT
 // (Ctrl-\ while a program runs ends the program, not the shell) and SIGPIPE (a built-in writing

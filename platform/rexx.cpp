@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "platform/environment.h"
-#include "platform/fresh_process.h"
 #include "platform/paths.h"
+#include "platform/signal_dispositions.h"
+#include "platform/state_registry.h"
 
 #if VOSKU_HAVE_REXX
 #include <csignal>
@@ -39,8 +40,38 @@ struct Regina {
 // installed them, are in place only while a program runs.
 constexpr int kept_count = 3;
 constexpr int kept_signals[kept_count] = {SIGHUP, SIGINT, SIGTERM};
-struct sigaction interpreter_actions[kept_count];
-bool interpreter_action_known[kept_count] = {};
+
+// A subcommand handler gets no environment name from Regina, so each registered environment has
+// an entry point of its own.
+constexpr int environment_slots = 4;
+struct EnvironmentSlot {
+    std::string name;
+    RexxCommandHandler handler = nullptr;
+};
+
+struct FunctionEntry {
+    std::string name;
+    RexxFunctionHandler handler = nullptr;
+};
+
+// The file's record.
+struct Rexx {
+    bool load_tried = false;
+    bool loaded = false;
+    Regina entries;
+    struct sigaction interpreter_actions[kept_count] = {};
+    bool interpreter_action_known[kept_count] = {};
+    EnvironmentSlot environments[environment_slots];
+    std::vector<FunctionEntry> functions;
+};
+Rexx rexx;
+
+// Nothing to put back: the interpreter's library, once loaded, stays in the process with what
+// was registered in it and the handlers it installed, and this record tells what that is. A
+// forked child that runs cmd.exe finds the registrations of RexxUtil made already.
+void reset_rexx() {}
+
+const StateRecord rexx_record("platform/rexx", StateScope::platform, reset_rexx);
 
 class SignalKeeper {
 public:
@@ -61,8 +92,8 @@ public:
     void use_interpreter_handlers() {
         take_interpreter_handlers();
         for (int i = 0; i < kept_count; ++i)
-            if (interpreter_action_known[i])
-                ::sigaction(kept_signals[i], &interpreter_actions[i], nullptr);
+            if (rexx.interpreter_action_known[i])
+                ::sigaction(kept_signals[i], &rexx.interpreter_actions[i], nullptr);
         // The interpreter's handlers, and whatever else it set, count until they are asked.
         forget_signal_dispositions();
     }
@@ -74,8 +105,8 @@ private:
             struct sigaction now;
             if (::sigaction(kept_signals[i], nullptr, &now) != 0) continue;
             if (now.sa_handler == saved[i].sa_handler) continue;
-            interpreter_actions[i] = now;
-            interpreter_action_known[i] = true;
+            rexx.interpreter_actions[i] = now;
+            rexx.interpreter_action_known[i] = true;
         }
     }
 
@@ -90,8 +121,8 @@ template <class Function> bool find_entry(void* library, const char* name, Funct
 // Loads the library once: the one the build found, else the same major version by name. Null
 // when it cannot be loaded or lacks an entry point.
 const Regina* regina() {
-    static Regina entries;
-    static const bool loaded = [] {
+    if (!rexx.load_tried) {
+        rexx.load_tried = true;
         const SignalKeeper keeper; // whatever loading the library installs
         const char* const names[] = {VOSKU_REGINA_LIBRARY, "libregina.so.3", "libregina.so"};
         void* library = nullptr;
@@ -99,13 +130,14 @@ const Regina* regina() {
             library = ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
             if (library != nullptr) break;
         }
-        return library != nullptr && find_entry(library, "RexxStart", entries.start) &&
-               find_entry(library, "RexxRegisterSubcomExe", entries.register_environment) &&
-               find_entry(library, "RexxRegisterFunctionExe", entries.register_function) &&
-               find_entry(library, "RexxAllocateMemory", entries.allocate) &&
-               find_entry(library, "RexxFreeMemory", entries.free);
-    }();
-    return loaded ? &entries : nullptr;
+        Regina& entries = rexx.entries;
+        rexx.loaded = library != nullptr && find_entry(library, "RexxStart", entries.start) &&
+                      find_entry(library, "RexxRegisterSubcomExe", entries.register_environment) &&
+                      find_entry(library, "RexxRegisterFunctionExe", entries.register_function) &&
+                      find_entry(library, "RexxAllocateMemory", entries.allocate) &&
+                      find_entry(library, "RexxFreeMemory", entries.free);
+    }
+    return rexx.loaded ? &rexx.entries : nullptr;
 }
 
 // Gives a handler's result back to the interpreter: in place when it wrote into the offered
@@ -143,15 +175,6 @@ RexxString offered_buffer(PRXSTRING result) {
     return out;
 }
 
-// A subcommand handler gets no environment name from Regina, so each registered environment has
-// an entry point of its own.
-constexpr int environment_slots = 4;
-struct EnvironmentSlot {
-    std::string name;
-    RexxCommandHandler handler = nullptr;
-};
-EnvironmentSlot environments[environment_slots];
-
 template <int Slot>
 APIRET APIENTRY command_entry(PRXSTRING command, PUSHORT flags, PRXSTRING result) {
     RexxString text;
@@ -162,7 +185,7 @@ APIRET APIENTRY command_entry(PRXSTRING command, PUSHORT flags, PRXSTRING result
     environment_changed(); // the program may have set variables of the environment itself
     // The shell runs the command with its own form of the environment.
     const EnvironmentForm shell_form(false);
-    const unsigned long code = environments[Slot].handler(text, &condition, &out);
+    const unsigned long code = rexx.environments[Slot].handler(text, &condition, &out);
     *flags = condition;
     hand_back(out, result);
     return code;
@@ -170,12 +193,6 @@ APIRET APIENTRY command_entry(PRXSTRING command, PUSHORT flags, PRXSTRING result
 
 RexxSubcomHandler* const command_entries[environment_slots] = {command_entry<0>, command_entry<1>,
                                                                command_entry<2>, command_entry<3>};
-
-struct FunctionEntry {
-    std::string name;
-    RexxFunctionHandler handler = nullptr;
-};
-std::vector<FunctionEntry> functions;
 
 bool same_name(const char* a, const std::string& b) {
     std::size_t i = 0;
@@ -192,7 +209,7 @@ bool same_name(const char* a, const std::string& b) {
 APIRET APIENTRY function_entry(PCSZ name, ULONG count, PRXSTRING arguments, PCSZ queue,
                                PRXSTRING result) {
     RexxFunctionHandler handler = nullptr;
-    for (const FunctionEntry& entry : functions) {
+    for (const FunctionEntry& entry : rexx.functions) {
         if (same_name(name, entry.name)) handler = entry.handler;
     }
     if (handler == nullptr) return 1;
@@ -218,29 +235,29 @@ bool rexx_available() {
 
 unsigned long rexx_register_environment(const char* name, RexxCommandHandler handler) {
     int slot = 0;
-    while (slot < environment_slots && !environments[slot].name.empty() &&
-           environments[slot].name != name) {
+    while (slot < environment_slots && !rexx.environments[slot].name.empty() &&
+           rexx.environments[slot].name != name) {
         ++slot;
     }
     if (regina() == nullptr) return RXSUBCOM_NOTINIT;
     if (slot == environment_slots) return RXSUBCOM_NOEMEM;
-    if (!environments[slot].name.empty()) return RXSUBCOM_DUP;
-    environments[slot].name = name;
-    environments[slot].handler = handler;
+    if (!rexx.environments[slot].name.empty()) return RXSUBCOM_DUP;
+    rexx.environments[slot].name = name;
+    rexx.environments[slot].handler = handler;
     const SignalKeeper keeper;
     const unsigned long code = regina()->register_environment(name, command_entries[slot], nullptr);
-    if (code != RXSUBCOM_OK && code != RXSUBCOM_DUP) environments[slot] = EnvironmentSlot();
+    if (code != RXSUBCOM_OK && code != RXSUBCOM_DUP) rexx.environments[slot] = EnvironmentSlot();
     return code;
 }
 
 unsigned long rexx_register_function(const char* name, RexxFunctionHandler handler) {
     if (regina() == nullptr) return RXFUNC_NOTINIT;
-    for (const FunctionEntry& entry : functions) {
+    for (const FunctionEntry& entry : rexx.functions) {
         if (same_name(name, entry.name)) return RXFUNC_DEFINED;
     }
     const SignalKeeper keeper;
     const unsigned long code = regina()->register_function(name, function_entry);
-    if (code == RXFUNC_OK) functions.push_back(FunctionEntry{name, handler});
+    if (code == RXFUNC_OK) rexx.functions.push_back(FunctionEntry{name, handler});
     return code;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/path_resolve.h"
 #include "platform/paths.h"
+#include "platform/state_registry.h"
 
 namespace vosku {
 
@@ -32,13 +33,28 @@ APIRET DosQueryAppType(const char* name, ULONG* flags) {
     return ERROR_FILE_NOT_FOUND;
 }
 
+namespace {
+
+// The file's record: the blocks DosGetInfoBlocks hands out, whose fields the caller may write.
+struct InfoBlocks {
+    TIB thread;
+    PIB process;
+};
+InfoBlocks blocks;
+
+void reset_blocks() {
+    blocks = InfoBlocks();
+}
+
+const StateRecord blocks_record("platform/system_info", StateScope::platform, reset_blocks);
+
+} // namespace
+
 APIRET DosGetInfoBlocks(TIB** thread_block, PIB** process_block) {
-    static TIB thread;
-    static PIB process;
-    process.pib_ulpid = static_cast<ULONG>(::getpid());
-    process.pib_ulppid = static_cast<ULONG>(::getppid());
-    if (thread_block != nullptr) *thread_block = &thread;
-    if (process_block != nullptr) *process_block = &process;
+    blocks.process.pib_ulpid = static_cast<ULONG>(::getpid());
+    blocks.process.pib_ulppid = static_cast<ULONG>(::getppid());
+    if (thread_block != nullptr) *thread_block = &blocks.thread;
+    if (process_block != nullptr) *process_block = &blocks.process;
     return NO_ERROR;
 }
 

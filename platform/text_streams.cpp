@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/fresh_process.h"
+#include "platform/state_registry.h"
 #include "platform/transcode.h"
 
 namespace vosku {
@@ -33,10 +33,34 @@ struct Registered {
     TextStream* text;
 };
 
-// Never destroyed: the standard streams are written to while the process ends.
+// The file's record. Never destroyed: the standard streams are written to while the process
+// ends.
+struct TextStreams {
+    std::vector<Registered> open; // every converting stream, for its descriptor
+    // The C library's own standard streams, once converting ones have taken their place.
+    std::FILE* own_streams[3] = {nullptr, nullptr, nullptr};
+    bool standard_done = false; // transcode_standard_streams has run
+};
+constinit Lasting<TextStreams> text_streams;
+
+// The C library's own standard streams again, and no converting stream known. The streams that
+// were open stay as they are (in a forked child they are the parent's); nothing this process
+// read ahead on standard input is kept for the program that comes next: it reads where the
+// input stands.
+void reset_text_streams() {
+    if (text_streams->own_streams[0] != nullptr) {
+        stdin = text_streams->own_streams[0];
+        stdout = text_streams->own_streams[1];
+        stderr = text_streams->own_streams[2];
+    }
+    *text_streams = TextStreams();
+    __fpurge(stdin);
+}
+
+const StateRecord streams_record("platform/text_streams", StateScope::platform, reset_text_streams);
+
 std::vector<Registered>& registry() {
-    static auto* streams = new std::vector<Registered>;
-    return *streams;
+    return text_streams->open;
 }
 
 bool write_all(int fd, const char* data, std::size_t size) {
@@ -169,31 +193,14 @@ int sys_fileno(std::FILE* stream) {
     return ::fileno(stream);
 }
 
-namespace {
-// The C library's own standard streams, once others have taken their place.
-std::FILE* own_streams[3] = {nullptr, nullptr, nullptr};
-} // namespace
-
-void forget_standard_streams() {
-    if (own_streams[0] != nullptr) {
-        stdin = own_streams[0];
-        stdout = own_streams[1];
-        stderr = own_streams[2];
-    }
-    registry().clear();
-    // What this process read ahead is not for the program: it reads where the input stands.
-    __fpurge(stdin);
-}
-
 void transcode_standard_streams() {
-    static bool done = false;
-    if (done || !transcoding_possible()) return;
-    done = true;
+    if (text_streams->standard_done || !transcoding_possible()) return;
+    text_streams->standard_done = true;
     std::fflush(stdout);
     std::fflush(stderr);
-    own_streams[0] = stdin;
-    own_streams[1] = stdout;
-    own_streams[2] = stderr;
+    text_streams->own_streams[0] = stdin;
+    text_streams->own_streams[1] = stdout;
+    text_streams->own_streams[2] = stderr;
     if (std::FILE* in = open_text_stream(0, "r", false)) stdin = in;
     if (std::FILE* out = open_text_stream(1, "w", false)) stdout = out;
     if (std::FILE* err = open_text_stream(2, "w", false)) {

@@ -15,6 +15,7 @@
 #include <locale.h>
 
 #include "platform/codepage.h"
+#include "platform/state_registry.h"
 
 namespace vosku {
 namespace {
@@ -80,7 +81,28 @@ struct HostEncoding {
     char charset[48] = {};    // as given to iconv_open
     char normalised[48] = {}; // for comparing with the pages' names
 };
-HostEncoding host;
+
+const iconv_t no_descriptor = reinterpret_cast<iconv_t>(-1);
+
+struct Converter {
+    ULONG page = 0;
+    iconv_t to_host = no_descriptor;
+    iconv_t from_host = no_descriptor;
+};
+constexpr int converter_slots = 4;
+
+// The file's record; plain data that no destructor touches, since the converting standard
+// streams still write while the process ends.
+struct Transcoding {
+    HostEncoding host; // read from the environment at the first use
+    // Whether the page answered last is converted: a cache of host_is_page for the process code
+    // page, which transcoding_active compares the page with at every call.
+    ULONG answered_page = 0;
+    bool answered_active = false;
+    Converter converters[converter_slots]; // the descriptors of the pages used lately
+    int next_slot = 0;
+};
+Transcoding transcoding;
 
 // The character set of a locale name: the part after "." up to "@"; for a name without one the
 // locale's own (asked without switching the process's locale); "" for C, POSIX and unknown
@@ -107,6 +129,7 @@ void locale_charset(const char* name, char* out, std::size_t size) {
 }
 
 void read_host() {
+    HostEncoding& host = transcoding.host;
     host = HostEncoding();
     host.read = true;
     const char* forced = std::getenv("VOSKU_TRANSCODE");
@@ -127,38 +150,24 @@ void read_host() {
 }
 
 const HostEncoding& host_encoding() {
-    if (!host.read) read_host();
-    return host;
+    if (!transcoding.host.read) read_host();
+    return transcoding.host;
 }
 
 // True when the host encoding is the page itself.
 bool host_is_page(ULONG page) {
     if (const PageCharset* row = listed_page(page))
-        return in_blank_list(row->same, host.normalised);
+        return in_blank_list(row->same, transcoding.host.normalised);
     char names[3][16];
     std::snprintf(names[0], sizeof names[0], "IBM%lu", static_cast<unsigned long>(page));
     std::snprintf(names[1], sizeof names[1], "CP%lu", static_cast<unsigned long>(page));
     std::snprintf(names[2], sizeof names[2], "%lu", static_cast<unsigned long>(page));
     for (const char* name : names)
-        if (std::strcmp(name, host.normalised) == 0) return true;
+        if (std::strcmp(name, transcoding.host.normalised) == 0) return true;
     return false;
 }
 
-ULONG answered_page = 0;
-bool answered_active = false;
-
 // ---- Descriptors ----
-
-const iconv_t no_descriptor = reinterpret_cast<iconv_t>(-1);
-
-struct Converter {
-    ULONG page = 0;
-    iconv_t to_host = no_descriptor;
-    iconv_t from_host = no_descriptor;
-};
-constexpr int converter_slots = 4;
-Converter converters[converter_slots];
-int next_slot = 0;
 
 void close_converter(Converter& c) {
     if (c.to_host != no_descriptor) ::iconv_close(c.to_host);
@@ -171,10 +180,10 @@ void close_converter(Converter& c) {
 const Converter* converter() {
     if (!transcoding_active()) return nullptr;
     ULONG page = process_code_page();
-    for (const Converter& c : converters)
+    for (const Converter& c : transcoding.converters)
         if (c.page == page) return c.to_host != no_descriptor ? &c : nullptr;
-    Converter& slot = converters[next_slot];
-    next_slot = (next_slot + 1) % converter_slots;
+    Converter& slot = transcoding.converters[transcoding.next_slot];
+    transcoding.next_slot = (transcoding.next_slot + 1) % converter_slots;
     close_converter(slot);
     slot.page = page;
     char generic[16];
@@ -183,8 +192,8 @@ const Converter* converter() {
         name = row->iconv_name;
     else
         std::snprintf(generic, sizeof generic, "IBM%lu", static_cast<unsigned long>(page));
-    slot.to_host = ::iconv_open(host.charset, name);
-    slot.from_host = ::iconv_open(name, host.charset);
+    slot.to_host = ::iconv_open(transcoding.host.charset, name);
+    slot.from_host = ::iconv_open(name, transcoding.host.charset);
     if (slot.to_host == no_descriptor || slot.from_host == no_descriptor) {
         close_converter(slot);
         slot.page = page;
@@ -314,7 +323,7 @@ std::size_t to_host_chunk(const char* text, std::size_t length, std::string& out
         out.append(text, length);
         return length;
     }
-    pad_narrow = pad_narrow && host.utf8;
+    pad_narrow = pad_narrow && transcoding.host.utf8;
     // A lead byte whose trail byte is still to come waits for it.
     std::size_t limit = length;
     if (!at_end && length > 0 &&
@@ -364,7 +373,7 @@ std::size_t from_host_chunk(const char* text, std::size_t length, std::string& o
         out.append(text + i, ascii - i);
         i = ascii;
         if (i == length) break;
-        if (!host.utf8) {
+        if (!transcoding.host.utf8) {
             // Another host set: as far as iconv goes, a byte it refuses as one "?".
             int error = 0;
             i += iconv_run(c->from_host, text + i, length - i, out, &error);
@@ -398,11 +407,11 @@ std::size_t from_host_chunk(const char* text, std::size_t length, std::string& o
 bool transcoding_active() {
     if (host_encoding().off) return false;
     ULONG page = process_code_page();
-    if (page != answered_page) {
-        answered_page = page;
-        answered_active = !host_is_page(page);
+    if (page != transcoding.answered_page) {
+        transcoding.answered_page = page;
+        transcoding.answered_active = !host_is_page(page);
     }
-    return answered_active;
+    return transcoding.answered_active;
 }
 
 bool transcoding_possible() {
@@ -410,12 +419,17 @@ bool transcoding_possible() {
 }
 
 void transcoding_reset() {
-    for (Converter& c : converters)
+    for (Converter& c : transcoding.converters)
         close_converter(c);
-    next_slot = 0;
-    host = HostEncoding();
-    answered_page = 0;
+    transcoding = Transcoding();
 }
+
+namespace {
+const StateRecord transcoding_record("platform/transcode", StateScope::platform, transcoding_reset,
+                                     [] {
+                                         return std::string(transcoding_active() ? "on" : "off");
+                                     });
+} // namespace
 
 bool is_ascii(const char* text, std::size_t length) {
     std::size_t i = 0;
@@ -478,7 +492,7 @@ KeyText key_from_host(const unsigned char* bytes, std::size_t count, std::string
         out.assign(text, count);
         return KeyText::complete;
     }
-    if (host.utf8) {
+    if (transcoding.host.utf8) {
         std::size_t n = utf8_length(bytes[0]);
         if (n == 0 || count > n) return KeyText::refused;
         for (std::size_t i = 1; i < count; ++i)
@@ -513,7 +527,7 @@ std::size_t chunk_from_host(const char* text, std::size_t length, std::string& o
 }
 
 bool double_byte_to_utf8() {
-    if (!transcoding_active() || !host.utf8) return false;
+    if (!transcoding_active() || !transcoding.host.utf8) return false;
     for (int c = 0x80; c < 0x100; ++c)
         if (is_process_lead_byte(static_cast<unsigned char>(c))) return true;
     return false;

@@ -28,8 +28,9 @@ bool transcoding_active();
 // not switched off. Streams that outlive a page switch are set up for conversion then.
 bool transcoding_possible();
 
-// Forgets what was read from the environment (VOSKU_TRANSCODE and the locale); the next call
-// reads it again. For platform_init() and for tests that change those variables.
+// Forgets what was read from the environment (VOSKU_TRANSCODE and the locale) and closes the
+// descriptors; the next call reads it again. The reset of this file's record (state_registry.h),
+// also for tests that change those variables.
 void transcoding_reset();
 
 // True when no byte of the text is 0x80 or above.

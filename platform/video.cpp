@@ -16,21 +16,38 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/state_registry.h"
+
 namespace vosku {
 namespace {
 
 constexpr int report_wait_ms = 200;
-bool shape_changed = false;
-// A terminal that left three requests in a row unanswered is not asked again.
-int unanswered_in_a_row = 0;
 constexpr int unanswered_limit = 3;
+
+// The file's record.
+struct Video {
+    bool shape_changed = false; // the cursor shape is to be reset at exit
+    // The handler that resets it is registered with the C library, which no reset takes back.
+    bool exit_handler_registered = false;
+    // A terminal that left three requests in a row unanswered is not asked again.
+    int unanswered_in_a_row = 0;
+};
+Video video;
+
+void reset_video() {
+    const bool registered = video.exit_handler_registered;
+    video = Video();
+    video.exit_handler_registered = registered;
+}
+
+const StateRecord video_record("platform/video", StateScope::platform, reset_video);
 
 bool output_is_terminal() {
     return ::isatty(1) != 0;
 }
 
 void reset_shape() {
-    if (!shape_changed) return;
+    if (!video.shape_changed) return;
     std::fputs("\033[0 q", stdout);
     std::fflush(stdout);
 }
@@ -39,9 +56,10 @@ void reset_shape() {
 
 int vio_set_cur_type(int start, int end, int /*width*/, int /*attr*/) {
     if (!output_is_terminal()) return 1;
-    if (!shape_changed) {
-        shape_changed = true;
-        std::atexit(reset_shape);
+    if (!video.shape_changed) {
+        video.shape_changed = true;
+        if (!video.exit_handler_registered) std::atexit(reset_shape);
+        video.exit_handler_registered = true;
     }
     // A shape that starts in the lower half of the cell is an underline, any other a block.
     bool lower_half;
@@ -54,7 +72,8 @@ int vio_set_cur_type(int start, int end, int /*width*/, int /*attr*/) {
 }
 
 int vio_get_cur_pos(int* row, int* column) {
-    if (!output_is_terminal() || !kbd_is_terminal() || unanswered_in_a_row >= unanswered_limit)
+    if (!output_is_terminal() || !kbd_is_terminal() ||
+        video.unanswered_in_a_row >= unanswered_limit)
         return 1;
     struct termios saved;
     if (::tcgetattr(0, &saved) != 0) return 1;
@@ -125,7 +144,7 @@ int vio_get_cur_pos(int* row, int* column) {
             if (c == '\n') c = '\r';
     kbd_push_bytes(reinterpret_cast<const unsigned char*>(other.data()),
                    static_cast<int>(other.size()));
-    unanswered_in_a_row = result == 0 ? 0 : unanswered_in_a_row + 1;
+    video.unanswered_in_a_row = result == 0 ? 0 : video.unanswered_in_a_row + 1;
     return result;
 }
 

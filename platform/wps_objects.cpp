@@ -16,15 +16,26 @@
 #include "platform/environment.h"
 #include "platform/paths.h"
 #include "platform/pipeline.h"
+#include "platform/state_registry.h"
 
 namespace vosku {
 
 namespace {
 
-// Host paths of the objects handed out; a handle is an index + 1.
+// The file's record: the host paths of the objects handed out; a handle is an index + 1.
+struct Objects {
+    std::vector<std::string> table;
+};
+Objects handed_out;
+
+void reset_objects() {
+    handed_out = Objects();
+}
+
+const StateRecord objects_record("platform/wps_objects", StateScope::platform, reset_objects);
+
 std::vector<std::string>& objects() {
-    static std::vector<std::string> table;
-    return table;
+    return handed_out.table;
 }
 
 HOBJECT remember(const std::string& host_path) {

@@ -9,6 +9,7 @@
 
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/interrupt.h"
 #include "tests/support/signal_guard.h"
 #include "tests/support/temp_tree.h"
 
@@ -165,15 +166,13 @@ TEST_F(Process, OverlayStart) {
     EXPECT_EQ(sys_execvp("no-such-program", argv), ERROR_FILE_NOT_FOUND);
 }
 
-volatile std::sig_atomic_t interrupted = 0;
-
 TEST_F(Process, InterruptHandlerOnlySetsTheFlag) {
-    struct sigaction old_action;
-    ::sigaction(SIGINT, nullptr, &old_action);
-    install_interrupt_handler(&interrupted);
+    install_interrupt_handler();
+    ASSERT_FALSE(interrupted());
     ::raise(SIGINT);
-    EXPECT_EQ(interrupted, 1);
-    ::sigaction(SIGINT, &old_action, nullptr);
+    EXPECT_TRUE(interrupted());
+    clear_interrupt();
+    EXPECT_FALSE(interrupted());
 }
 
 } // namespace
