@@ -13,6 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
+extern char** environ;
+
 #include "base/char_tables.h"
 #include "base/hash.h"
 #include "base/options.h"
@@ -26,6 +28,7 @@
 #include "platform/init.h"
 #include "platform/interrupt.h"
 #include "platform/paths.h"
+#include "platform/state_registry.h"
 #include "session/current_directory.h"
 #include "session/local_variables.h"
 #include "session/session_state.h"
@@ -58,7 +61,10 @@ namespace {
 
 std::string host_dir;
 std::string os2_dir;
-std::vector<std::string> initial_environment;
+// The environment the targets start with, in host form as a process is started with it, and
+// the array of it that the process environment was last set to.
+std::vector<std::string> host_environment;
+std::vector<char*> started_environment;
 std::vector<int> initial_options;
 
 void remove_sandbox() {
@@ -72,6 +78,24 @@ void remove_sandbox() {
 
 void on_watchdog(int) {
     vosku::raise_interrupt();
+}
+
+// The process environment as the process was started with it.
+void restore_host_environment() {
+    started_environment.clear();
+    for (std::string& entry : host_environment)
+        started_environment.push_back(entry.data());
+    started_environment.push_back(nullptr);
+    environ = started_environment.data();
+}
+
+// What the shell's start-up sets up before its first line, on a process as it was started.
+void set_up_services() {
+    vosku::install_builtin_table(vosku::builtin_commands());
+    vosku::platform_init();
+    (void)vosku::build_char_tables();
+    (void)vosku::install_keyset("vosku");
+    vosku::set_command_processor_path("C:\\nonexistent\\cmd.exe");
 }
 
 } // namespace
@@ -103,14 +127,11 @@ void set_up(bool writes_files) {
         ::dup2(null_input, 0);
         ::close(null_input);
     }
-    vosku::install_builtin_table(vosku::builtin_commands());
-    vosku::platform_init();
-    (void)vosku::build_char_tables();
-    (void)vosku::install_keyset("vosku");
+    for (char* const* e = environ; e != nullptr && *e != nullptr; ++e)
+        host_environment.emplace_back(*e);
+    if (::chdir(host_dir.c_str()) != 0) std::abort();
+    set_up_services();
     vosku::from_host(host_dir.c_str(), os2_dir);
-    vosku::set_command_processor_path("C:\\nonexistent\\cmd.exe");
-    for (char* const* e = vosku::sys_environ(); *e != nullptr; ++e)
-        initial_environment.emplace_back(*e);
     for (const vosku::OptionEntry* o = vosku::option_table; o->name != nullptr; ++o)
         initial_options.push_back(*o->variable);
     empty_sandbox();
@@ -154,6 +175,14 @@ std::string text_of(const std::uint8_t* data, std::size_t size) {
 }
 
 void reset_session() {
+    // Every record of every layer as the program has it when it is loaded, the environment as the
+    // process was started with it, then the start-up's set-up again: each input starts from what
+    // a fresh start of the shell gives.
+    if (::chdir(host_dir.c_str()) != 0) std::abort();
+    restore_host_environment();
+    vosku::reset_all_state();
+    set_up_services();
+    // The shell half: what the shell's layers keep outside the registry, put back by hand.
     vosku::history_clear();
     vosku::recall_list().clear();
     std::vector<std::string> locals;
@@ -164,16 +193,6 @@ void reset_session() {
         &locals);
     for (const std::string& name : locals)
         vosku::set_variable(name.c_str(), nullptr);
-    std::vector<std::string> names;
-    for (char* const* e = vosku::sys_environ(); *e != nullptr; ++e) {
-        const char* equals = std::strchr(*e, '=');
-        names.emplace_back(*e, equals != nullptr ? static_cast<std::size_t>(equals - *e)
-                                                 : std::strlen(*e));
-    }
-    for (const std::string& name : names)
-        if (!name.empty()) vosku::sys_unsetenv(name.c_str());
-    for (const std::string& entry : initial_environment)
-        vosku::sys_putenv(entry.c_str());
     vosku::alias_table().clear(true);
     std::size_t i = 0;
     for (const vosku::OptionEntry* o = vosku::option_table; o->name != nullptr; ++o)
@@ -183,7 +202,6 @@ void reset_session() {
         stack.pop();
     vosku::last_status = 0;
     vosku::reset_ls_colors();
-    vosku::clear_interrupt();
     empty_sandbox();
 }
 

@@ -27,8 +27,10 @@ std::string write_file(const char* name, const std::uint8_t* data, std::size_t s
 // The input as a zero-terminated text (bytes after a zero byte kept).
 std::string text_of(const std::uint8_t* data, std::size_t size);
 
-// Puts back what lines change: history, local variables, the environment, aliases, options, the
-// directory stack, the last status, the colours of ls, the current directory (emptied).
+// Puts back what lines change: every registered state record (state_registry.h) as at load, the
+// environment the process started with, and the set-up made again; the shell's state kept outside
+// the registry (history, local variables, aliases, options, the directory stack, the last status,
+// the colours of ls) by hand; the private directory emptied and current.
 void reset_session();
 
 // While an input runs: once it has used `cpu_ms` of processor time, the interrupt flag is set

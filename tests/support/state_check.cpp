@@ -13,10 +13,7 @@
 
 #include "base/char_tables.h"
 #include "base/options.h"
-#include "platform/codepage.h"
-#include "platform/drives.h"
-#include "platform/environment.h"
-#include "platform/transcode.h"
+#include "platform/state_registry.h"
 #include "session/local_variables.h"
 #include "shellstate/aliases.h"
 #include "shellstate/history.h"
@@ -25,52 +22,10 @@
 namespace vosku::test_support {
 namespace {
 
-std::string environment() {
-    std::vector<std::string> entries;
-    for (char* const* entry = sys_environ(); *entry != nullptr; ++entry)
-        entries.emplace_back(*entry);
-    std::sort(entries.begin(), entries.end());
-    std::string out;
-    for (const std::string& e : entries)
-        out += e + "\n";
-    return out;
-}
-
-std::string working_directory() {
-    char* cwd = ::getcwd(nullptr, 0);
-    std::string out = cwd != nullptr ? cwd : "<unknown>";
-    std::free(cwd);
-    return out;
-}
-
-std::string code_pages() {
-    ULONG pages[16];
-    ULONG written = 0;
-    std::string out;
-    if (DosQueryCp(sizeof pages, pages, &written) != 0) return "<error>";
-    for (ULONG i = 0; i < written / sizeof(ULONG); ++i)
-        out += std::to_string(pages[i]) + " ";
-    return out;
-}
-
 std::string lead_bytes() {
     std::string out;
     for (int c = 0; c < 256; ++c)
         out += is_lead_byte(c) ? 'L' : '.';
-    out += '|';
-    for (int c = 0; c < 256; ++c)
-        out += is_process_lead_byte(static_cast<unsigned char>(c)) ? 'L' : '.';
-    return out;
-}
-
-std::string drives() {
-    std::string out = std::string("current ") + current_drive() + ":";
-    for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        if (!drive_exists(letter)) continue;
-        char dir[4096];
-        if (query_current_dir(letter, dir, sizeof dir) != 0) std::strcpy(dir, "<error>");
-        out += std::string(" ") + letter + "=" + drive_root(letter) + " at " + dir;
-    }
     return out;
 }
 
@@ -99,21 +54,6 @@ std::string options() {
     for (const OptionEntry* row = option_table; row->name != nullptr; ++row)
         out += std::string(row->name) + "=" + std::to_string(*row->variable) + " ";
     return out;
-}
-
-std::string signals() {
-    std::ostringstream out;
-    for (int s = 1; s < NSIG; ++s) {
-        struct sigaction now {};
-        if (::sigaction(s, nullptr, &now) != 0) continue;
-        if (now.sa_handler == SIG_DFL) continue;
-        out << s << "=";
-        if (now.sa_handler == SIG_IGN)
-            out << "ignored ";
-        else
-            out << "handled ";
-    }
-    return out.str();
 }
 
 // The shell's own tables: local variables and aliases by name, the lengths of the history and of
@@ -159,7 +99,7 @@ std::string differences(const ProcessState& before, const ProcessState& after) {
     for (const auto& [aspect, value] : before) {
         auto it = after.find(aspect);
         if (it == after.end() || it->second == value) continue;
-        if (aspect == "environment")
+        if (value.find('\n') != std::string::npos || it->second.find('\n') != std::string::npos)
             out += "  " + aspect + ":" + changed_lines(value, it->second) + "\n";
         else
             out += "  " + aspect + ": was \"" + value + "\", now \"" + it->second + "\"\n";
@@ -170,18 +110,18 @@ std::string differences(const ProcessState& before, const ProcessState& after) {
 } // namespace
 
 ProcessState process_state() {
-    return {
-        {"environment", environment()},
-        {"working directory", working_directory()},
-        {"code pages", code_pages()},
-        {"lead bytes", lead_bytes()},
-        {"text conversion", transcoding_active() ? "on" : "off"},
-        {"drives", drives()},
-        {"descriptors", descriptors()},
-        {"options", options()},
-        {"signal dispositions", signals()},
-        {"shell tables", shell_tables()},
-    };
+    ProcessState state;
+    // Every record that tells what a test could change in it.
+    for (const StateRecord* record = first_state_record(); record != nullptr;
+         record = record->next())
+        if (record->described()) state[record->name()] = record->describe();
+    // What no record holds: the kernel's table of the process's descriptors.
+    state["descriptors"] = descriptors();
+    // The shell half: the shell's state that no record describes yet.
+    state["lead bytes"] = lead_bytes();
+    state["options"] = options();
+    state["shell tables"] = shell_tables();
+    return state;
 }
 
 void StateCheck::OnTestSuiteStart(const ::testing::TestSuite&) {

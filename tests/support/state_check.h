@@ -8,11 +8,12 @@
 
 namespace vosku::test_support {
 
-// Process-wide state a test can change and another would then depend on: the environment, the
-// working directory, the code pages and the lead bytes of the character tables, the drive map
-// and the drives' current directories, the open descriptors, the option variables, the signal
-// dispositions and the shell's tables (local variables, aliases, history, recall list). Each
-// aspect is held as a text, so that two snapshots compare directly.
+// Process-wide state a test can change and another would then depend on: what every registered
+// state record describes (platform/state_registry.h: the environment, the drives and the working
+// directory, the code pages, the text conversion, the signal dispositions, the interrupt flag),
+// the open descriptors, and the shell's state no record describes yet (the lead bytes of the
+// character tables, the option variables, the local variables, aliases, history and recall
+// list). Each aspect is held as a text, so that two snapshots compare directly.
 using ProcessState = std::map<std::string, std::string>;
 ProcessState process_state();
 

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "tests/support/record_reset.h"
 #include "tests/support/temp_tree.h"
 
 namespace vosku {
@@ -107,6 +108,29 @@ TEST_F(CodePages, LeadByteRanges) {
     EXPECT_EQ(buffer[1], 0);
     COUNTRYCODE japanese{0, 932};
     EXPECT_EQ(DosQueryDBCSEnv(4, &japanese, buffer), ERROR_BUFFER_OVERFLOW);
+}
+
+// The lead-byte table is a cache of the process code page: it follows the page by every route
+// that changes it.
+TEST_F(CodePages, LeadBytesFollowThePageByEveryRoute) {
+    set_env("VOSKU_CODEPAGES", "932,850");
+    set_env("VOSKU_CODEPAGE", nullptr);
+    codepage_init();
+    EXPECT_TRUE(is_process_lead_byte(0x81));
+    EXPECT_FALSE(is_process_lead_byte(0xFD));
+    ASSERT_EQ(DosSetProcessCp(850), NO_ERROR);
+    EXPECT_FALSE(is_process_lead_byte(0x81));
+    ASSERT_EQ(DosSetProcessCp(932), NO_ERROR);
+    EXPECT_TRUE(is_process_lead_byte(0xE0));
+    set_env("VOSKU_CODEPAGES", "949,850");
+    codepage_init();
+    EXPECT_TRUE(is_process_lead_byte(0xFD));
+    ASSERT_TRUE(test_support::reset_record("platform/codepage"));
+    EXPECT_EQ(query(), (std::vector<ULONG>{850, 850, 437}));
+    EXPECT_FALSE(is_process_lead_byte(0x81));
+    EXPECT_FALSE(is_process_lead_byte(0xFD));
+    set_env("VOSKU_CODEPAGES", nullptr);
+    codepage_init();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/files.h"
+#include "tests/support/record_reset.h"
 #include "tests/support/temp_tree.h"
 
 namespace vosku {
@@ -155,6 +156,31 @@ TEST_F(Drives, VolumeLabels) {
     set_env("VOSKU_LABELS", nullptr);
     ASSERT_EQ(query_volume_label('C', label, sizeof label), NO_ERROR);
     EXPECT_STREQ(label, "");
+}
+
+// The count that values derived from the drives' directories are kept against (the directory
+// forms of the prompt, the host form of the environment) goes up with every route that changes
+// the map, the current drive or a directory, the record's reset too.
+TEST_F(Drives, DirectoriesGenerationFollowsEveryChange) {
+    make_dir("a");
+    map_d();
+    unsigned long last = directories_generation();
+    auto step = [&](const char* route) {
+        EXPECT_GT(directories_generation(), last) << route;
+        last = directories_generation();
+    };
+    ASSERT_EQ(sys_chdir("D:\\a"), NO_ERROR);
+    step("a drive's directory");
+    ASSERT_EQ(set_current_drive('D'), NO_ERROR);
+    step("the current drive");
+    ASSERT_EQ(sys_chdir_drive("C:\\"), NO_ERROR);
+    step("both at once");
+    drives_init();
+    step("the map built again");
+    ASSERT_TRUE(test_support::reset_record("platform/drives"));
+    step("the record's reset");
+    EXPECT_TRUE(drive_exists('D')); // built again from VOSKU_DRIVES at the next use
+    step("the map built at its first use");
 }
 
 } // namespace

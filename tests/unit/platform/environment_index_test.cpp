@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "tests/support/record_reset.h"
 
 extern char** environ;
 
@@ -113,6 +116,41 @@ TEST_F(EnvironmentIndex, AgreesWithTheCLibraryWhateverChangedIt) {
             ASSERT_LE(entries_named(each), 1) << each << " step " << step;
         }
     }
+}
+
+// The index is a cache of the process environment: besides the changes above, one that replaces
+// the whole array, an entry changed in place, putenv and the index's own reset are seen too.
+TEST_F(EnvironmentIndex, FollowsTheEnvironmentByEveryRoute) {
+    ASSERT_TRUE(indexed_setenv(names[0], "kept", true));
+    EXPECT_STREQ(indexed_getenv(names[0]), "kept");
+    // The whole array replaced, as a forked child or an embedded interpreter does: the same
+    // entries and one more.
+    static char added[] = "VOSKU_INDEX_B=replaced";
+    static char in_place[] = "VOSKU_INDEX_C=in place";
+    std::vector<char*> replaced;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        replaced.push_back(*entry);
+    replaced.push_back(added);
+    replaced.push_back(nullptr);
+    environ = replaced.data();
+    EXPECT_STREQ(indexed_getenv(names[1]), "replaced");
+    EXPECT_STREQ(indexed_getenv(names[0]), "kept");
+    // An entry of the array the environment is now changed in place, as the C library does.
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        if (*entry == added) *entry = in_place;
+    EXPECT_EQ(indexed_getenv(names[1]), nullptr);
+    EXPECT_STREQ(indexed_getenv(names[2]), "in place");
+    ASSERT_TRUE(indexed_unsetenv(names[2]));
+    // putenv, whose text the environment holds itself.
+    static char assignment[] = "VOSKU_INDEX_D=put";
+    ASSERT_EQ(::putenv(assignment), 0);
+    EXPECT_STREQ(indexed_getenv(names[3]), "put");
+    ASSERT_TRUE(indexed_unsetenv(names[3]));
+    // The record's reset: the index is taken anew and still answers as the library does.
+    ASSERT_TRUE(test_support::reset_record("platform/environment_index"));
+    EXPECT_STREQ(indexed_getenv(names[0]), "kept");
+    ASSERT_TRUE(indexed_setenv(names[0], "after", true));
+    EXPECT_STREQ(std::getenv(names[0]), "after");
 }
 
 } // namespace

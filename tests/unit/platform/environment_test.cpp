@@ -1,12 +1,14 @@
 // The environment in OS/2 form inside and in host form for children.
 #include "platform/environment.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/codepage.h"
 #include "platform/drives.h"
 #include "platform/files.h"
+#include "tests/support/record_reset.h"
 #include "tests/support/temp_tree.h"
 
 namespace vosku {
@@ -153,6 +155,83 @@ TEST_F(Environment, TheHostFormFollowsEveryChange) {
     HostEnvironment moved;
     EXPECT_EQ(child_value(moved, "PWD"), path("sub"));
     EXPECT_EQ(child_value(other_drive, "PWD"), pwd);
+}
+
+// The counts that values derived from the environment are kept against go up with every route
+// that changes it, the record's reset too: never back to a count they had.
+TEST_F(Environment, GenerationsFollowEveryChange) {
+    set_env("PATH", "/usr/bin:/bin"); // in host form, as environment_init takes it
+    set_env("HOME", root.c_str());
+    set_env("VOSKU_TEST_G", nullptr);
+    set_env("VOSKU_TEST_OTHER", nullptr);
+    unsigned long last = environment_generation();
+    unsigned long last_of_g = variable_generation("VOSKU_TEST_G");
+    // Each step changes the environment by one route; `for_g` tells whether it reaches
+    // VOSKU_TEST_G's own count.
+    auto step = [&](const char* route, bool for_g) {
+        EXPECT_GT(environment_generation(), last) << route;
+        last = environment_generation();
+        const unsigned long now_of_g = variable_generation("VOSKU_TEST_G");
+        if (for_g)
+            EXPECT_GT(now_of_g, last_of_g) << route;
+        else
+            EXPECT_EQ(now_of_g, last_of_g) << route;
+        last_of_g = now_of_g;
+    };
+    ASSERT_EQ(sys_setenv("VOSKU_TEST_G", "1"), NO_ERROR);
+    step("sys_setenv", true);
+    ASSERT_EQ(sys_putenv("VOSKU_TEST_G=2"), NO_ERROR);
+    step("sys_putenv", true);
+    ASSERT_EQ(sys_unsetenv("VOSKU_TEST_G"), NO_ERROR);
+    step("sys_unsetenv", true);
+    ASSERT_EQ(sys_setenv("VOSKU_TEST_OTHER", "1"), NO_ERROR);
+    step("another variable", false);
+    ::setenv("VOSKU_TEST_G", "3", 1);
+    environment_changed();
+    step("a change by other means", true);
+    environment_init();
+    step("the conversion", true);
+    {
+        const EnvironmentForm host(true);
+        step("to the host form", true);
+    }
+    step("back to the OS/2 form", true);
+    ASSERT_TRUE(test_support::reset_record("platform/environment"));
+    step("the record's reset", true);
+    ::unsetenv("VOSKU_TEST_G");
+    environment_changed();
+    step("a change after the reset", true);
+}
+
+// The host form is a cache of the environment, the working directory, the drives' directories
+// and the code page: a change of any of them by any route is in the next one made.
+TEST_F(Environment, TheHostFormFollowsItsOwnersByEveryRoute) {
+    set_env("VOSKU_CODEPAGES", "850,437");
+    set_env("VOSKU_CODEPAGE", nullptr);
+    codepage_init();
+    set_env("VOSKU_TEST_H", "one");
+    {
+        HostEnvironment child;
+        EXPECT_EQ(child_value(child, "VOSKU_CODEPAGE"), "850");
+    }
+    ASSERT_EQ(DosSetProcessCp(437), NO_ERROR);
+    {
+        HostEnvironment child;
+        EXPECT_EQ(child_value(child, "VOSKU_CODEPAGE"), "437");
+    }
+    ::setenv("VOSKU_TEST_H", "two", 1); // behind the layer's back, then told
+    environment_changed();
+    {
+        HostEnvironment child;
+        EXPECT_EQ(child_value(child, "VOSKU_TEST_H"), "two");
+    }
+    ASSERT_TRUE(test_support::reset_record("platform/environment"));
+    ASSERT_EQ(sys_setenv("VOSKU_TEST_H", "three"), NO_ERROR);
+    {
+        HostEnvironment child;
+        EXPECT_EQ(child_value(child, "VOSKU_TEST_H"), "three");
+        EXPECT_EQ(child_value(child, "VOSKU_CODEPAGE"), "437");
+    }
 }
 
 TEST_F(Environment, PathListConversionKeepsWhatItCannotConvert) {
