@@ -331,13 +331,14 @@ int spawn_and_wait(const char* program, const char* const* argv, bool convert) {
     return pid < 0 ? -1 : wait_for(pid);
 }
 
-// The command processor: COMSPEC, else cmd.exe along PATH.
+// The command processor of a pipe: COMSPEC, which start-up sets to the one every line runs, and
+// nothing else when that one cannot be run (the reason is the result), so that a pipe never runs
+// another cmd.exe found along PATH (an installed one beside a built shell); cmd.exe along PATH
+// only where COMSPEC is not set.
 APIRET command_processor(std::string& host) {
     const char* comspec = sys_getenv("COMSPEC");
     if (comspec == nullptr || *comspec == '\0') return program_host_path("cmd.exe", host);
-    const APIRET rc = program_host_path(comspec, host);
-    if (rc == NO_ERROR || program_host_path("cmd.exe", host) == NO_ERROR) return NO_ERROR;
-    return rc; // why COMSPEC could not be run
+    return program_host_path(comspec, host);
 }
 
 } // namespace
