@@ -406,7 +406,8 @@ int Processor::run_pipeline(const Statement& statement) {
     return vosku::run_pipeline(stages, all_fds);
 }
 
-long Processor::start_command(const Command& command, std::size_t first_word, bool detached) {
+long Processor::start_command(const Command& command, std::size_t first_word, bool detached,
+                              ArgumentForm form) {
     OpenedRedirections opened;
     if (!open_redirections(command, opened)) return -1;
     std::vector<Word> words(command.words.begin() + static_cast<std::ptrdiff_t>(first_word),
@@ -425,7 +426,7 @@ long Processor::start_command(const Command& command, std::size_t first_word, bo
     }
     std::vector<std::string> args;
     if (program.kind == Program::binary) {
-        args = host_arguments(program, words);
+        args = host_arguments(program, words, form);
     } else {
         // Internal commands and batch files run in a processor of their own.
         program = Program{Program::binary, self_path()};

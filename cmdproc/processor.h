@@ -49,10 +49,13 @@ public:
     // extensions .exe, .cmd and .com tried before the bare name.
     Program resolve(const std::string& name) const;
 
-    // The argument vector for a host program: argv[0] from the program, the rest converted
-    // from OS/2 form unless CMD_NOARGCONV=1.
-    std::vector<std::string> host_arguments(const Program& program,
-                                            const std::vector<Word>& words) const;
+    // How the words after a program's name reach it: converted from OS/2 form (unless the user
+    // set CMD_NOARGCONV=1), or as given, only put into the host encoding.
+    enum class ArgumentForm { converted, as_given };
+
+    // The argument vector for a host program: argv[0] from the program, the rest in `form`.
+    std::vector<std::string> host_arguments(const Program& program, const std::vector<Word>& words,
+                                            ArgumentForm form = ArgumentForm::converted) const;
 
     // The argument vector for a program command; a REXX batch file becomes a run of the REXX
     // interpreter (program is changed to it). False, after the message, when no interpreter is
@@ -81,8 +84,10 @@ public:
 
     // Starts a command (program and arguments) in the background without waiting; with
     // `detached` in a new session with the standard streams on /dev/null unless redirected.
-    // Prints nothing; returns the process id or -1 (after a message).
-    long start_command(const Command& command, std::size_t first_word, bool detached);
+    // A host program gets its arguments in `form`. Prints nothing; returns the process id or -1
+    // (after a message).
+    long start_command(const Command& command, std::size_t first_word, bool detached,
+                       ArgumentForm form = ArgumentForm::converted);
 
     const LeadBytes& lead_bytes() const { return lead_; }
     // Reads the lead bytes of the process code page again (after CHCP).

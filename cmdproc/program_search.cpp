@@ -3,6 +3,7 @@
 #include "cmdproc/processor.h"
 
 #include "base/text.h"
+#include "cmdproc/output.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
 #include "platform/pipeline.h"
@@ -71,11 +72,17 @@ Program Processor::resolve(const std::string& name) const {
 }
 
 std::vector<std::string> Processor::host_arguments(const Program& program,
-                                                   const std::vector<Word>& words) const {
+                                                   const std::vector<Word>& words,
+                                                   ArgumentForm form) const {
     std::vector<std::string> args;
     args.reserve(words.size());
     const std::string& typed = words[0].text;
     args.push_back(has_directory_part(typed) ? program.host_path : base_name(program.host_path));
+    if (form == ArgumentForm::as_given) {
+        for (std::size_t i = 1; i < words.size(); ++i)
+            args.push_back(to_host_text(words[i].text));
+        return args;
+    }
     const char* off = sys_getenv("CMD_NOARGCONV");
     bool convert = off == nullptr || std::strcmp(off, "1") != 0;
     // Both give host text: a wildcard's matches as the directory holds them.

@@ -48,15 +48,9 @@ int start_in_terminal(Processor& processor, const Command& command, std::size_t 
     launch.words.push_back(Word{"/C", false});
     launch.words.push_back(Word{line, false});
     launch.redirections = command.redirections;
-    // The arguments after "-e" are host text already; keep them from the OS/2 conversion.
-    const char* noconv = sys_getenv("CMD_NOARGCONV");
-    std::string saved = noconv ? noconv : "";
-    sys_setenv("CMD_NOARGCONV", "1");
-    long pid = processor.start_command(launch, 0, true);
-    if (noconv)
-        sys_setenv("CMD_NOARGCONV", saved.c_str());
-    else
-        sys_unsetenv("CMD_NOARGCONV");
+    // The arguments after "-e" are host text already: they go as given. The environment is
+    // left alone, so the terminal and the processor in its window convert as this one does.
+    long pid = processor.start_command(launch, 0, true, Processor::ArgumentForm::as_given);
     return pid < 0 ? 1 : 0;
 }
 
