@@ -7,26 +7,19 @@
 
 namespace vosku {
 
-namespace {
-
-// The ScriptLines made last and still alive; each links to the one made before it.
-ScriptLines* innermost = nullptr;
-
-ScriptLines* lines_of(std::FILE* stream) {
-    for (ScriptLines* s = innermost; s != nullptr; s = s->outer)
+ScriptLines* ScriptChain::lines_of(std::FILE* stream) const {
+    for (ScriptLines* s = innermost_; s != nullptr; s = s->outer)
         if (s->stream == stream) return s;
     return nullptr;
 }
 
-} // namespace
-
-ScriptLines::ScriptLines(std::FILE* source, const char* script_name)
-    : stream(source), name(script_name), outer(innermost) {
-    innermost = this;
+ScriptLines::ScriptLines(ScriptChain& chain, std::FILE* source, const char* script_name)
+    : stream(source), name(script_name), outer(chain.innermost_), chain_(chain) {
+    chain.innermost_ = this;
 }
 
 ScriptLines::~ScriptLines() {
-    innermost = outer;
+    chain_.innermost_ = outer;
 }
 
 LineRead ScriptLines::read(char* buffer, int size) {
@@ -40,8 +33,8 @@ void ScriptLines::report_too_long() const {
     report(msg_line_too_long, name, number);
 }
 
-bool read_script_line(char* buffer, int size, std::FILE* stream) {
-    ScriptLines* lines = lines_of(stream);
+bool read_script_line(const ScriptChain& chain, char* buffer, int size, std::FILE* stream) {
+    ScriptLines* lines = chain.lines_of(stream);
     for (;;) {
         const LineRead read =
             lines != nullptr ? lines->read(buffer, size) : read_line(buffer, size, stream);

@@ -8,12 +8,31 @@
 
 namespace vosku {
 
+class ScriptLines;
+
+// The readers of scripts and piped input alive in a session, the one made last first: what
+// read_script_line asks to learn the name and the line count of a stream.
+class ScriptChain {
+public:
+    ScriptChain() = default;
+    ScriptChain(const ScriptChain&) = delete;
+    ScriptChain& operator=(const ScriptChain&) = delete;
+
+    // The reader of `stream` made last and still alive; null when it has none.
+    ScriptLines* lines_of(std::FILE* stream) const;
+
+private:
+    friend class ScriptLines;
+    ScriptLines* innermost_ = nullptr;
+};
+
 // Names a stream whose lines the shell runs (a script, piped input) for as long as it lives, and
 // numbers the lines read from it, whoever reads them with read_script_line (the loop that runs
 // them, a foreach that takes its body from the same stream).
 class ScriptLines {
 public:
-    ScriptLines(std::FILE* stream, const char* name);
+    // Joins `chain` until it is destroyed (readers end in the reverse order of their making).
+    ScriptLines(ScriptChain& chain, std::FILE* stream, const char* name);
     ~ScriptLines();
     ScriptLines(const ScriptLines&) = delete;
     ScriptLines& operator=(const ScriptLines&) = delete;
@@ -28,14 +47,16 @@ public:
     ScriptLines* const outer; // the one made before it, still alive
 
 private:
+    ScriptChain& chain_;
     int lines_read_ = 0; // line ends read so far
     int line_ = 0;       // the number of the line read last (its first line, when joined)
 };
 
 // The next line of `stream` into `buffer` (size bytes, at most size - 2 stored), "^" joining as
-// fetch_line does. A line that does not fit is reported (by the stream's ScriptLines, when it has
-// one, else with the context "vosku") and skipped. False at the end of the input; the unfinished
-// last line is a line.
-[[nodiscard]] bool read_script_line(char* buffer, int size, std::FILE* stream);
+// fetch_line does. A line that does not fit is reported (by the stream's ScriptLines in `chain`,
+// when it has one, else with the context "vosku") and skipped. False at the end of the input;
+// the unfinished last line is a line.
+[[nodiscard]] bool read_script_line(const ScriptChain& chain, char* buffer, int size,
+                                    std::FILE* stream);
 
 } // namespace vosku

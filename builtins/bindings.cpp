@@ -17,7 +17,7 @@ constexpr int argument_size = 10000;
 
 } // namespace
 
-int cmd_bindkey(std::FILE*, ArgList& args) {
+int cmd_bindkey(Session&, std::FILE*, ArgList& args) {
     if (args.count < 3) {
         std::FILE* out = open_output(args);
         if (out == nullptr) {
@@ -45,7 +45,7 @@ int cmd_bindkey(std::FILE*, ArgList& args) {
     return 0;
 }
 
-int cmd_bind(std::FILE*, ArgList& args) {
+int cmd_bind(Session&, std::FILE*, ArgList& args) {
     if (args.count < 2) {
         std::FILE* out = open_output(args);
         if (out == nullptr) {
@@ -66,7 +66,7 @@ int cmd_bind(std::FILE*, ArgList& args) {
     return 0;
 }
 
-int cmd_hotkey(std::FILE*, ArgList& args) {
+int cmd_hotkey(Session&, std::FILE*, ArgList& args) {
     if (args.count < 3) return 2;
     static char key_name[argument_size];
     static char command_line[argument_size];

@@ -34,7 +34,8 @@ namespace vosku {
 namespace {
 
 // A row: the handler is taken by reference, so no row can be without one.
-constexpr Command row(const char* name, int (&handler)(std::FILE* source, ArgList& args)) {
+constexpr Command row(const char* name,
+                      int (&handler)(Session& session, std::FILE* source, ArgList& args)) {
     return Command{name, handler};
 }
 

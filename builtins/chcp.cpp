@@ -25,7 +25,7 @@ int spawn_command_processor(const char* const* argv) {
 
 } // namespace
 
-int cmd_chcp(std::FILE*, ArgList& args) {
+int cmd_chcp(Session&, std::FILE*, ArgList& args) {
     std::fflush(stdout);
     if (args.count < 2) {
         const char* argv[] = {"cmd", "/C", "chcp", nullptr};

@@ -23,6 +23,7 @@
 #include "session/dirscan.h"
 #include "session/local_variables.h"
 #include "statement/arglist.h"
+#include "statement/session.h"
 
 namespace vosku {
 
@@ -151,7 +152,7 @@ bool directory_exists(const std::string& path) {
 
 } // namespace
 
-int change_dir(const char* path) {
+int change_dir(Session& session, const char* path) {
     if (path[0] != '\0' && path[1] == ':' && !is_lead_byte(static_cast<unsigned char>(path[0]))) {
         char directory[directory_buffer_size];
         DosError(0);
@@ -164,11 +165,11 @@ int change_dir(const char* path) {
         }
     }
     if (const APIRET rc = change_quietly(path); rc != NO_ERROR) return static_cast<int>(rc);
-    update_cwd_variable();
+    update_cwd_variable(session.variables);
     return 0;
 }
 
-int cd_core(ArgList& args, unsigned flags) {
+int cd_core(Session& session, ArgList& args, unsigned flags) {
     Words words;
     for (int i = 1; i < args.count; ++i) {
         std::string word = plain_word(args, i);
@@ -201,21 +202,21 @@ int cd_core(ArgList& args, unsigned flags) {
 
     if (words.empty() && !(flags & CD_PREVIOUS)) {
         if (!option_cd_goto_home) return write_pwd(args);
-        const char* home = get_variable("HOME");
-        if (home != nullptr && change_dir(home) == 0) {
-            set_previous_directory(before);
+        const char* home = session.variables.get("HOME");
+        if (home != nullptr && change_dir(session, home) == 0) {
+            session.directories.set_previous(before);
             return 0;
         }
         report(msg_bad_home);
         return -1;
     }
 
-    std::string target = (flags & CD_PREVIOUS) ? std::string(previous_directory) : words[0];
-    const int direct = change_dir(target.c_str());
+    std::string target = (flags & CD_PREVIOUS) ? std::string(session.directories.previous()) : words[0];
+    const int direct = change_dir(session, target.c_str());
     bool done = direct == 0;
 
     if (!done && (flags & CD_PATH)) {
-        if (const char* list = get_variable("CDPATH")) {
+        if (const char* list = session.variables.get("CDPATH")) {
             const std::string entries = list; // the variable may change while we search
             ListItems items(entries.c_str(), ';', is_lead_byte);
             for (std::string_view item; !done && items.next_nonempty(item);) {
@@ -223,13 +224,13 @@ int cd_core(ArgList& args, unsigned flags) {
                 char last = candidate.back();
                 if (last != '\\' && last != '/' && last != ':') candidate += '\\';
                 candidate += target;
-                if (directory_exists(candidate) && change_dir(candidate.c_str()) == 0) done = true;
+                if (directory_exists(candidate) && change_dir(session, candidate.c_str()) == 0) done = true;
             }
         }
     }
 
     if (!done && (flags & (CD_SHORT_SUBSTRING | CD_SHORT_PREFIX)) && !words.empty()) {
-        if (const char* drives = get_variable("CDSHORT")) {
+        if (const char* drives = session.variables.get("CDSHORT")) {
             std::string letters = drives;
             Words components = components_of(words);
             char home_drive = current_drive();
@@ -250,7 +251,7 @@ int cd_core(ArgList& args, unsigned flags) {
             }
             // The drive was current before the search: going back to it does not fail.
             if (!done) (void)set_current_drive(home_drive);
-            update_cwd_variable();
+            update_cwd_variable(session.variables);
         }
     }
 
@@ -259,19 +260,19 @@ int cd_core(ArgList& args, unsigned flags) {
         report_unreachable(words.empty() ? nullptr : words[0].c_str(), static_cast<APIRET>(direct));
         return -1;
     }
-    update_cwd_variable();
-    set_previous_directory(before);
+    update_cwd_variable(session.variables);
+    session.directories.set_previous(before);
     return 0;
 }
 
-int print_dir_stack(ArgList& args, bool verbose) {
+int print_dir_stack(Session& session, ArgList& args, bool verbose) {
     std::FILE* out = open_output(args);
     if (out == nullptr) {
         report(msg_cannot_open_output, "vosku");
         return 1;
     }
     std::string home;
-    if (const char* value = get_variable("HOME")) {
+    if (const char* value = session.variables.get("HOME")) {
         for (const char* p = value; *p != '\0';) {
             const char* after = next_char(p);
             if (after - p == 1 && *p == '\\') {
@@ -289,7 +290,7 @@ int print_dir_stack(ArgList& args, bool verbose) {
     };
     char current[directory_buffer_size];
     current_directory(current);
-    const DirStack& stack = dir_stack();
+    const DirStack& stack = session.dir_stack;
     int size = stack.size();
     for (int i = 0; i <= size; ++i) {
         const char* path = i == 0 ? current : stack.at(i);
@@ -308,7 +309,7 @@ int print_dir_stack(ArgList& args, bool verbose) {
     return 0;
 }
 
-int cmd_cd(std::FILE*, ArgList& args) {
+int cmd_cd(Session& session, std::FILE*, ArgList& args) {
     unsigned flags = 0;
     TextSpan name = args.word(0);
     if (name.length >= 3 && (name.text[2] == 's' || name.text[2] == 'S'))
@@ -317,20 +318,20 @@ int cmd_cd(std::FILE*, ArgList& args) {
         if (!option_cd_goto_home) return write_pwd(args);
         char before[directory_buffer_size];
         current_directory(before);
-        const char* home = get_variable("HOME");
-        bool failed = home == nullptr || change_dir(home) != 0;
+        const char* home = session.variables.get("HOME");
+        bool failed = home == nullptr || change_dir(session, home) != 0;
         if (failed) report(msg_bad_home, "chdir");
-        set_previous_directory(before);
+        session.directories.set_previous(before);
         return failed ? 1 : 0;
     }
-    return cd_core(args, flags) == 0 ? 0 : 1;
+    return cd_core(session, args, flags) == 0 ? 0 : 1;
 }
 
-int cmd_pwd(std::FILE*, ArgList& args) {
+int cmd_pwd(Session& session, std::FILE*, ArgList& args) {
     return write_pwd(args);
 }
 
-int cmd_dirs(std::FILE*, ArgList& args) {
+int cmd_dirs(Session& session, std::FILE*, ArgList& args) {
     bool verbose = false;
     bool unknown = false;
     for (int i = 1; i < args.count; ++i) {
@@ -347,7 +348,7 @@ int cmd_dirs(std::FILE*, ArgList& args) {
         }
     }
     // An unknown option is reported, and the stack is listed all the same.
-    const int listed = print_dir_stack(args, verbose);
+    const int listed = print_dir_stack(session, args, verbose);
     return unknown ? 1 : listed;
 }
 
@@ -355,20 +356,20 @@ namespace {
 
 // Changes to the directory on top of the stack and takes it off; before (the directory left)
 // becomes the previous directory. False, with the error reported, when the change fails.
-bool go_to_stack_top(DirStack& stack, const char* before) {
+bool go_to_stack_top(Session& session, DirStack& stack, const char* before) {
     std::string top = stack.at(1);
-    if (const int rc = change_dir(top.c_str()); rc != 0) {
+    if (const int rc = change_dir(session, top.c_str()); rc != 0) {
         report_unreachable(top.c_str(), static_cast<APIRET>(rc));
         return false;
     }
-    set_previous_directory(before);
+    session.directories.set_previous(before);
     stack.pop();
     return true;
 }
 
 } // namespace
 
-int cmd_pushd(std::FILE*, ArgList& args) {
+int cmd_pushd(Session& session, std::FILE*, ArgList& args) {
     char before[directory_buffer_size];
     bool have_before = read_current(before);
     bool verbose = false;
@@ -385,15 +386,15 @@ int cmd_pushd(std::FILE*, ArgList& args) {
             operand = i;
         }
     }
-    DirStack& stack = dir_stack();
+    DirStack& stack = session.dir_stack;
     if (operand == 0) {
         if (stack.empty()) {
             report(msg_dir_stack_empty);
             return 1;
         }
-        if (!go_to_stack_top(stack, before)) return 1;
+        if (!go_to_stack_top(session, stack, before)) return 1;
         stack.push(before);
-        return print_dir_stack(args, verbose);
+        return print_dir_stack(session, args, verbose);
     }
     std::string word = raw_word(args, operand);
     if (!word.empty() && word[0] == '+') {
@@ -411,24 +412,24 @@ int cmd_pushd(std::FILE*, ArgList& args) {
             report(msg_no_current_directory);
             return 1;
         }
-        if (const int rc = change_dir(entry.c_str()); rc != 0) {
+        if (const int rc = change_dir(session, entry.c_str()); rc != 0) {
             report_unreachable(entry.c_str(), static_cast<APIRET>(rc));
             return 1;
         }
-        set_previous_directory(before);
+        session.directories.set_previous(before);
         stack.append(before);
         for (int i = 1; i < n; ++i)
             stack.rotate();
         stack.pop();
-        return print_dir_stack(args, verbose);
+        return print_dir_stack(session, args, verbose);
     }
-    if (cd_core(args, flags) != 0) return 1;
-    set_previous_directory(before);
+    if (cd_core(session, args, flags) != 0) return 1;
+    session.directories.set_previous(before);
     stack.push(before);
-    return print_dir_stack(args, verbose);
+    return print_dir_stack(session, args, verbose);
 }
 
-int cmd_popd(std::FILE*, ArgList& args) {
+int cmd_popd(Session& session, std::FILE*, ArgList& args) {
     bool verbose = false;
     int n = 0;
     for (int i = 1; i < args.count; ++i) {
@@ -444,7 +445,7 @@ int cmd_popd(std::FILE*, ArgList& args) {
             }
         }
     }
-    DirStack& stack = dir_stack();
+    DirStack& stack = session.dir_stack;
     if (stack.empty()) {
         report(msg_dir_stack_empty, "popd");
         return 1;
@@ -452,12 +453,12 @@ int cmd_popd(std::FILE*, ArgList& args) {
     if (n == 0) {
         char before[directory_buffer_size];
         current_directory(before);
-        if (!go_to_stack_top(stack, before)) return 1;
+        if (!go_to_stack_top(session, stack, before)) return 1;
     } else if (!stack.remove(n)) {
         report(msg_dir_stack_empty, "popd");
         return 1;
     }
-    return print_dir_stack(args, verbose);
+    return print_dir_stack(session, args, verbose);
 }
 
 } // namespace vosku

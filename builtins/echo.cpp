@@ -155,7 +155,7 @@ bool echo_text(std::FILE* out, const char* p, const char* end) {
     return true;
 }
 
-int cmd_echo(std::FILE*, ArgList& args) {
+int cmd_echo(Session&, std::FILE*, ArgList& args) {
     std::FILE* out = open_output(args);
     if (out == nullptr) {
         report(msg_cannot_open_output);
@@ -172,7 +172,7 @@ int cmd_echo(std::FILE*, ArgList& args) {
     return 0;
 }
 
-int cmd_lecho(std::FILE*, ArgList& args) {
+int cmd_lecho(Session&, std::FILE*, ArgList& args) {
     for (int i = 0; i < args.count; ++i)
         std::printf("[%.*s] ", args.words[i].length, args.words[i].text);
     std::putc('\n', stdout);

@@ -12,7 +12,7 @@
 
 namespace vosku {
 
-int cmd_exec(std::FILE*, ArgList& args) {
+int cmd_exec(Session&, std::FILE*, ArgList& args) {
     if (args.count < 2) {
         std::FILE* out = open_output(args);
         if (out == nullptr) {

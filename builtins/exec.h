@@ -6,9 +6,10 @@
 namespace vosku {
 
 class ArgList;
+struct Session;
 
 // The built-in exec: replaces the shell by the program named; returns only when none was named or
 // it could not start.
-int cmd_exec(std::FILE* source, ArgList& args);
+int cmd_exec(Session& session, std::FILE* source, ArgList& args);
 
 } // namespace vosku

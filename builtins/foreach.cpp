@@ -30,34 +30,35 @@
 #include "session/wildcards.h"
 #include "statement/arglist.h"
 #include "statement/redirect.h"
+#include "statement/session.h"
 
 namespace vosku {
 
 namespace {
 
-// The flags of the running foreach; a foreach inside a body replaces them for the rest of the
-// outer loop, as the flags are process-wide.
+// The flags of the running foreach (ForeachState::flags); a foreach inside a body replaces them
+// for the rest of the outer loop, as the session keeps one set.
 constexpr unsigned flag_ignore_errors = 1; // -i
 constexpr unsigned flag_print_only = 2;    // -n
 constexpr unsigned flag_verbose = 4;       // -v
-unsigned foreach_flags = 0;
 
 constexpr std::size_t body_line_size = 1024;
 
-// Lines printed under -n are gathered here and written in large blocks (standard output is
-// line-buffered for the prompt); flushed before anything else writes.
-StrBuffer* printed_lines = nullptr;
+// Lines printed under -n are gathered in ForeachState::printed_lines and written in large blocks
+// (standard output is line-buffered for the prompt); flushed before anything else writes.
 constexpr int printed_block = 1 << 16;
 
-void flush_printed() {
-    if (printed_lines == nullptr || printed_lines->length == 0) return;
-    std::fwrite(printed_lines->text, 1, static_cast<std::size_t>(printed_lines->length), stdout);
-    printed_lines->length = 0;
-    printed_lines->text[0] = '\0';
+void flush_printed(ForeachState& state) {
+    StrBuffer* printed = state.printed_lines;
+    if (printed == nullptr || printed->length == 0) return;
+    std::fwrite(printed->text, 1, static_cast<std::size_t>(printed->length), stdout);
+    printed->length = 0;
+    printed->text[0] = '\0';
 }
 
-template <class... Context> void report_in_loop(MessageCode code, Context... contexts) {
-    flush_printed();
+template <class... Context>
+void report_in_loop(ForeachState& state, MessageCode code, Context... contexts) {
+    flush_printed(state);
     std::fflush(stdout);
     report(code, contexts...);
 }
@@ -125,23 +126,25 @@ void append_value(std::string_view part, const LoopValue& value, StrBuffer& out)
 
 // The value of the variable `key`, not written as the loop variable is. A loop that only prints
 // its lines does not set its variable, so a reference to it in another letter case, which
-// get_variable finds while it is set, takes the loop's value here.
-const char* variable_value(const std::string& key, const std::string& var, const LoopValue& value) {
-    if ((foreach_flags & flag_print_only) != 0 &&
+// the variables find while it is set, takes the loop's value here.
+const char* variable_value(Session& session, const std::string& key, const std::string& var,
+                           const LoopValue& value) {
+    if ((session.foreach.flags & flag_print_only) != 0 &&
         std::strcmp(UpperName(key.c_str()).get(), UpperName(var.c_str()).get()) == 0)
         return value.text;
-    return get_variable(key.c_str());
+    return session.variables.get(key.c_str());
 }
 
 // Appends the value of reference NAME (with an optional modifier) to `out`.
-Substitution append_reference(std::string_view name, const char* modifier, std::size_t mod_length,
+Substitution append_reference(Session& session, std::string_view name, const char* modifier,
+                              std::size_t mod_length,
                               bool has_modifier, const std::string& var, const LoopValue& value,
                               StrBuffer& out) {
     std::string key(name);
     const bool is_loop_value = key == var;
-    const char* text = is_loop_value ? value.text : variable_value(key, var, value);
+    const char* text = is_loop_value ? value.text : variable_value(session, key, var, value);
     if (text == nullptr) {
-        report_in_loop(msg_no_environment, "foreach", key.c_str());
+        report_in_loop(session.foreach, msg_no_environment, "foreach", key.c_str());
         return Substitution::abort;
     }
     if (!has_modifier) {
@@ -154,7 +157,7 @@ Substitution append_reference(std::string_view name, const char* modifier, std::
     std::string_view part;
     if (mod_length != 1 || !apply_modifier(text, modifier[0], part)) {
         std::string shown(modifier, mod_length);
-        report_in_loop(msg_unknown_option, "foreach", shown.c_str());
+        report_in_loop(session.foreach, msg_unknown_option, "foreach", shown.c_str());
         return Substitution::abort;
     }
     if (is_loop_value)
@@ -165,8 +168,8 @@ Substitution append_reference(std::string_view name, const char* modifier, std::
 }
 
 // Substitutes the "$" references of one body line.
-Substitution substitute(const char* line, const std::string& var, const LoopValue& value,
-                        StrBuffer& out) {
+Substitution substitute(Session& session, const char* line, const std::string& var,
+                        const LoopValue& value, StrBuffer& out) {
     const char* p = line;
     while (*p != '\0') {
         if (*p != '$') {
@@ -189,16 +192,16 @@ Substitution substitute(const char* line, const std::string& var, const LoopValu
                 end = next_char(end);
             if (*end == '\0') {
                 char missing[2] = {close, '\0'};
-                report_in_loop(msg_missing, "foreach", missing);
+                report_in_loop(session.foreach, msg_missing, "foreach", missing);
                 return Substitution::abort;
             }
             std::string_view inside(start, static_cast<std::size_t>(end - start));
             std::size_t colon = inside.find(':');
             Substitution result;
             if (colon == std::string_view::npos) {
-                result = append_reference(inside, nullptr, 0, false, var, value, out);
+                result = append_reference(session, inside, nullptr, 0, false, var, value, out);
             } else {
-                result = append_reference(inside.substr(0, colon), start + colon + 1,
+                result = append_reference(session, inside.substr(0, colon), start + colon + 1,
                                           inside.size() - colon - 1, true, var, value, out);
             }
             if (result != Substitution::ok) return result;
@@ -217,29 +220,27 @@ Substitution substitute(const char* line, const std::string& var, const LoopValu
             while (*m < 0x7f && *m > 0 && std::isalpha(static_cast<unsigned char>(*m)))
                 ++m;
             Substitution result = append_reference(
-                name, modifier, static_cast<std::size_t>(m - modifier), true, var, value, out);
+                session, name, modifier, static_cast<std::size_t>(m - modifier), true, var, value, out);
             if (result != Substitution::ok) return result;
             p = m;
             continue;
         }
-        Substitution result = append_reference(name, nullptr, 0, false, var, value, out);
+        Substitution result =
+            append_reference(session, name, nullptr, 0, false, var, value, out);
         if (result != Substitution::ok) return result;
     }
     return Substitution::ok;
 }
 
-// A body: lines and, for each, how far below it the end line of the foreach it starts stands.
-// A nested loop's body is a stretch of its outer loop's, so no line is copied for it and the
-// memory of a deep nest grows with its depth only.
-struct BodyView {
-    const char* const* lines = nullptr;
-    // For a line that starts a nested foreach, the distance to the line that ends it (the size of
-    // the rest of the body when no line does); -1 for every other line.
-    const long* nested_span = nullptr;
-    std::size_t count = 0;
-};
+// A body: lines and, for each, how far below it the end line of the foreach it starts stands
+// (for a line that starts a nested foreach, the distance to the line that ends it, the size of
+// the rest of the body when no line does). A nested loop's body is a stretch of its outer
+// loop's, so no line is copied for it and the memory of a deep nest grows with its depth only.
+using BodyView = ForeachState::Body;
+using NestedBody = ForeachState::NestedBody;
 
 struct Loop {
+    Session& session;
     std::FILE* source;
     bool terminal;
     std::string var;
@@ -251,17 +252,8 @@ struct Loop {
     BodyView body;
 };
 
-// The body of a loop nested in a running body, handed to the foreach that the outer loop's line
-// runs, so that it takes its lines from the outer body instead of reading its command source.
-struct NestedBody {
-    BodyView body;
-    const char* end_line;
-};
-const NestedBody* pending_nested = nullptr;
-
-// foreach commands running now, one inside the body of another; one more than the limit is
-// refused, so a deep nest cannot exhaust the stack.
-int nesting = 0;
+// foreach commands running now (ForeachState::nesting), one inside the body of another; one more
+// than the limit is refused, so a deep nest cannot exhaust the stack.
 constexpr int nesting_limit = 32;
 
 // Pairs each nested foreach line of the lines read with the end line that closes it. The body
@@ -293,15 +285,17 @@ void match_nested(Loop& loop) {
 // earlier value back when it ends). False when the loop must stop; `status` is then status_exit
 // for an `exit`, and 1 for an error reported here.
 bool run_iteration(Loop& loop, const LoopValue& value, int& status) {
+    Session& session = loop.session;
+    ForeachState& state = session.foreach;
     // A loop that only prints its lines runs none of them: nothing could see the variable, and
     // the substitution takes the value itself. Otherwise the variable is set anew for each pass,
     // over its last value and whatever the last pass's lines did with it.
-    if ((foreach_flags & flag_print_only) == 0) {
+    if ((state.flags & flag_print_only) == 0) {
         loop.variable_set = true;
-        set_variable(loop.var.c_str(), value.text);
+        session.variables.set(loop.var.c_str(), value.text);
     }
     // However the pass ends, no nested body stays pending for a foreach that did not run.
-    ScopeGuard forget_nested([] { pending_nested = nullptr; });
+    ScopeGuard forget_nested([&state] { state.pending_nested = nullptr; });
     const BodyView& body = loop.body;
     for (std::size_t i = 0; i < body.count; ++i) {
         const char* line = body.lines[i];
@@ -313,19 +307,20 @@ bool run_iteration(Loop& loop, const LoopValue& value, int& status) {
             text.length = 0;
             text.text[0] = '\0';
         }
-        if (substitute(line, loop.var, value, text) != Substitution::ok) {
+        if (substitute(session, line, loop.var, value, text) != Substitution::ok) {
             status = 1;
             return false;
         }
         if (interrupted()) {
-            flush_printed();
+            flush_printed(state);
             std::fputs("\nCtrl-C Hit.\n", stdout);
             std::fflush(stdout);
             clear_interrupt();
             return false;
         }
         const char* command = text.length > 0 ? text.text : "";
-        if (foreach_flags & flag_print_only) {
+        if (state.flags & flag_print_only) {
+            StrBuffer* printed_lines = state.printed_lines;
             printed_lines->append(command);
             printed_lines->append('\n');
             // A nested loop's lines are its own to substitute: shown as they stand.
@@ -334,11 +329,11 @@ bool run_iteration(Loop& loop, const LoopValue& value, int& status) {
                 printed_lines->append('\n');
             }
             i = nested_end;
-            if (printed_lines->length >= printed_block) flush_printed();
+            if (printed_lines->length >= printed_block) flush_printed(state);
             continue;
         }
-        flush_printed();
-        if (foreach_flags & flag_verbose) {
+        flush_printed(state);
+        if (state.flags & flag_verbose) {
             std::fflush(stdout);
             std::fputs(command, stderr);
             if (loop.terminal) std::fputc('\n', stderr);
@@ -351,19 +346,19 @@ bool run_iteration(Loop& loop, const LoopValue& value, int& status) {
             nested.end_line = "";
             if (nested_end < body.count)
                 is_end_line(body.lines[nested_end], true, &nested.end_line);
-            pending_nested = &nested;
+            state.pending_nested = &nested;
             i = nested_end;
         }
-        int result = run_line(loop.source, command);
-        pending_nested = nullptr;
+        int result = run_line(session, loop.source, command);
+        state.pending_nested = nullptr;
         if (result == status_exit) {
             status = status_exit;
             return false;
         }
-        last_status = result;
+        session.last_status.record(result);
         if (interrupted()) continue; // the check before the next line stops the loop
-        if (result != 0 && !(foreach_flags & flag_ignore_errors)) {
-            report_in_loop(msg_foreach_error);
+        if (result != 0 && !(state.flags & flag_ignore_errors)) {
+            report_in_loop(state, msg_foreach_error);
             status = 1;
             return false;
         }
@@ -375,7 +370,7 @@ bool run_iteration(Loop& loop, const LoopValue& value, int& status) {
 void read_body_from_stream(Loop& loop, std::string& end_line) {
     char buffer[body_line_size];
     int depth = 0; // foreach lines of the body not yet closed by their end line
-    while (read_script_line(buffer, sizeof buffer, loop.source)) {
+    while (read_script_line(loop.session.scripts, buffer, sizeof buffer, loop.source)) {
         const char* start;
         if (is_end_line(buffer, true, &start)) {
             if (depth == 0) {
@@ -394,9 +389,10 @@ void read_body_from_stream(Loop& loop, std::string& end_line) {
 
 // Reads the body at the terminal. 0, or the status to end with (after "^C" or a memory error).
 int read_body_from_terminal(Loop& loop, std::string& end_line) {
-    const char* template_text = get_variable("VOSKUPROMPT2");
+    Session& session = loop.session;
+    const char* template_text = session.variables.get("VOSKUPROMPT2");
     if (template_text == nullptr) template_text = "? ";
-    Shell shell(stdout);
+    Shell shell(session, stdout);
     if (!shell.ok()) {
         report(msg_internal_error, "foreach");
         return 1;
@@ -404,7 +400,7 @@ int read_body_from_terminal(Loop& loop, std::string& end_line) {
     int depth = 0; // foreach lines of the body not yet closed by their end line
     for (;;) {
         PromptResult prompt;
-        expand_prompt(prompt, template_text);
+        expand_prompt(session, prompt, template_text);
         HeapString line;
         int result = shell.read_command(prompt.text ? prompt.text.get() : "", "and..", &line);
         std::fputc('\n', stdout);
@@ -434,7 +430,8 @@ int read_body_from_terminal(Loop& loop, std::string& end_line) {
 
 } // namespace
 
-int cmd_foreach(std::FILE* source, ArgList& args) {
+int cmd_foreach(Session& session, std::FILE* source, ArgList& args) {
+    ForeachState& state = session.foreach;
     if (source == nullptr) {
         report(msg_not_in_rexx, "foreach");
         return 1;
@@ -449,22 +446,22 @@ int cmd_foreach(std::FILE* source, ArgList& args) {
         std::fputs("foreach [-ivn] var param1 param2 ... paramN\n", stderr);
         return 1;
     }
-    foreach_flags = 0;
+    state.flags = 0;
     std::size_t first = 0;
     while (first < words.size() && !words[first].empty() && words[first][0] == '-') {
         for (char c : words[first]) {
             switch (c) {
             case 'i':
             case 'I':
-                foreach_flags |= flag_ignore_errors;
+                state.flags |= flag_ignore_errors;
                 break;
             case 'n':
             case 'N':
-                foreach_flags |= flag_print_only;
+                state.flags |= flag_print_only;
                 break;
             case 'v':
             case 'V':
-                foreach_flags |= flag_verbose;
+                state.flags |= flag_verbose;
                 break;
             default:
                 break;
@@ -477,16 +474,15 @@ int cmd_foreach(std::FILE* source, ArgList& args) {
         std::fputs("foreach [-ivn] var param1 param2 ... paramN\n", stderr);
         return 1;
     }
-    Loop loop;
-    loop.source = source;
+    Loop loop{.session = session, .source = source};
     loop.terminal = sys_isatty(source);
     loop.var = words[first];
 
     std::string end_line;
-    if (pending_nested != nullptr) {
+    if (state.pending_nested != nullptr) {
         // A loop inside a running body: its lines come from that body.
-        const NestedBody* nested = pending_nested;
-        pending_nested = nullptr;
+        const NestedBody* nested = state.pending_nested;
+        state.pending_nested = nullptr;
         loop.body = nested->body;
         end_line = nested->end_line;
     } else if (loop.terminal) {
@@ -498,12 +494,12 @@ int cmd_foreach(std::FILE* source, ArgList& args) {
         match_nested(loop);
     }
     // Refused only now, so that the body was taken from the command source all the same.
-    if (nesting >= nesting_limit) {
+    if (state.nesting >= nesting_limit) {
         report(msg_too_deep, "foreach");
         return 1;
     }
-    ++nesting;
-    ScopeGuard count_out([] { --nesting; });
+    ++state.nesting;
+    ScopeGuard count_out([&state] { --state.nesting; });
 
     // "end > file" sends the output of the whole loop to that file.
     std::string end_text = end_line.empty() ? std::string("end") : end_line;
@@ -535,22 +531,22 @@ int cmd_foreach(std::FILE* source, ArgList& args) {
     });
 
     StrBuffer printed;
-    StrBuffer* outer_printed = printed_lines;
-    flush_printed();
-    printed_lines = &printed;
+    StrBuffer* outer_printed = state.printed_lines;
+    flush_printed(state);
+    state.printed_lines = &printed;
     // However the loop ends, its printed lines are written and an outer loop's buffer is back.
     ScopeGuard restore_printed([&] {
-        flush_printed();
-        printed_lines = outer_printed;
+        flush_printed(state);
+        state.printed_lines = outer_printed;
     });
 
     // However the loop ends, its variable gets back the value it had before.
-    const char* old = get_variable(loop.var.c_str());
+    const char* old = session.variables.get(loop.var.c_str());
     const bool had_value = old != nullptr;
     const std::string remembered = had_value ? old : "";
     ScopeGuard restore_variable([&] {
         if (loop.variable_set)
-            set_variable(loop.var.c_str(), had_value ? remembered.c_str() : nullptr);
+            session.variables.set(loop.var.c_str(), had_value ? remembered.c_str() : nullptr);
     });
 
     int status = 0;

@@ -27,6 +27,7 @@
 #include "session/screen_size.h"
 #include "session/wildcards.h"
 #include "statement/arglist.h"
+#include "statement/session.h"
 
 namespace vosku {
 
@@ -34,6 +35,7 @@ namespace {
 
 // Option state and page state of one ls command.
 struct Ls {
+    const ScreenState* screen = nullptr; // the session's, for the width and the bottom line
     std::FILE* out = nullptr;
     bool terminal = false; // `out` is a terminal
     bool long_format = false;
@@ -175,9 +177,10 @@ void end_line(Ls& ls) {
         std::fflush(ls.out);
         int row = 0;
         int column = 0;
-        if (vio_get_cur_pos(&row, &column) == 0 && row >= screen_lines - 1) {
+        const int lines = ls.screen->lines();
+        if (vio_get_cur_pos(&row, &column) == 0 && row >= lines - 1) {
             unsigned char cell[2] = {' ', 0};
-            vio_scroll_up(0, 0, screen_lines - 1, screen_columns - 1, 3, cell);
+            vio_scroll_up(0, 0, lines - 1, ls.screen->columns() - 1, 3, cell);
             std::fputs("\x1b[3A", ls.out); // cursor up three lines
         }
     }
@@ -188,9 +191,10 @@ void end_line(Ls& ls) {
         fputc_unlocked('\n', ls.out);
     }
     if (ls.color && ls.pager) {
-        int columns = screen_columns > 0 ? screen_columns : 80;
+        const int width = ls.screen->columns();
+        int columns = width > 0 ? width : 80;
         ls.page_lines += ls.line_chars / columns + 1;
-        if (ls.page_lines >= screen_lines - 2) {
+        if (ls.page_lines >= ls.screen->lines() - 2) {
             std::fputs("[more]", ls.out);
             std::fflush(ls.out);
             if (get_key() == 3) raise_interrupt();
@@ -336,6 +340,7 @@ void print_list(Ls& ls, const std::vector<FileEntry*>& sorted, bool show_all, bo
         return;
     }
     int columns = 1;
+    const int screen_columns = ls.screen->columns();
     if (width + 2 <= screen_columns - 1 && ls.terminal)
         columns = (screen_columns - 1) / (width + 2);
     int total = static_cast<int>(shown.size());
@@ -679,13 +684,14 @@ int end_interrupted(Ls& ls) {
 
 } // namespace
 
-int ls_main(int argc, char** argv, std::FILE* out) {
+int ls_main(Session& session, int argc, char** argv, std::FILE* out) {
     Ls ls;
+    ls.screen = &session.screen;
     ls.out = out;
     ls.terminal = sys_isatty(out);
     ls.reference = local_stamp_now();
     if (!ls.terminal) ls.color = false;
-    if (const char* colors = get_variable("LS_COLORS")) parse_ls_colors(colors, stdout);
+    if (const char* colors = session.variables.get("LS_COLORS")) parse_ls_colors(colors, stdout);
 
     FileList files;
     FileList directories;
@@ -755,10 +761,11 @@ int ls_main(int argc, char** argv, std::FILE* out) {
     return failed ? 1 : 0;
 }
 
-int cmd_ls(std::FILE*, ArgList& args) {
-    return call_with_argv(args, [](int argc, char** argv, std::FILE* out, ArgList&) {
-        return ls_main(argc, argv, out);
-    });
+int cmd_ls(Session& session, std::FILE*, ArgList& args) {
+    return call_with_argv(session, args,
+                          [](Session& in, int argc, char** argv, std::FILE* out, ArgList&) {
+                              return ls_main(in, argc, argv, out);
+                          });
 }
 
 } // namespace vosku

@@ -51,13 +51,13 @@ void strip_trailing_separator(char* path) {
     if (last != nullptr && (*last == '\\' || *last == '/') && last + 1 == p) *last = '\0';
 }
 
-int cmd_mkdir(std::FILE*, ArgList& args) {
+int cmd_mkdir(Session&, std::FILE*, ArgList& args) {
     return for_each_directory(
         args, [](const char* path) { return sys_mkdir(path); },
         [](const char* path) { report(msg_cannot_make_dir, path); });
 }
 
-int cmd_rmdir(std::FILE*, ArgList& args) {
+int cmd_rmdir(Session&, std::FILE*, ArgList& args) {
     return for_each_directory(
         args, [](const char* path) { return sys_rmdir(path); },
         [](const char* path) { report(msg_cannot_remove, "vosku", "rmdir", path); });

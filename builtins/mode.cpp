@@ -12,6 +12,7 @@
 #include "session/screen_size.h"
 #include "session/session_state.h"
 #include "statement/arglist.h"
+#include "statement/session.h"
 
 namespace vosku {
 
@@ -35,18 +36,18 @@ void announce(const char* name, int value) {
 
 } // namespace
 
-int cmd_mode(std::FILE*, ArgList& args) {
+int cmd_mode(Session& session, std::FILE*, ArgList& args) {
     if (args.count >= 2) {
         const char* raw = args.word(1).text;
         const unsigned char* bytes = reinterpret_cast<const unsigned char*>(raw);
         if (args.word(1).length >= 2 && (bytes[0] & 0xdf) == 'C' && (bytes[1] & 0xdf) == 'O') {
             char* stop = nullptr;
             int columns = clamp_to_int(std::strtol(raw + 2, &stop, 0));
-            screen_columns = columns;
+            session.screen.set_columns(columns);
             announce("COLUMNS", columns);
             if (stop[0] == ',' && stop[1] >= '0' && stop[1] <= '9') {
                 int lines = clamp_to_int(std::strtol(stop + 1, nullptr, 10));
-                screen_lines = lines;
+                session.screen.set_lines(lines);
                 announce("LINES", lines);
             }
         }

@@ -93,7 +93,7 @@ void open_object(const char* name, const char* setup) {
     WinSetObjectData(WinQueryObject(text.c_str()), setup);
 }
 
-int cmd_open(std::FILE*, ArgList& args) {
+int cmd_open(Session&, std::FILE*, ArgList& args) {
     std::string setup = "OPEN=DEFAULT";
     std::FILE* out = open_output(args);
     if (out == nullptr) {

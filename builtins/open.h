@@ -6,6 +6,7 @@
 namespace vosku {
 
 class ArgList;
+struct Session;
 
 // Turns "/" into "\" in `name` (double-byte characters stepped over), drops a trailing "\" unless
 // it is the first character or follows ":", then opens the object with `setup` ("OPEN=DEFAULT").
@@ -13,6 +14,6 @@ class ArgList;
 void open_object(const char* name, const char* setup);
 
 // The built-in open.
-int cmd_open(std::FILE* source, ArgList& args);
+int cmd_open(Session& session, std::FILE* source, ArgList& args);
 
 } // namespace vosku

@@ -15,6 +15,7 @@
 #include "platform/list_items.h"
 #include "session/local_variables.h"
 #include "statement/arglist.h"
+#include "statement/session.h"
 
 namespace vosku {
 
@@ -145,8 +146,8 @@ void split(PathList& list, const char* text, char separator) {
         if (add_unique(list, item.data(), static_cast<int>(item.size())) < 0) throw MallocError();
 }
 
-void join(const PathList& list, StrBuffer& out, char separator) {
-    const char* home = get_variable("HOME");
+void join(const LocalVariables& variables, const PathList& list, StrBuffer& out, char separator) {
+    const char* home = variables.get("HOME");
     for (const PathItem* item = list.first; item != nullptr; item = item->next) {
         if (item != list.first) out.append(&separator, 1);
         if (item->text[0] == '~' && home != nullptr) {
@@ -187,7 +188,7 @@ void set_environment(const char* name, const char* value) {
     }
 }
 
-int cmd_set(std::FILE*, ArgList& args) {
+int cmd_set(Session& session, std::FILE*, ArgList& args) {
     if (args.count < 2) return status_also_cmd;
     const char* p = args.word(1).text;
     const char* end = args.separator_start;
@@ -268,9 +269,9 @@ int cmd_set(std::FILE*, ArgList& args) {
     }
     PathList list;
     split(list, value.text, ';');
-    if (const char* old = get_variable(name)) split(list, old, ';');
+    if (const char* old = session.variables.get(name)) split(list, old, ';');
     StrBuffer joined;
-    join(list, joined, ';');
+    join(session.variables, list, joined, ';');
     set_environment(name, joined.text);
     return 0;
 }

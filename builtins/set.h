@@ -12,6 +12,7 @@
 namespace vosku {
 
 class ArgList;
+struct Session;
 
 // One piece of a path list.
 struct PathItem {
@@ -51,6 +52,6 @@ void join(const PathList& list, StrBuffer& out, char separator);
 void set_environment(const char* name, const char* value);
 
 // The built-in set: environment variables, with path-list merging.
-int cmd_set(std::FILE* source, ArgList& args);
+int cmd_set(Session& session, std::FILE* source, ArgList& args);
 
 } // namespace vosku

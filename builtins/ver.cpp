@@ -7,7 +7,7 @@
 
 namespace vosku {
 
-int cmd_ver(std::FILE*, ArgList&) {
+int cmd_ver(Session&, std::FILE*, ArgList&) {
     std::fputs("Vosku is 1.62\n (static linked version)\ncompiled on May 14 2000", stdout);
     std::fflush(stdout);
     return status_also_cmd;

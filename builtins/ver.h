@@ -6,9 +6,10 @@
 namespace vosku {
 
 class ArgList;
+struct Session;
 
 // The built-in ver: writes the shell's version, then asks for the line to run with the command
 // processor, which adds the system's.
-int cmd_ver(std::FILE* source, ArgList& args);
+int cmd_ver(Session& session, std::FILE* source, ArgList& args);
 
 } // namespace vosku

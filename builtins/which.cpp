@@ -18,6 +18,7 @@
 #include "statement/arglist.h"
 #include "statement/builtin_lookup.h"
 #include "statement/redirect.h"
+#include "statement/session.h"
 
 namespace vosku {
 
@@ -42,9 +43,9 @@ bool found_runnable(int kind, const char* path) {
 }
 
 // Tells what `name` resolves to. False when it names nothing that could run.
-bool tell(const char* name, TextSpan raw, std::FILE* out) {
+bool tell(Session& session, const char* name, TextSpan raw, std::FILE* out) {
     HeapString aliased = expand_aliases(name);
-    HeapString rewritten = rewrite_commands(aliased ? aliased.get() : "");
+    HeapString rewritten = rewrite_commands(session, aliased ? aliased.get() : "");
     const char* result = rewritten ? rewritten.get() : "";
     // What the user named is shown, on a terminal, without its control characters.
     if (!first_word_is(result, name)) {
@@ -52,12 +53,12 @@ bool tell(const char* name, TextSpan raw, std::FILE* out) {
         return true;
     }
     const std::string shown = shown_on(stdout, name);
-    if (find_builtin(raw, false) != nullptr) {
+    if (session.builtins.find(raw, false) != nullptr) {
         std::printf("%s: vosku built-in command\n", shown.c_str());
         return true;
     }
     char path[command_path_size];
-    int kind = search_command(name, "PATH", path, sizeof path);
+    int kind = search_command(session.variables, name, "PATH", path, sizeof path);
     if (!found_runnable(kind, path)) {
         std::printf("%s : not found %s.\n", shown.c_str(),
                     option_script ? "in PATH and SCRIPTPATH" : "in PATH");
@@ -66,13 +67,13 @@ bool tell(const char* name, TextSpan raw, std::FILE* out) {
     std::fflush(stdout);
     char placeholder[] = "ls";
     char* argv[] = {placeholder, path, nullptr};
-    ls_main(2, argv, out);
+    ls_main(session, 2, argv, out);
     return true;
 }
 
 } // namespace
 
-int cmd_which(std::FILE*, ArgList& args) {
+int cmd_which(Session& session, std::FILE*, ArgList& args) {
     if (args.count < 2) {
         std::fflush(stdout);
         std::fputs("vosku: which: usage ...which command-name\n\n", stderr);
@@ -89,7 +90,7 @@ int cmd_which(std::FILE*, ArgList& args) {
         StrBuffer name;
         copy_argument(args, i, name, copy_plain);
         try {
-            if (!tell(name.text, args.word(i), out)) status = 1;
+            if (!tell(session, name.text, args.word(i), out)) status = 1;
         } catch (const Noclobber&) {
             report(msg_file_exists, name.text);
             status = 1;

@@ -3,14 +3,14 @@
 
 #include "core/startup.h"
 #include "exec/executor.h"
-#include "session/local_variables.h"
+#include "statement/session.h"
 
 namespace vosku {
 
-void at_exit() {
-    const char* command = get_variable("ATEXIT");
+void at_exit(Session& session) {
+    const char* command = session.variables.get("ATEXIT");
     if (command != nullptr) {
-        run_line(stdin, command);
+        run_line(session, stdin, command);
         return;
     }
     std::fputs("\nGood bye!\n", stdout);

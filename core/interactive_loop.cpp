@@ -12,10 +12,8 @@
 #include "exec/executor.h"
 #include "platform/interrupt.h"
 #include "platform/video.h"
-#include "session/local_variables.h"
-#include "session/screen_size.h"
-#include "session/session_state.h"
 #include "shellstate/history.h"
+#include "statement/session.h"
 
 #include <cstdio>
 #include <memory>
@@ -29,17 +27,11 @@ constexpr const char* maintainer_address = "vosku-maintainers@users.noreply.inva
 // The status of a program that Ctrl-C ended (128 + SIGINT), as the command processor passes it on.
 constexpr int status_killed_by_interrupt = 130;
 
-const char* prompt_template() {
-    if (const char* t = get_variable("VOSKUPROMPT")) return t;
-    if (const char* t = get_variable("PROMPT")) return t;
-    return "$p$g";
-}
-
 } // namespace
 
-int interactive_loop() {
+int interactive_loop(Session& session) {
     history_clear();
-    std::unique_ptr<Shell> editor(new (std::nothrow) Shell(stdout));
+    std::unique_ptr<Shell> editor(new (std::nothrow) Shell(session, stdout));
     if (!editor || !editor->ok()) {
         report(msg_memory, "vosku");
         return -1;
@@ -47,9 +39,9 @@ int interactive_loop() {
     for (;;) {
         // The window may have changed size while the last line ran: the prompt's title bar and
         // the editor start from the size it has now.
-        refresh_screen_size();
+        session.screen.refresh(session.variables);
         PromptResult prompt;
-        expand_prompt(prompt, prompt_template());
+        expand_prompt(session, prompt, prompt_template(session.variables));
         editor->top_line_free = !prompt.status_line;
         if (option_vio) vio_set_cur_type(editor->overwrite ? -50 : 0, -100, 0, 0);
         HeapString line;
@@ -60,13 +52,13 @@ int interactive_loop() {
             while (is_blank(*text))
                 ++text;
             if (*text == 0) {
-                last_status = 0;
+                session.last_status.record(0);
                 continue;
             }
-            int status = run_line(stdin, text);
-            last_status = status;
+            int status = run_line(session, stdin, text);
+            session.last_status.record(status);
             if (status == status_exit) {
-                at_exit();
+                at_exit(session);
                 return 0;
             }
             // The terminal echoed "^C" where the program left the cursor: the prompt starts on a
@@ -77,9 +69,9 @@ int interactive_loop() {
         } else if (n == 0) {
             // A blank line, as the editor tells one, ran nothing: the status is 0.
             std::fputc('\n', stdout);
-            last_status = 0;
+            session.last_status.record(0);
         } else if (n == EDIT_EOF) {
-            at_exit();
+            at_exit(session);
             return 0;
         } else if (n == EDIT_ABORT || n == status_interrupted) {
             std::fputs("^C\n", stdout);

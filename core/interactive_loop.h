@@ -3,8 +3,10 @@
 
 namespace vosku {
 
-// Runs the shell at the terminal (standard input is one). Returns the program's status: 0 when
+struct Session;
+
+// Runs `session` at the terminal (standard input is one). Returns the program's status: 0 when
 // the loop ends by exit or end of input (after at_exit), -1 when the editor cannot be created.
-int interactive_loop();
+int interactive_loop(Session& session);
 
 } // namespace vosku

@@ -38,6 +38,7 @@
 #include "session/screen_size.h"
 #include "session/session_state.h"
 #include "shellstate/command_search.h"
+#include "statement/session.h"
 
 namespace vosku {
 
@@ -97,7 +98,7 @@ bool parse_number(const char*& p, long& value) {
 }
 
 // -g CxR: 0 when done, else the exit status (1 bad columns, 2 bad lines).
-int set_geometry(const char* value, const char* holder) {
+int set_geometry(Session& session, const char* value, const char* holder) {
     const char* p = value;
     long columns = 0;
     long lines = 0;
@@ -110,17 +111,17 @@ int set_geometry(const char* value, const char* holder) {
         report(msg_bad_parameter, "vosku -g", holder);
         return 2;
     }
-    screen_columns = static_cast<int>(columns);
-    screen_lines = static_cast<int>(lines);
+    ScreenState& screen = session.screen;
+    screen.set(static_cast<int>(columns), static_cast<int>(lines));
     char mode[32];
-    std::snprintf(mode, sizeof mode, "co%d,%d", screen_columns, screen_lines);
+    std::snprintf(mode, sizeof mode, "co%d,%d", screen.columns(), screen.lines());
     const char* argv[] = {command_processor_path(), "/C", "MODE", mode, nullptr};
     std::fflush(stdout);
     sys_spawn(command_processor_path(), argv);
     char number[16];
-    std::snprintf(number, sizeof number, "%d", screen_columns);
+    std::snprintf(number, sizeof number, "%d", screen.columns());
     sys_setenv("COLUMNS", number);
-    std::snprintf(number, sizeof number, "%d", screen_lines);
+    std::snprintf(number, sizeof number, "%d", screen.lines());
     sys_setenv("LINES", number);
     return 0;
 }
@@ -159,7 +160,7 @@ bool trusted_script(std::FILE* script, const char* path) {
 // Opens the start-up script: ".vosku", "_vosku" or "vosku.rc" in the current directory, then in
 // HOME; the first that exists and is trusted. Leaves its path in `path`. One that exists but
 // cannot be opened (no right to read it, a directory) is named with the reason it was skipped.
-std::FILE* open_startup_script(StrBuffer& path) {
+std::FILE* open_startup_script(const Session& session, StrBuffer& path) {
     static const char* const names[] = {".vosku", "_vosku", "vosku.rc"};
     auto try_open = [&path](const char* candidate) -> std::FILE* {
         std::FILE* f = sys_fopen(candidate, "r");
@@ -178,7 +179,7 @@ std::FILE* open_startup_script(StrBuffer& path) {
     };
     for (const char* name : names)
         if (std::FILE* f = try_open(name)) return f;
-    const char* home = get_variable("HOME");
+    const char* home = session.variables.get("HOME");
     if (home == nullptr) return nullptr;
     // Started in HOME: its scripts were the ones just tried (and a skipped one said so once).
     FileStatus here;
@@ -206,30 +207,30 @@ std::FILE* open_startup_script(StrBuffer& path) {
     return nullptr;
 }
 
-void run_startup_script() {
+void run_startup_script(Session& session) {
     StrBuffer path;
-    std::FILE* script = open_startup_script(path);
+    std::FILE* script = open_startup_script(session, path);
     if (script == nullptr) return;
     char line[256] = {};
-    ScriptLines lines(script, path.text);
+    ScriptLines lines(session.scripts, script, path.text);
     const LineRead first = lines.read(line, sizeof line);
     if (first != LineRead::end) {
         // Only the first two bytes tell REXX, so a long first line tells it too.
         if (line[0] == '/' && line[1] == '*') {
             sys_fclose(script);
             const char* const arguments[] = {"-"};
-            run_rexx(path.text, 1, arguments);
+            run_rexx(session, path.text, 1, arguments);
             return;
         }
         bool more = first == LineRead::line;
         if (!more) {
             lines.report_too_long();
-            more = read_script_line(line, sizeof line, script);
+            more = read_script_line(session.scripts, line, sizeof line, script);
         }
         while (more) {
-            if (run_line(script, line) == status_exit) break;
+            if (run_line(session, script, line) == status_exit) break;
             std::memset(line, 0, sizeof line);
-            more = read_script_line(line, sizeof line, script);
+            more = read_script_line(session.scripts, line, sizeof line, script);
         }
     }
     // A read that failed ends the script as its end would: the rest was not run.
@@ -256,8 +257,8 @@ void absolute_command_path(char* buffer, std::size_t size) {
 
 // Step 6: CMD.EXE along PATH; else the cmd.exe installed next to this program, so that a shell
 // started by its full path from an installation directory that is not on PATH still runs.
-bool find_command_processor(char* buffer, std::size_t size) {
-    if (search_command("CMD.EXE", "PATH", buffer, size) != kind_not_found) {
+bool find_command_processor(const Session& session, char* buffer, std::size_t size) {
+    if (search_command(session.variables, "CMD.EXE", "PATH", buffer, size) != kind_not_found) {
         absolute_command_path(buffer, size);
         return true;
     }
@@ -274,13 +275,11 @@ bool find_command_processor(char* buffer, std::size_t size) {
 }
 
 // Step 11: the console video services learn the screen size and the cursor position.
-void vio_init() {
+void vio_init(Session& session) {
     int columns = 0;
     int rows = 0;
-    if (vio_get_mode(&columns, &rows) == 0 && columns > 1 && rows > 1) {
-        screen_columns = columns;
-        screen_lines = rows;
-    }
+    if (vio_get_mode(&columns, &rows) == 0 && columns > 1 && rows > 1)
+        session.screen.set(columns, rows);
     // The answer to the position query arrives on the terminal's input: only ask when that is
     // standard input.
     int row = 0;
@@ -298,8 +297,9 @@ void connect_presentation_manager() {
 } // namespace
 
 int vosku_main(int argc, char** argv) {
-    // The executor and the passes below the built-ins find the commands through this table.
-    install_builtin_table(builtin_commands());
+    // The session of this shell, its one instance: the executor and the passes below the
+    // built-ins find the commands through the table it is given.
+    Session session(builtin_commands());
     // The cmd.exe installed beside the shell is this code: its step of a line runs in the child
     // the shell starts, one program start less for every line handed over.
     set_own_command_processor(cmdproc::command_processor_main);
@@ -320,7 +320,7 @@ int vosku_main(int argc, char** argv) {
         report(msg_dbcs_table, "vosku");
         return -1;
     }
-    update_cwd_variable();
+    update_cwd_variable(session.variables);
     // Line by line on a terminal; into a file or a pipe in whole buffers. The buffer is written
     // out before any program starts, before a key is read, before the shell writes to its error
     // stream, and at exit, so what a reader of both sees comes in the order it was written.
@@ -328,7 +328,7 @@ int vosku_main(int argc, char** argv) {
     (void)install_keyset("vosku"); // a keyset of the table: installing it cannot fail
 
     char found[comspec_path_size];
-    if (!find_command_processor(found, sizeof found)) {
+    if (!find_command_processor(session, found, sizeof found)) {
         report(msg_no_cmd_exe, "vosku");
         return -1;
     }
@@ -339,7 +339,7 @@ int vosku_main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (arg[0] != '-' && arg[0] != '/') {
-            if (change_dir(arg) != 0) {
+            if (change_dir(session, arg) != 0) {
                 report(msg_bad_parameter, argv[0], arg);
                 return -1;
             }
@@ -368,7 +368,7 @@ int vosku_main(int argc, char** argv) {
             }
             // The shell stays interactive after a -k line, so the line runs in its own group.
             if (keep_going && sys_isatty(stdin)) take_terminal();
-            int status = run_line(stdin, line);
+            int status = run_line(session, stdin, line);
             if (!keep_going) return status;
             skip_to_script = true;
             i = argc;
@@ -386,7 +386,7 @@ int vosku_main(int argc, char** argv) {
                 }
                 holder = value = argv[++i];
             }
-            if (int status = set_geometry(value, holder)) return status;
+            if (int status = set_geometry(session, value, holder)) return status;
             break;
         }
         case 'h':
@@ -423,10 +423,10 @@ int vosku_main(int argc, char** argv) {
         connect_presentation_manager();
         if (terminal && !state.quiet) show_banner(state.argument_error);
     }
-    if (state.run_script) run_startup_script();
-    if (option_vio) vio_init();
+    if (state.run_script) run_startup_script(session);
+    if (option_vio) vio_init(session);
     std::fflush(stdout);
-    return terminal ? interactive_loop() : piped_loop();
+    return terminal ? interactive_loop(session) : piped_loop(session);
 }
 
 } // namespace vosku

@@ -3,8 +3,10 @@
 
 namespace vosku {
 
-// Runs the ATEXIT variable's value as a command line, or writes "\nGood bye!\n".
-void at_exit();
+struct Session;
+
+// Runs the ATEXIT variable's value as a command line of `session`, or writes "\nGood bye!\n".
+void at_exit(Session& session);
 
 // The whole program: start-up steps, arguments, start-up script, then the loops. Its result is
 // the process exit status.

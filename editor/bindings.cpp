@@ -142,7 +142,7 @@ int run_hotkey(Shell& editor, const char* command_line) {
     // substituted form); a hotkey's line was never added, so the entry it replaced comes back.
     const RecallNode* newest = recall_list().newest();
     std::string displaced = newest ? newest->text : "";
-    int status = run_line(stdin, copy.c_str());
+    int status = run_line(editor.session, stdin, copy.c_str());
     const RecallNode* now_newest = recall_list().newest();
     if (newest && now_newest && now_newest != newest && now_newest->text == copy)
         recall_list().replace_newest(displaced.c_str());

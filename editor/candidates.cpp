@@ -9,6 +9,7 @@
 #include "editor/edlin.h"
 #include "platform/files.h"
 #include "session/directory_names.h"
+#include "statement/session.h"
 #include "session/local_variables.h"
 #include "shellstate/command_cache.h"
 
@@ -129,7 +130,7 @@ int word_start(const char* line, const unsigned char* kind, int len, int pos, co
     }
 }
 
-char split_word(CandidateList& list, const char* word) {
+char split_word(const Session& session, CandidateList& list, const char* word) {
     list.overlong = false;
     list.separator = 0;
     int last = -1;
@@ -148,12 +149,12 @@ char split_word(CandidateList& list, const char* word) {
     bool ok = true;
     if (word[0] == '~' && (is_separator(word[1]) || option_tilda_without_root)) {
         if (word[1] == ':') {
-            const char* ini = get_variable("SYSTEM_INI");
+            const char* ini = session.variables.get("SYSTEM_INI");
             if (ini != nullptr && ini[0] != 0) {
                 ok = append_text(list.dir, at, ini, 1);
                 rest = word + 1;
             }
-        } else if (const char* home = get_variable("HOME")) {
+        } else if (const char* home = session.variables.get("HOME")) {
             ok = append_text(list.dir, at, home);
             if (!is_separator(word[1])) ok = ok && append_text(list.dir, at, "\\..\\");
             rest = word + 1;
@@ -180,10 +181,11 @@ char split_word(CandidateList& list, const char* word) {
     return found;
 }
 
-int scan_directory(CandidateList& list, bool executables_only, bool with_directories) {
+int scan_directory(Session& session, CandidateList& list, bool executables_only,
+                   bool with_directories) {
     static const char* const extensions[] = {"exe", "cmd", "bat", "com", "class", nullptr};
     if (list.overlong) return list.count;
-    const DirectoryNames& found = directory_names(list.dir);
+    const DirectoryNames& found = session.directory_names.names(list.dir);
     for (const ListedName& listed : found.entries) {
         const char* name = found.name(listed);
         const int length = static_cast<int>(listed.length);
@@ -201,13 +203,13 @@ int scan_directory(CandidateList& list, bool executables_only, bool with_directo
     return list.count;
 }
 
-void file_candidate_names(CandidateList& list, const char* word,
+void file_candidate_names(Session& session, CandidateList& list, const char* word,
                           std::vector<CandidateName>& names) {
     start_list(list, CANDIDATES_FILE);
-    split_word(list, word);
+    split_word(session, list, word);
     names.clear();
     if (list.overlong) return;
-    const DirectoryNames& found = directory_names(list.dir);
+    const DirectoryNames& found = session.directory_names.names(list.dir);
     for (const ListedName& listed : found.entries) {
         const char* name = found.name(listed);
         const int length = static_cast<int>(listed.length);
@@ -239,21 +241,21 @@ void sort_candidates(CandidateList& list) {
     }
 }
 
-int complete_file(CandidateList& list, const char* word) {
+int complete_file(Session& session, CandidateList& list, const char* word) {
     start_list(list, CANDIDATES_FILE);
-    split_word(list, word);
-    scan_directory(list, false, true);
+    split_word(session, list, word);
+    scan_directory(session, list, false, true);
     sort_candidates(list);
     return list.count;
 }
 
-int complete_command(CandidateList& list, const char* word) {
+int complete_command(Session& session, CandidateList& list, const char* word) {
     static const char* const extensions[] = {"exe", "cmd", "com", "class", nullptr};
     start_list(list, CANDIDATES_COMMAND_PATH);
-    split_word(list, word);
+    split_word(session, list, word);
     for (const char* p = word; *p; p = next_char(p)) {
         if (*p == ':' || *p == '/' || *p == '\\') {
-            scan_directory(list, true, true);
+            scan_directory(session, list, true, true);
             sort_candidates(list);
             return list.count;
         }
@@ -266,7 +268,7 @@ int complete_command(CandidateList& list, const char* word) {
     list.prefix_len = n;
     if (list.overlong) return 0;
     try {
-        if (command_cache_names() == 0) rebuild_command_cache();
+        if (command_cache_names() == 0) rebuild_command_cache(session.variables);
     } catch (const MallocError&) {
         // completion goes on with the names gathered so far
     }

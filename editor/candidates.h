@@ -9,6 +9,8 @@
 
 namespace vosku {
 
+struct Session;
+
 constexpr int candidate_text_size = 260;
 
 // Kinds of a candidate list.
@@ -37,20 +39,21 @@ int word_start(const char* line, const unsigned char* kind, int len, int pos, co
 // Splits word into list.dir and list.prefix (HOME, SYSTEM_INI, "~" and "..." rewritten);
 // returns the separator found: "\\", "/", ":" or "~", or 0 for none. Sets list.separator,
 // list.prefix_len and list.overlong.
-char split_word(CandidateList& list, const char* word);
+char split_word(const Session& session, CandidateList& list, const char* word);
 
 // Adds the entries of list.dir that begin with list.prefix (ignoring case): with executables
 // only, directories (when with_directories) and runnable files; hidden entries only under
 // complete_hidden and names ending in "~" only under complete_tilda. Returns list.count.
-int scan_directory(CandidateList& list, bool executables_only, bool with_directories);
+int scan_directory(Session& session, CandidateList& list, bool executables_only,
+                   bool with_directories);
 
 // File and directory names for word; the list is sorted and free of duplicates. Returns count.
-int complete_file(CandidateList& list, const char* word);
+int complete_file(Session& session, CandidateList& list, const char* word);
 
 // Command names for word: executables and directories of its directory when it has a path, else
 // the command-name cache and the runnable files and directories of the current directory.
 // Sorted, free of duplicates. Returns count.
-int complete_command(CandidateList& list, const char* word);
+int complete_command(Session& session, CandidateList& list, const char* word);
 
 // Adds a candidate that is no file when name begins with list.prefix (ignoring case): 0 added,
 // -1 not (or memory short).
@@ -77,7 +80,8 @@ struct CandidateName {
 // The file names for word as complete_file finds them, but in the order of the directory's
 // search and with duplicates: list gets its dir, prefix and separator as split_word sets them
 // and no entries. The names stay valid until the next directory is read.
-void file_candidate_names(CandidateList& list, const char* word, std::vector<CandidateName>& names);
+void file_candidate_names(Session& session, CandidateList& list, const char* word,
+                          std::vector<CandidateName>& names);
 
 // What completing a word takes of its candidates, found without sorting them.
 struct CandidateSummary {

@@ -19,6 +19,7 @@
 #include "session/screen_size.h"
 #include "shellstate/aliases.h"
 #include "statement/builtin_lookup.h"
+#include "statement/session.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,9 +38,10 @@ struct Word {
     std::string text;       // the bytes from start to the cursor, double quotes left out
 };
 
-Word find_word(const char* line, const unsigned char* kind, int len, int pos) {
+Word find_word(const Session& session, const char* line, const unsigned char* kind, int len,
+               int pos) {
     Word w;
-    w.start = word_start(line, kind, len, pos, get_variable("NOTPATHCHAR"));
+    w.start = word_start(line, kind, len, pos, session.variables.get("NOTPATHCHAR"));
     bool open = false;
     for (int i = w.start; i < pos; ++i) {
         if (line[i] != '"') {
@@ -83,9 +85,9 @@ std::vector<const FileEntry*> in_order(const CandidateList& list) {
 // editor's extra names; sorted, without duplicates. Returns the count.
 static int gather(Edlin& editor, CandidateList& list, const Word& word, bool as_command) {
     if (as_command)
-        complete_command(list, word.text.c_str());
+        complete_command(editor.session, list, word.text.c_str());
     else
-        complete_file(list, word.text.c_str());
+        complete_file(editor.session, list, word.text.c_str());
     if (editor.add_extra_candidates(list) > 0) sort_candidates(list);
     return list.count;
 }
@@ -122,7 +124,7 @@ static Completion summed_candidates(Edlin& editor, CandidateList& list, const Wo
     Completion result;
     if (!as_command) {
         std::vector<CandidateName> names;
-        file_candidate_names(list, word.text.c_str(), names);
+        file_candidate_names(editor.session, list, word.text.c_str(), names);
         CandidateList extras;
         std::memcpy(extras.prefix, list.prefix, sizeof extras.prefix);
         extras.prefix_len = list.prefix_len;
@@ -152,7 +154,7 @@ static Completion summed_candidates(Edlin& editor, CandidateList& list, const Wo
 }
 
 int Edlin::complete_word() {
-    Word word = find_word(line(), kind(), len_, pos_);
+    Word word = find_word(session, line(), kind(), len_, pos_);
     CandidateList list;
     const Completion found = summed_candidates(*this, list, word, word.start <= 1);
     const int count = found.count;
@@ -196,7 +198,7 @@ int Edlin::complete_word() {
 
 int Edlin::complete_menu() {
     menu_action(0); // fills the menu-key table on first use
-    Word word = find_word(line(), kind(), len_, pos_);
+    Word word = find_word(session, line(), kind(), len_, pos_);
     CandidateList list;
     int count = gather(*this, list, word, word.start <= 1);
     if (count <= 0 && has_wildcards(word.text)) {
@@ -258,10 +260,10 @@ int Edlin::complete_menu() {
 int Edlin::complete_path(const char* url_prefix) {
     int moved = 0;
     if (pos_ > 0 && line_[pos_ - 1] == ' ') moved = char_left();
-    Word word = find_word(line(), kind(), len_, pos_);
+    Word word = find_word(session, line(), kind(), len_, pos_);
     std::string path;
     const char* w = word.text.c_str();
-    const char* home = get_variable("HOME");
+    const char* home = session.variables.get("HOME");
     if (w[0] == '~' && home != nullptr) {
         path = home;
         ++w;
@@ -301,7 +303,7 @@ int Shell::add_extra_candidates(CandidateList& list) {
                                           "<WP_SYSTEM>", "<WP_TEMPS>"};
     int added = 0;
     if (list.kind == CANDIDATES_COMMAND) {
-        for (const Command& c : installed_builtins())
+        for (const Command& c : session.builtins.installed())
             added += add_name(list, c.name) == 0;
         for (HashIterator it(alias_table()); it.node() != nullptr; it.next())
             added += add_name(list, it.node()->key) == 0;
@@ -315,7 +317,7 @@ int Shell::add_extra_candidates(CandidateList& list) {
 }
 
 void Shell::list_candidates() {
-    Word word = find_word(line(), kind(), len_, pos_);
+    Word word = find_word(session, line(), kind(), len_, pos_);
     CandidateList list;
     int count = gather(*this, list, word, word.start == 0);
     if (count <= 0 && has_wildcards(word.text)) {
@@ -329,7 +331,7 @@ void Shell::list_candidates() {
     to_end(); // the listing goes below the whole line
     pos_ = keep;
     put_char('\n');
-    int width = screen_size_of(out).columns;
+    int width = screen_size_of(session.variables, out).columns;
     int cell = list.max_len + 2;
     int per_line = width - 1 < cell ? 1 : (width - 1) / cell;
     int rows = (count + per_line - 1) / per_line;

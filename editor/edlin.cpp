@@ -10,6 +10,7 @@
 #include "editor/keys.h"
 #include "platform/video.h"
 #include "session/local_variables.h"
+#include "statement/session.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -43,7 +44,7 @@ void set_mark_colours(const char* value) {
     std::snprintf(mark_end, sizeof mark_end, "\033[%sm", slash + 1);
 }
 
-Edlin::Edlin() : line_(initial_room), kind_(initial_room) {
+Edlin::Edlin(Session& session) : session(session), line_(initial_room), kind_(initial_room) {
     if (line_) line_[0] = 0;
     if (kind_) kind_[0] = 0;
 }
@@ -57,7 +58,7 @@ void Edlin::reset() {
     mark_on_ = false;
     line_[0] = 0;
     kind_[0] = 0;
-    set_mark_colours(get_variable("VOSKUMARKCOLOR"));
+    set_mark_colours(session.variables.get("VOSKUMARKCOLOR"));
 }
 
 int Edlin::shift(int at, int n) {

@@ -13,6 +13,7 @@
 namespace vosku {
 
 class CandidateList; // completion candidates
+struct Session;       // the session the editor reads lines of (statement/session.h)
 
 // Kinds of the bytes of the buffer.
 constexpr unsigned char KIND_SINGLE = 0; // a one-column character of its own
@@ -28,7 +29,9 @@ void set_mark_colours(const char* value);
 
 class Edlin {
 public:
-    Edlin();
+    // An editor of a line of `session`: its variables (VOSKUMARKCOLOR, completion's HOME and
+    // NOTPATHCHAR), its built-ins and the directory names completion keeps.
+    explicit Edlin(Session& session);
     Edlin(const Edlin&) = delete;
     Edlin& operator=(const Edlin&) = delete;
 
@@ -110,6 +113,8 @@ public:
     int msg_width() const { return msg_width_; }
     bool mark_on() const { return mark_on_; }
 
+    Session& session; // the session whose line is edited
+
 protected:
     static constexpr int initial_room = 80;
 
@@ -138,7 +143,7 @@ private:
 // on. Shell::follow_resize uses the count to find the drawing again after the window changed.
 class Edlin2 : public Edlin {
 public:
-    explicit Edlin2(std::FILE* out) : out(out) {}
+    Edlin2(Session& session, std::FILE* out) : Edlin(session), out(out) {}
     void put_char(int c) override;
     void clear_to_eol() override;
     void cursor_left(int n) override;

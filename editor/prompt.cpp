@@ -22,6 +22,7 @@
 #include "session/screen_size.h"
 #include "session/session_state.h"
 #include "shellstate/history.h"
+#include "statement/session.h"
 
 namespace vosku {
 
@@ -33,15 +34,21 @@ void append_two_digits(StrBuffer& out, int value) {
     out.append(value, 2, '0');
 }
 
-// Whether names (directories, labels) go into the prompt with their control characters as "?":
-// set for each expansion, when the prompt is shown on a terminal.
-bool names_visible = false;
+// One expansion: the session it shows and the text it writes; with `names_visible`, names
+// (directories, labels) go in with their control characters as "?" (a prompt shown on a
+// terminal).
+struct Expansion {
+    Session& session;
+    StrBuffer& out;
+    PromptOptions options;
+};
 
 // A directory or a label: from the file system or a variable, so on a terminal it cannot send
 // sequences of its own (set the window title).
-void append_name(StrBuffer& out, const char* text, int length = -1) {
+void append_name(Expansion& e, const char* text, int length = -1) {
+    StrBuffer& out = e.out;
     if (length < 0) length = static_cast<int>(std::strlen(text));
-    if (!names_visible) {
+    if (!e.options.on_terminal) {
         out.append(text, length);
         return;
     }
@@ -51,10 +58,11 @@ void append_name(StrBuffer& out, const char* text, int length = -1) {
 
 // The drive status line "${...}": one entry per drive letter, cut with "..." when the first row
 // is full. `p` is after "${"; returns the position after "}" (or the end of the template).
-const char* append_drive_status(StrBuffer& out, const char* p) {
+const char* append_drive_status(Expansion& e, const char* p) {
+    StrBuffer& out = e.out;
     out.append("\x1b[s\x1b[H");
     int counter = 0;
-    const int columns = screen_columns;
+    const int columns = e.session.screen.columns();
     char current = current_drive();
     for (; *p != '\0' && *p != '}'; ++p) {
         unsigned char c = static_cast<unsigned char>(*p);
@@ -71,7 +79,7 @@ const char* append_drive_status(StrBuffer& out, const char* p) {
         int length = static_cast<int>(std::strlen(directory));
         if (counter + length < columns - 1) {
             counter += length;
-            append_name(out, directory);
+            append_name(e, directory);
             out.append("\x1b[0m ");
             continue;
         }
@@ -80,7 +88,7 @@ const char* append_drive_status(StrBuffer& out, const char* p) {
             const char* after = next_char(d);
             int width = static_cast<int>(after - d);
             if (counter + width >= columns - 4) break;
-            append_name(out, d, width);
+            append_name(e, d, width);
             counter += width;
             d = after;
         }
@@ -119,14 +127,13 @@ private:
     bool read_ = false;
 };
 
-// Whether the current directory's letter-case form is kept between expansions.
-bool keep_directory = false;
-
-char* prompt_directory(char* buffer) {
-    return keep_directory ? kept_current_directory(buffer) : current_directory(buffer);
+char* prompt_directory(Expansion& e, char* buffer) {
+    return e.options.keep_directory ? e.session.directories.kept_current_directory(buffer)
+                                    : current_directory(buffer);
 }
 
-void expand_into(StrBuffer& out, const char* p, bool& status_line) {
+void expand_into(Expansion& e, const char* p, bool& status_line) {
+    StrBuffer& out = e.out;
     PromptClock clock;
     char directory[directory_buffer_size];
     while (*p != '\0') {
@@ -185,13 +192,13 @@ void expand_into(StrBuffer& out, const char* p, bool& status_line) {
             out.append(current_drive());
             break;
         case 'P':
-            prompt_directory(directory);
-            append_name(out, directory);
+            prompt_directory(e, directory);
+            append_name(e, directory);
             break;
         case 'W': {
-            prompt_directory(directory);
-            HeapString home_form = home_relative(directory);
-            append_name(out, home_form ? home_form.get() : directory);
+            prompt_directory(e, directory);
+            HeapString home_form = home_relative(e.session.variables, directory);
+            append_name(e, home_form ? home_form.get() : directory);
             break;
         }
         case 'D': {
@@ -213,7 +220,7 @@ void expand_into(StrBuffer& out, const char* p, bool& status_line) {
             break;
         }
         case 'R':
-            out.append(last_status);
+            out.append(e.session.last_status.value());
             break;
         case '!':
             out.append(history_count() + 1);
@@ -229,7 +236,7 @@ void expand_into(StrBuffer& out, const char* p, bool& status_line) {
         case '@': {
             char label[64];
             if (query_volume_label(current_drive(), label, sizeof label) == 0)
-                append_name(out, label);
+                append_name(e, label);
             break;
         }
         case 'I':
@@ -237,7 +244,7 @@ void expand_into(StrBuffer& out, const char* p, bool& status_line) {
             status_line = true;
             break;
         case '{':
-            p = append_drive_status(out, p);
+            p = append_drive_status(e, p);
             status_line = true;
             break;
         case 'Z': {
@@ -253,12 +260,12 @@ void expand_into(StrBuffer& out, const char* p, bool& status_line) {
                 break;
             case 'P':
                 long_name_path(directory);
-                append_name(out, directory);
+                append_name(e, directory);
                 break;
             case 'V': {
                 char label[64];
                 if (query_volume_label(current_drive(), label, sizeof label) == 0)
-                    append_name(out, label);
+                    append_name(e, label);
                 break;
             }
             default:
@@ -274,20 +281,26 @@ void expand_into(StrBuffer& out, const char* p, bool& status_line) {
 
 } // namespace
 
-int expand_prompt(PromptResult& result, const char* template_text) {
+const char* prompt_template(LocalVariables& variables) {
+    if (const char* t = variables.kept(LocalVariables::kept_voskuprompt)) return t;
+    if (const char* t = variables.kept(LocalVariables::kept_prompt)) return t;
+    return "$p$g";
+}
+
+int expand_prompt(Session& session, PromptResult& result, const char* template_text) {
     // The prompt is written to standard output (the editor's, or the piped loop's).
-    return expand_prompt(result, template_text,
+    return expand_prompt(session, result, template_text,
                          PromptOptions{.on_terminal = shows_on_terminal(stdout)});
 }
 
-int expand_prompt(PromptResult& result, const char* template_text, PromptOptions options) {
+int expand_prompt(Session& session, PromptResult& result, const char* template_text,
+                  PromptOptions options) {
     result.text.reset();
     result.status_line = false;
-    names_visible = options.on_terminal;
-    keep_directory = options.keep_directory;
     try {
         StrBuffer out;
-        expand_into(out, template_text != nullptr ? template_text : "", result.status_line);
+        Expansion expansion{session, out, options};
+        expand_into(expansion, template_text != nullptr ? template_text : "", result.status_line);
         if (result.status_line && out.length > 0) {
             StrBuffer framed;
             framed.append("\x1b[1A\x1b[1B");

@@ -5,15 +5,21 @@
 
 namespace vosku {
 
+class LocalVariables;
+struct Session;
+
 struct PromptResult {
     bool status_line = false; // a title bar or drive status line was drawn on the first row
     HeapString text;          // the expanded prompt; null when empty or when expansion failed
 };
 
+// The prompt template: VOSKUPROMPT, else PROMPT, else "$p$g", as `variables` keep them.
+const char* prompt_template(LocalVariables& variables);
+
 // Expands `template_text` into result.text (an earlier text is freed first) and sets
-// result.status_line when $I or ${...} drew on the first row. Returns 0, or -1 when memory ran
-// out (text is then null).
-int expand_prompt(PromptResult& result, const char* template_text);
+// result.status_line when $I or ${...} drew on the first row; the codes show the state of
+// `session`. Returns 0, or -1 when memory ran out (text is then null).
+int expand_prompt(Session& session, PromptResult& result, const char* template_text);
 
 // Where and how often a prompt is shown.
 struct PromptOptions {
@@ -22,6 +28,7 @@ struct PromptOptions {
 };
 
 // expand_prompt for a prompt shown as `options` say.
-int expand_prompt(PromptResult& result, const char* template_text, PromptOptions options);
+int expand_prompt(Session& session, PromptResult& result, const char* template_text,
+                  PromptOptions options);
 
 } // namespace vosku

@@ -19,13 +19,10 @@
 #include "platform/console.h"
 #include "platform/video.h"
 #include "session/screen_size.h"
+#include "statement/session.h"
 
 namespace vosku {
 namespace {
-
-// What the terminal did with its rows at an earlier change: -1 not known yet, 0 kept them, 1
-// wrapped them again. The terminal is the same for every editor of the session.
-int rows_rewrapped = -1;
 
 // Where the cursor went, in one of the two ways.
 struct Outcome {
@@ -36,7 +33,7 @@ struct Outcome {
 } // namespace
 
 void Shell::follow_resize() {
-    refresh_screen_size();
+    session.screen.refresh(session.variables);
     int columns = 0;
     int rows = 0;
     if (vio_get_mode(&columns, &rows) != 0 || columns < 2) return;
@@ -59,10 +56,11 @@ void Shell::follow_resize() {
     bool fits_rewrapped = answered && column == rewrapped.column;
     const Outcome* outcome = nullptr;
     if (fits_kept && fits_rewrapped) {
-        bool rewraps = rows_rewrapped >= 0 ? rows_rewrapped == 1 : console_rewraps_rows();
+        const int seen = session.screen.rows_rewrapped;
+        bool rewraps = seen >= 0 ? seen == 1 : console_rewraps_rows();
         outcome = rewraps ? &rewrapped : &kept;
     } else if (fits_kept || fits_rewrapped) {
-        rows_rewrapped = fits_rewrapped ? 1 : 0;
+        session.screen.rows_rewrapped = fits_rewrapped ? 1 : 0;
         outcome = fits_rewrapped ? &rewrapped : &kept;
     }
     if (outcome == nullptr) {

@@ -16,7 +16,18 @@ namespace {
 
 char zero_text[] = "0";
 
+// The session of the REXX program running now (RexxSessionScope); null while none runs.
+Session* running_session = nullptr;
+
 } // namespace
+
+RexxSessionScope::RexxSessionScope(Session& session) : outer_(running_session) {
+    running_session = &session;
+}
+
+RexxSessionScope::~RexxSessionScope() {
+    running_session = outer_;
+}
 
 void register_rexx_bridge() {
     rexx_register_environment("VOSKU", vosku_command);
@@ -29,7 +40,13 @@ unsigned long vosku_command(const RexxString& command, unsigned short* flags, Re
     // rather than take them from the shell's standard input.
     std::string line;
     if (command.pointer != nullptr) line.assign(command.pointer, command.length);
-    const int status = run_line(nullptr, line.c_str());
+    if (running_session == nullptr) {
+        *flags = rexx_command_error;
+        result->pointer = zero_text;
+        result->length = 1;
+        return 0;
+    }
+    const int status = run_line(*running_session, nullptr, line.c_str());
     *flags = status == 0 ? rexx_command_ok : rexx_command_error;
     result->pointer = zero_text;
     result->length = 1;
@@ -44,8 +61,8 @@ unsigned long vosku_linein(const char*, unsigned long count, const RexxString* a
     }
     const std::uint32_t room = result->pointer != nullptr ? result->length : 0;
     result->length = 0;
-    {
-        Shell shell(stdout);
+    if (running_session != nullptr) {
+        Shell shell(*running_session, stdout);
         if (shell.ok()) {
             HeapString line;
             const int length = shell.read_command(prompt.c_str(), "and..", &line);

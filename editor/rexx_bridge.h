@@ -6,13 +6,30 @@
 
 namespace vosku {
 
+struct Session;
+
 // Registers the environment "VOSKU" and the function "VoskuLinein"; failures (already
 // registered) are ignored. Safe to repeat.
 void register_rexx_bridge();
 
-// The handler of "VOSKU": runs the command as a typed line without a command source (foreach
-// reports that it is not available), flags rexx_command_error when the executor returned
-// non-zero, result "0". Returns 0.
+// Makes `session` the one the environment and the function work in for as long as it lives: the
+// interpreter calls them back with no context of their own. A program that runs another (a
+// command of it sources a REXX file) has it back when the inner one ends.
+class RexxSessionScope {
+public:
+    explicit RexxSessionScope(Session& session);
+    ~RexxSessionScope();
+    RexxSessionScope(const RexxSessionScope&) = delete;
+    RexxSessionScope& operator=(const RexxSessionScope&) = delete;
+
+private:
+    Session* outer_;
+};
+
+// The handler of "VOSKU": runs the command as a typed line of the session of the running program
+// without a command source (foreach reports that it is not available), flags
+// rexx_command_error when the executor returned non-zero (or no program of the shell runs),
+// result "0". Returns 0.
 unsigned long vosku_command(const RexxString& command, unsigned short* flags, RexxString* result);
 
 // VoskuLinein([prompt]): reads a command with the line editor (prompt, then "and.." for continued

@@ -18,7 +18,7 @@
 
 namespace vosku {
 
-Shell::Shell(std::FILE* out) : Edlin2(out) {
+Shell::Shell(Session& session, std::FILE* out) : Edlin2(session, out) {
     if (ok()) clear_line();
 }
 
@@ -140,8 +140,8 @@ int Shell::read_command(const char* prompt_text, const char* continuation_prompt
     return n;
 }
 
-int read_terminal_line(const char* prompt_text, HeapString* result) {
-    Shell shell(stdout);
+int read_terminal_line(Session& session, const char* prompt_text, HeapString* result) {
+    Shell shell(session, stdout);
     if (!shell.ok()) return EDIT_NO_MEMORY;
     return shell.read_command(prompt_text, ">", result);
 }

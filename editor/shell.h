@@ -22,8 +22,9 @@ constexpr int EDIT_NO_MEMORY = -3; // read_command only
 
 class Shell : public Edlin2 {
 public:
-    // A shell drawing to out (standard output in every use). Check ok() after construction.
-    explicit Shell(std::FILE* out);
+    // A shell reading lines of `session`, drawing to out (standard output in every use). Check
+    // ok() after construction.
+    Shell(Session& session, std::FILE* out);
 
     // Beeps only while the option beep is on.
     void beep() override;
@@ -60,8 +61,8 @@ public:
     const RecallNode* history_cursor = nullptr; // entry shown by history recall, or none
 };
 
-// Reads one command line at the terminal with a shell of its own, as foreach does for its body:
-// prompt, then continued lines after ">". Same answers as Shell::read_command.
-int read_terminal_line(const char* prompt, HeapString* result);
+// Reads one command line of `session` at the terminal with a shell of its own, as foreach does
+// for its body: prompt, then continued lines after ">". Same answers as Shell::read_command.
+int read_terminal_line(Session& session, const char* prompt, HeapString* result);
 
 } // namespace vosku

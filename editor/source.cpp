@@ -20,20 +20,22 @@
 #include "platform/rexx.h"
 #include "shellstate/history_file.h"
 #include "statement/arglist.h"
+#include "statement/session.h"
 
 namespace vosku {
 
 namespace {
 
-int nesting = 0;
-
 // Counts one running source command for as long as it lives.
 class NestingGuard {
 public:
-    NestingGuard() { ++nesting; }
-    ~NestingGuard() { --nesting; }
+    explicit NestingGuard(int& nesting) : nesting_(nesting) { ++nesting_; }
+    ~NestingGuard() { --nesting_; }
     NestingGuard(const NestingGuard&) = delete;
     NestingGuard& operator=(const NestingGuard&) = delete;
+
+private:
+    int& nesting_;
 };
 
 // Failing lines a script may have; one more ends it.
@@ -88,10 +90,10 @@ std::FILE* find_script(const char* name, StrBuffer& opened) {
 // Every line of `script` through the executor, the script as command source, until it ends, a
 // line runs exit, a command is interrupted, or more than error_limit lines have failed. `line`
 // holds the first line to run. 0, or 1 when the script was stopped for its failed lines.
-int run_script_lines(std::FILE* script, char* line) {
+int run_script_lines(Session& session, std::FILE* script, char* line) {
     int errors = 0;
     do {
-        const int status = run_line(script, line);
+        const int status = run_line(session, script, line);
         if (status == status_exit) break;
         if (status == status_interrupted || interrupted()) break;
         if (status != 0 && ++errors > error_limit) {
@@ -99,12 +101,12 @@ int run_script_lines(std::FILE* script, char* line) {
             return 1;
         }
         std::memset(line, 0, line_size);
-    } while (read_script_line(line, line_size, script));
+    } while (read_script_line(session.scripts, line, line_size, script));
     return 0;
 }
 
 // The script or program `name` (word 1), with the words after it as a REXX program's arguments.
-int source_file(const char* name, ArgList& args) {
+int source_file(Session& session, const char* name, ArgList& args) {
     StrBuffer opened;
     std::FILE* script = find_script(name, opened);
     if (script == nullptr) {
@@ -112,7 +114,7 @@ int source_file(const char* name, ArgList& args) {
         return 1;
     }
     std::vector<char> line(line_size, '\0');
-    ScriptLines lines(script, opened.text);
+    ScriptLines lines(session.scripts, script, opened.text);
     const LineRead first = lines.read(line.data(), line_size);
     if (first == LineRead::end) {
         sys_fclose(script);
@@ -127,14 +129,15 @@ int source_file(const char* name, ArgList& args) {
             copy_argument(args, static_cast<int>(i) + 2, words[i], copy_plain);
             arguments.push_back(words[i].text);
         }
-        return run_rexx(opened.text, static_cast<int>(arguments.size()), arguments.data());
+        return run_rexx(session, opened.text, static_cast<int>(arguments.size()),
+                        arguments.data());
     }
     bool more = first == LineRead::line;
     if (!more) {
         lines.report_too_long();
-        more = read_script_line(line.data(), line_size, script);
+        more = read_script_line(session.scripts, line.data(), line_size, script);
     }
-    const int status = more ? run_script_lines(script, line.data()) : 0;
+    const int status = more ? run_script_lines(session, script, line.data()) : 0;
     sys_fclose(script);
     return status;
 }
@@ -161,33 +164,30 @@ int source_option(const char* option, ArgList& args) {
 
 } // namespace
 
-int source_nesting() {
-    return nesting;
-}
-
-int cmd_source(std::FILE*, ArgList& args) {
+int cmd_source(Session& session, std::FILE*, ArgList& args) {
     if (args.count < 2) {
         report(msg_too_few_arguments, "source");
         return 1;
     }
-    if (nesting >= source_nesting_limit) {
+    if (session.source_nesting >= source_nesting_limit) {
         report(msg_too_deep, "source");
         return 1;
     }
-    NestingGuard guard;
+    NestingGuard guard(session.source_nesting);
     StrBuffer first;
     copy_argument(args, 1, first, copy_plain);
     if (first.text[0] == '-') return source_option(first.text, args);
-    return source_file(first.text, args);
+    return source_file(session, first.text, args);
 }
 
-int run_rexx(const char* script, int count, const char* const* arguments) {
+int run_rexx(Session& session, const char* script, int count, const char* const* arguments) {
     if (!rexx_available()) {
         std::fflush(stdout);
         std::fprintf(stderr, "vosku: %s: REXX is not available\n", script);
         return 1;
     }
     register_rexx_bridge();
+    RexxSessionScope in_session(session);
 
     char own[result_size];
     RexxString result;

@@ -6,20 +6,18 @@
 namespace vosku {
 
 class ArgList;
+struct Session;
 
-// At most this many source commands run inside one another.
+// At most this many source commands run inside one another (Session::source_nesting counts them).
 inline constexpr int source_nesting_limit = 6;
 
-// Number of source commands running now.
-int source_nesting();
-
 // Runs the REXX program `script` (an OS/2 path) with `count` argument strings, "VOSKU" as its
-// environment. Returns the program's return code (16 bits, sign-extended), the interpreter's own
+// environment, whose commands run as lines of `session`. Returns the program's return code (16 bits, sign-extended), the interpreter's own
 // code when it could not run the program, or 1 (after one line on standard error) when the shell
 // has no interpreter.
-int run_rexx(const char* script, int count, const char* const* arguments);
+int run_rexx(Session& session, const char* script, int count, const char* const* arguments);
 
 // The built-ins source and call: run a script or a REXX program, or load a history or message file.
-int cmd_source(std::FILE* source, ArgList& args);
+int cmd_source(Session& session, std::FILE* source, ArgList& args);
 
 } // namespace vosku

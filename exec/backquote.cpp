@@ -34,12 +34,12 @@ const char* or_empty(const char* text) {
 // doubled so that it stays text and never ends the quotes; outside quotes with white-space runs
 // folded to one blank and the command processor's special bytes escaped. The output is text of
 // the line, never a piece of its grammar. A zero byte, which no line can hold, is dropped.
-void substitute(const char* command, StrBuffer& out, bool in_quotes) {
+void substitute(Session& session, const char* command, StrBuffer& out, bool in_quotes) {
     if (option_debug) std::printf("--> `%s`\n", command);
     HeapString aliased = expand_aliases(command);
     if (option_debug) std::printf("--> `%s'\n", or_empty(aliased.get()));
     if (!aliased) return;
-    HeapString rewritten = rewrite_commands(aliased.get());
+    HeapString rewritten = rewrite_commands(session, aliased.get());
     if (option_debug) std::printf("--> `%s'\n", or_empty(rewritten.get()));
     if (!rewritten) return;
 
@@ -99,7 +99,7 @@ const char* collect_command(const char* p, StrBuffer& command) {
 
 } // namespace
 
-HeapString expand_backquotes(const char* line) {
+HeapString expand_backquotes(Session& session, const char* line) {
     StrBuffer out;
     QuoteCursor walk(line, {.single_quotes = option_single_quote != 0});
     while (!walk.at_end()) {
@@ -117,7 +117,7 @@ HeapString expand_backquotes(const char* line) {
         } else if (c == '`' && !walk.in_single_quotes()) {
             StrBuffer command;
             const char* after = collect_command(p + 1, command);
-            substitute(command.text, out, walk.quoted());
+            substitute(session, command.text, out, walk.quoted());
             walk.skip_to(after);
             continue;
         } else {

@@ -5,9 +5,11 @@
 
 namespace vosku {
 
+struct Session;
+
 // Replaces every `command` of `line` by the command's output (through aliases, the command
 // rewriting and a pipe from the command processor). Null when the result is empty. The caller
 // keeps `line`.
-HeapString expand_backquotes(const char* line);
+HeapString expand_backquotes(Session& session, const char* line);
 
 } // namespace vosku

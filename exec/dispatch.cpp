@@ -5,11 +5,11 @@
 
 namespace vosku {
 
-int cmd_exit(std::FILE*, ArgList&) {
+int cmd_exit(Session&, std::FILE*, ArgList&) {
     return status_exit;
 }
 
-int cmd_rem(std::FILE*, ArgList&) {
+int cmd_rem(Session&, std::FILE*, ArgList&) {
     return 0;
 }
 

@@ -6,10 +6,11 @@
 namespace vosku {
 
 class ArgList;
+struct Session;
 
 // The built-in exit: status_exit, whatever its arguments.
-int cmd_exit(std::FILE* source, ArgList& args);
+int cmd_exit(Session& session, std::FILE* source, ArgList& args);
 // The built-in rem: 0, whatever its arguments (the passes have run over the line already).
-int cmd_rem(std::FILE* source, ArgList& args);
+int cmd_rem(Session& session, std::FILE* source, ArgList& args);
 
 } // namespace vosku

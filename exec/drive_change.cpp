@@ -6,6 +6,7 @@
 #include "platform/drives.h"
 #include "platform/system_info.h"
 #include "session/current_directory.h"
+#include "statement/session.h"
 
 namespace vosku {
 
@@ -13,7 +14,7 @@ bool is_bare_drive_change(const char* line) {
     return is_ascii_letter(line[0]) && line[1] == ':' && (line[2] == '\0' || is_blank(line[2]));
 }
 
-int change_drive(const char* line) {
+int change_drive(Session& session, const char* line) {
     char letter = ascii_upper(line[0]);
     char before[directory_buffer_size];
     bool have_before = current_directory(before) - before > 2; // more than the drive alone
@@ -22,8 +23,8 @@ int change_drive(const char* line) {
     bool changed = current_drive() == letter;
     DosError(1);
     if (changed) {
-        if (have_before) set_previous_directory(before);
-        update_cwd_variable();
+        if (have_before) session.directories.set_previous(before);
+        update_cwd_variable(session.variables);
     } else {
         report(msg_no_drive, line);
     }

@@ -26,6 +26,7 @@
 #include "statement/arglist.h"
 #include "statement/builtin_lookup.h"
 #include "statement/error_stream.h"
+#include "statement/session.h"
 
 namespace vosku {
 
@@ -58,7 +59,7 @@ bool is_special_status(int status) {
 // that writes nothing there costs no write; one that does flushes it with its own output. (A
 // built-in that wrote whole buffers' worth, leaving as many bytes behind as there were, had its
 // writes made then and checked by the stream's error indicator.)
-int run_builtin(const Command& command, std::FILE* source, ArgList& args) {
+int run_builtin(Session& session, const Command& command, std::FILE* source, ArgList& args) {
     int status;
     // A failure of standard output seen after the built-in is one of its own writes.
     sys_forget_write_failure(stdout);
@@ -66,7 +67,7 @@ int run_builtin(const Command& command, std::FILE* source, ArgList& args) {
     {
         ErrorStream errors(args);
         if (!errors.ok()) return 1;
-        status = command.handler(source, args);
+        status = command.handler(session, source, args);
     }
     const bool written = sys_write_failed(stdout) || sys_pending_output(stdout) != pending;
     // Errors go where they went before; a pipe's reader has the end of its input.
@@ -79,7 +80,8 @@ int run_builtin(const Command& command, std::FILE* source, ArgList& args) {
 // processor, so that nothing the shell ran runs again. Whether a statement runs is decided as
 // the command processor decides it (next_statement_runs): a statement skipped after "&&" or "||"
 // leaves the status as it was.
-int run_statements(std::FILE* source, const char* line, const PreparedLine* prepared) {
+int run_statements(Session& session, std::FILE* source, const char* line,
+                   const PreparedLine* prepared) {
     const char* position = line;
     int status = 0;
     Chain chain = Chain::always; // how the statement at `position` follows the last one run
@@ -109,13 +111,13 @@ int run_statements(std::FILE* source, const char* line, const PreparedLine* prep
             position = args.next;
             continue;
         }
-        const Command* command = lookup_builtin(args.words[0]);
+        const Command* command = session.builtins.lookup(args.words[0]);
         if (command == nullptr) return run_with_command_processor(position);
         if (args.parse_error != 0) {
             report(msg_near_terminator);
             return 1;
         }
-        status = run_builtin(*command, source, args);
+        status = run_builtin(session, *command, source, args);
         // `exit` ends the line whatever separator follows, so that "exit ; echo" still exits.
         if (status == status_exit) return status_exit;
         // The built-in asks for the whole line to be run by the command processor as well.
@@ -155,7 +157,7 @@ namespace {
 
 // Pass 4 changes nothing in a line without back-quotes (and without single quotes while they
 // quote), nor in any line while the `backquote` option is off: such a line skips it.
-bool backquotes_absent(const char* text) {
+bool backquotes_absent(Session&, const char* text) {
     if (!option_backquote) return true;
     return std::strpbrk(text, option_single_quote ? "`'" : "`") == nullptr;
 }
@@ -166,60 +168,66 @@ bool backquotes_absent(const char* text) {
 // done whatever else the pass does, so that it need not run.
 struct Pass {
     char label; // the pass's number in the PASS-n trace of the `debug` option
-    bool (*skip)(const char* text);
-    void (*run)(const char* text, StrBuffer& out, PreparedLine& prepared);
+    bool (*skip)(Session& session, const char* text);
+    void (*run)(Session& session, const char* text, StrBuffer& out, PreparedLine& prepared);
 };
+
+// A skip test that needs nothing of the session.
+template <bool (*test)(const char*)> bool plain(Session&, const char* text) {
+    return test(text);
+}
 
 // A pass that hands back its text as a heap string (null drops the line).
 template <HeapString (*pass)(const char*)>
-void copied(const char* text, StrBuffer& out, PreparedLine&) {
+void copied(Session&, const char* text, StrBuffer& out, PreparedLine&) {
     if (HeapString result = pass(text)) out.append(result.get());
 }
 
-void variables_pass(const char* text, StrBuffer& out, PreparedLine&) {
-    expand_variables_into(text, out);
+// The same for a pass that works in the session.
+template <HeapString (*pass)(Session&, const char*)>
+void copied_in(Session& session, const char* text, StrBuffer& out, PreparedLine&) {
+    if (HeapString result = pass(session, text)) out.append(result.get());
 }
 
-void aliases_pass(const char* text, StrBuffer& out, PreparedLine& prepared) {
+void variables_pass(Session& session, const char* text, StrBuffer& out, PreparedLine&) {
+    expand_variables_into(session.variables, text, out);
+}
+
+void aliases_pass(Session&, const char* text, StrBuffer& out, PreparedLine& prepared) {
     expand_aliases_into(text, out, &prepared);
 }
 
 // The passes in the order they run.
 constexpr Pass passes[] = {
-    {'1', history_records_unchanged, copied<history_substitute>}, // shellstate/history.cpp
-    {'2', variables_leave_unchanged, variables_pass},             // shellstate/variables.cpp
-    {'3', nullptr, aliases_pass},                                 // shellstate/aliases.cpp
-    {'4', backquotes_absent, copied<expand_backquotes>},          // exec/backquote.cpp
-    {'5', rewrite_leaves_unchanged, copied<rewrite_commands>},    // shellstate/rewrite.cpp
+    {'1', plain<history_records_unchanged>, copied<history_substitute>}, // shellstate/history.cpp
+    {'2', plain<variables_leave_unchanged>, variables_pass},            // shellstate/variables.cpp
+    {'3', nullptr, aliases_pass},                                      // shellstate/aliases.cpp
+    {'4', backquotes_absent, copied_in<expand_backquotes>},            // exec/backquote.cpp
+    {'5', rewrite_leaves_unchanged, copied_in<rewrite_commands>},      // shellstate/rewrite.cpp
 };
 
-// The texts the passes write, two for each line being run (a pass reads one and writes the
-// other), kept for the next line at the same depth: a line run from inside a line (a foreach
-// body, a sourced file, a hotkey) has its own pair. A pair grown past `kept_capacity` is given
-// back after its line.
+// The pair of texts of one line, taken from the session's PassBuffers for its depth. A pair
+// grown past `kept_capacity` is given back after its line.
 constexpr int kept_capacity = 1 << 16;
-std::vector<std::unique_ptr<StrBuffer[]>> pass_texts;
-std::vector<std::unique_ptr<PreparedLine>> prepared_lines;
-std::size_t line_depth = 0;
 
-class PassTexts {
+class LineTexts {
 public:
-    PassTexts() : depth_(line_depth++) {
-        if (pass_texts.size() <= depth_) {
-            pass_texts.push_back(std::make_unique<StrBuffer[]>(2));
-            prepared_lines.push_back(std::make_unique<PreparedLine>());
+    explicit LineTexts(PassBuffers& buffers) : buffers_(buffers), depth_(buffers.depth++) {
+        if (buffers.texts.size() <= depth_) {
+            buffers.texts.push_back(std::make_unique<StrBuffer[]>(2));
+            buffers.prepared.push_back(std::make_unique<PreparedLine>());
         }
-        texts_ = pass_texts[depth_].get();
-        prepared_ = prepared_lines[depth_].get();
+        texts_ = buffers.texts[depth_].get();
+        prepared_ = buffers.prepared[depth_].get();
         prepared_->clear();
     }
-    ~PassTexts() {
+    ~LineTexts() {
         for (int i = 0; i < 2; ++i)
             if (texts_[i].capacity > kept_capacity) (void)texts_[i].detach();
-        --line_depth;
+        --buffers_.depth;
     }
-    PassTexts(const PassTexts&) = delete;
-    PassTexts& operator=(const PassTexts&) = delete;
+    LineTexts(const LineTexts&) = delete;
+    LineTexts& operator=(const LineTexts&) = delete;
 
     // How the alias pass's text parses, while no later pass has changed it.
     PreparedLine& prepared() { return *prepared_; }
@@ -235,6 +243,7 @@ public:
     }
 
 private:
+    PassBuffers& buffers_;
     std::size_t depth_;
     StrBuffer* texts_;
     PreparedLine* prepared_;
@@ -242,34 +251,34 @@ private:
 
 } // namespace
 
-int run_line(std::FILE* source, const char* line) {
+int run_line(Session& session, std::FILE* source, const char* line) {
     // The interrupt flag (platform/interrupt.h), set by the handler start-up installed.
     clear_interrupt();
-    refresh_screen_size();
-    fill_builtin_table();
+    session.screen.refresh(session.variables);
 
     while (is_blank(*line))
         ++line;
     if (*line == '\0' || *line == '#') return 0;
-    if (is_bare_drive_change(line)) return change_drive(line);
+    if (is_bare_drive_change(line)) return change_drive(session, line);
 
     try {
         if (option_debug) std::printf("PASS-0:{%s}\n", line);
-        PassTexts texts;
+        LineTexts texts(session.pass_buffers);
         const char* current = line;
         PreparedLine& prepared = texts.prepared();
         for (const Pass& pass : passes) {
-            if (pass.skip == nullptr || !pass.skip(current)) {
+            if (pass.skip == nullptr || !pass.skip(session, current)) {
                 StrBuffer& out = texts.next_out(current);
                 // What the alias pass knew of its text does not hold for a later pass's.
                 prepared.clear();
-                pass.run(current, out, prepared);
+                pass.run(session, current, out, prepared);
                 if (out.length == 0) return 0;
                 current = out.text;
             }
             if (option_debug) std::printf("PASS-%c:{%s}\n", pass.label, current);
         }
-        return run_statements(source, current, prepared.text == current ? &prepared : nullptr);
+        return run_statements(session, source, current,
+                              prepared.text == current ? &prepared : nullptr);
     } catch (const Noclobber&) {
         report(msg_file_exists);
         return -1;

@@ -9,7 +9,7 @@
 
 namespace vosku {
 
-int cmd_option(std::FILE*, ArgList& args) {
+int cmd_option(Session&, std::FILE*, ArgList& args) {
     std::FILE* out = open_output(args);
     if (out == nullptr) {
         report(msg_cannot_open_output, "vosku");

@@ -6,8 +6,9 @@
 namespace vosku {
 
 class ArgList;
+struct Session;
 
 // The built-in option: lists the options, or switches the named ones.
-int cmd_option(std::FILE* source, ArgList& args);
+int cmd_option(Session& session, std::FILE* source, ArgList& args);
 
 } // namespace vosku

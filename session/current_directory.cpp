@@ -193,46 +193,40 @@ char* current_directory(char* buffer) {
     return true_case_directory(path, buffer);
 }
 
-char* kept_current_directory(char* buffer) {
-    // The key: the directory as the drive keeps it and the host directory the drive stands for.
-    static std::string kept_key;
-    static std::string kept_form;
-    static bool kept = false;
-    // Nothing can have changed while the directories and the code page stay as they were.
-    static unsigned long kept_generation = 0;
-    static ULONG kept_page = 0;
-    if (kept && kept_generation == directories_generation() && kept_page == process_code_page()) {
-        std::memcpy(buffer, kept_form.c_str(), kept_form.size() + 1);
-        return buffer + kept_form.size();
+char* DirectoryState::kept_current_directory(char* buffer) {
+    if (kept_ && kept_generation_ == directories_generation() &&
+        kept_page_ == process_code_page()) {
+        std::memcpy(buffer, kept_form_.c_str(), kept_form_.size() + 1);
+        return buffer + kept_form_.size();
     }
-    kept_generation = directories_generation();
-    kept_page = process_code_page();
+    kept_generation_ = directories_generation();
+    kept_page_ = process_code_page();
     char path[directory_buffer_size + 2];
     const bool known = current_path(path);
     if (!known) {
-        kept = false;
+        kept_ = false;
         return current_directory(buffer);
     }
     const char* root = drive_root(path[0]);
     const std::size_t path_length = std::strlen(path);
     const std::size_t root_length = root != nullptr ? std::strlen(root) : 0;
-    if (kept && kept_key.size() == path_length + 1 + root_length &&
-        kept_key.compare(0, path_length, path) == 0 && kept_key[path_length] == '\0' &&
-        kept_key.compare(path_length + 1, root_length, root != nullptr ? root : "") == 0) {
-        std::memcpy(buffer, kept_form.c_str(), kept_form.size() + 1);
-        return buffer + kept_form.size();
+    if (kept_ && kept_key_.size() == path_length + 1 + root_length &&
+        kept_key_.compare(0, path_length, path) == 0 && kept_key_[path_length] == '\0' &&
+        kept_key_.compare(path_length + 1, root_length, root != nullptr ? root : "") == 0) {
+        std::memcpy(buffer, kept_form_.c_str(), kept_form_.size() + 1);
+        return buffer + kept_form_.size();
     }
     char* end = true_case_directory(path, buffer);
-    kept_key.assign(path, path_length);
-    kept_key.push_back('\0');
-    kept_key.append(root != nullptr ? root : "", root_length);
-    kept_form.assign(buffer, static_cast<std::size_t>(end - buffer));
-    kept = true;
+    kept_key_.assign(path, path_length);
+    kept_key_.push_back('\0');
+    kept_key_.append(root != nullptr ? root : "", root_length);
+    kept_form_.assign(buffer, static_cast<std::size_t>(end - buffer));
+    kept_ = true;
     return end;
 }
 
-HeapString home_relative(const char* directory) {
-    const char* home = get_variable("HOME");
+HeapString home_relative(const LocalVariables& variables, const char* directory) {
+    const char* home = variables.get("HOME");
     if (home == nullptr || home[0] == '\0') return nullptr;
     auto fold = [](unsigned char c) -> unsigned char { return c == '\\' ? '/' : ascii_lower(c); };
     std::size_t i = 0;
@@ -263,19 +257,17 @@ char* long_name_path(char* buffer) {
     return true_case_into(path, out, '/');
 }
 
-char previous_directory[previous_directory_size] = ".";
-
-void set_previous_directory(const char* directory) {
-    std::strncpy(previous_directory, directory, previous_directory_size - 1);
-    previous_directory[previous_directory_size - 1] = '\0';
+void DirectoryState::set_previous(const char* directory) {
+    std::strncpy(previous_, directory, previous_directory_size - 1);
+    previous_[previous_directory_size - 1] = '\0';
 }
 
-void update_cwd_variable() {
+void update_cwd_variable(LocalVariables& variables) {
     char directory[directory_buffer_size];
     if (current_directory(directory) - directory > 2) {
-        set_variable("CWD", directory);
+        variables.set("CWD", directory);
     } else {
-        set_variable("CWD", "(cannot get current dir)");
+        variables.set("CWD", "(cannot get current dir)");
     }
 }
 

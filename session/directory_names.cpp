@@ -16,17 +16,6 @@ constexpr std::size_t pattern_room = 4200;
 // Bytes of names below which the room of a larger directory read before is kept.
 constexpr std::size_t cache_floor = 64 * 1024;
 
-struct Kept {
-    DirectoryNames names;
-    DirectoryStamp stamp; // of the directory when its names were read
-    bool valid = false;   // the names may be given again while the stamp is the same
-};
-
-Kept& kept() {
-    static Kept* value = new Kept; // lives to the end of the process, freed by its exit
-    return *value;
-}
-
 struct Reading {
     DirectoryNames* names;
     bool examined = false; // an entry's kind came from examining it (not a dot entry)
@@ -48,8 +37,7 @@ void take(const FoundName& found, void* context) {
 
 } // namespace
 
-const DirectoryNames& directory_names(const char* dir) {
-    Kept& cache = kept();
+const DirectoryNames& DirectoryNamesCache::names(const char* dir) {
     // The pattern is built, the directory stamped and read in the code page a directory search
     // uses, as DirScan::open_directory does: double-byte characters are told by it.
     DirScan code_page;
@@ -58,8 +46,9 @@ const DirectoryNames& directory_names(const char* dir) {
     try {
         last = copy_path(pattern, pattern_room - 2, dir);
     } catch (const SmartPtr::BorderOut&) {
-        cache = Kept();
-        return cache.names;
+        names_ = DirectoryNames();
+        valid_ = false;
+        return names_;
     }
     std::size_t length = std::strlen(pattern);
     if (last != '\\' && last != ':') pattern[length++] = '\\';
@@ -70,20 +59,20 @@ const DirectoryNames& directory_names(const char* dir) {
     // next stamp.
     DirectoryStamp stamp;
     const bool stamped = directory_stamp(pattern, stamp) == NO_ERROR;
-    if (stamped && cache.valid && stamp == cache.stamp) return cache.names;
-    cache.valid = false;
-    cache.names.entries.clear();
-    cache.names.text.clear();
+    if (stamped && valid_ && stamp == stamp_) return names_;
+    valid_ = false;
+    names_.entries.clear();
+    names_.text.clear();
     // Room kept from a far larger directory read before is given back.
-    if (cache.names.text.capacity() > 4 * cache_floor) {
-        cache.names.text.shrink_to_fit();
-        cache.names.entries.shrink_to_fit();
+    if (names_.text.capacity() > 4 * cache_floor) {
+        names_.text.shrink_to_fit();
+        names_.entries.shrink_to_fit();
     }
-    Reading reading{&cache.names};
+    Reading reading{&names_};
     (void)find_all_names(pattern, all_file_attributes, take, &reading);
-    cache.stamp = stamp;
-    cache.valid = stamped && stamp.settled && !reading.examined;
-    return cache.names;
+    stamp_ = stamp;
+    valid_ = stamped && stamp.settled && !reading.examined;
+    return names_;
 }
 
 } // namespace vosku

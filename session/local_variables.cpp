@@ -3,8 +3,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "base/char_tables.h"
 #include "base/hash.h"
@@ -14,16 +12,15 @@ namespace vosku {
 
 namespace {
 
-Hash<LocalVar>& table() {
-    static Hash<LocalVar> variables(256);
-    return variables;
-}
-
 char* duplicate(const char* text) {
     char* copy = strdup(text);
     if (copy == nullptr) throw MallocError();
     return copy;
 }
+
+// The names of LocalVariables::Kept, in its order (upper case).
+constexpr const char* kept_names[LocalVariables::kept_count] = {"VOSKUPROMPT", "PROMPT", "COLUMNS",
+                                                                "LINES"};
 
 } // namespace
 
@@ -34,56 +31,54 @@ void release_hash_value(LocalVar* variable) {
     std::free(variable);
 }
 
-const char* get_variable(const char* name) {
+LocalVariables::~LocalVariables() {
+    table_.clear(true);
+}
+
+const char* LocalVariables::get(const char* name) const {
     UpperName upper(name);
-    if (const LocalVar* local = table().find(upper.get())) return local->value;
+    if (const LocalVar* local = table_.find(upper.get())) return local->value;
     return sys_getenv(upper.get());
 }
 
-namespace {
-
-// The names whose changes are counted, and their counts.
-struct WatchedName {
-    std::string name;
-    unsigned long changes;
-};
-std::vector<WatchedName> watched_names;
-unsigned long local_changes = 0;
-
-} // namespace
-
-unsigned long watched_local_variables_generation() {
-    return local_changes;
-}
-
-unsigned long local_variable_generation(const char* name) {
-    for (const WatchedName& watched : watched_names)
-        if (watched.name == name) return watched.changes;
-    watched_names.push_back({name, 0});
-    return 0;
-}
-
-const char* get_local_variable(const char* name) {
+const char* LocalVariables::get_local(const char* name) const {
     UpperName upper(name);
-    const LocalVar* local = table().find(upper.get());
+    const LocalVar* local = table_.find(upper.get());
     return local != nullptr ? local->value : nullptr;
 }
 
-void set_variable(const char* name, const char* value) {
+const char* LocalVariables::kept(Kept which) {
+    // While the environment stays as it was, only set() can change a kept value, and it forgets
+    // the one it changes; after a change of the environment each name's own generation tells.
+    const unsigned long environment_now = environment_generation();
+    if (environment_now != environment_seen_) {
+        environment_seen_ = environment_now;
+        for (int i = 0; i < kept_count; ++i)
+            if (kept_[i].known && kept_[i].environment_seen != variable_generation(kept_names[i]))
+                kept_[i].known = false;
+    }
+    KeptValue& kept_value = kept_[which];
+    if (!kept_value.known) {
+        kept_value.environment_seen = variable_generation(kept_names[which]);
+        kept_value.value = get(kept_names[which]);
+        kept_value.known = true;
+    }
+    return kept_value.value;
+}
+
+void LocalVariables::set(const char* name, const char* value) {
     UpperName upper(name);
-    for (WatchedName& watched : watched_names)
-        if (watched.name[0] == upper.get()[0] && watched.name == upper.get()) {
-            ++watched.changes;
-            ++local_changes;
-        }
+    for (int i = 0; i < kept_count; ++i)
+        if (kept_names[i][0] == upper.get()[0] && std::strcmp(kept_names[i], upper.get()) == 0)
+            kept_[i].known = false;
     if (value == nullptr) {
-        table().remove(upper.get(), true);
+        table_.remove(upper.get(), true);
         return;
     }
     // A variable already set keeps its record and takes the new value, in the place a new
     // record would take; a value that fits where the old one was is written over it.
     const std::size_t size = std::strlen(value) + 1;
-    if (LocalVar* local = table().find_to_front(upper.get())) {
+    if (LocalVar* local = table_.find_to_front(upper.get())) {
         if (size > local->room) {
             char* copy = duplicate(value);
             std::free(local->value);
@@ -109,15 +104,15 @@ void set_variable(const char* name, const char* value) {
         release_hash_value(record);
         throw;
     }
-    if (table().insert(record->name, record) != 0) {
+    if (table_.insert(record->name, record) != 0) {
         release_hash_value(record);
         throw MallocError();
     }
 }
 
-void for_each_local_variable(void (*visit)(const LocalVar& variable, void* context),
-                             void* context) {
-    for (HashIterator it(table()); it.node() != nullptr; it.next())
+void LocalVariables::for_each(void (*visit)(const LocalVar& variable, void* context),
+                              void* context) const {
+    for (HashIterator it(table_); it.node() != nullptr; it.next())
         visit(*static_cast<const LocalVar*>(it.node()->value), context);
 }
 

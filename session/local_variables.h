@@ -1,4 +1,5 @@
-// The local variables set with `let`, over the environment: looked up, set and listed by name.
+// The local variables set with `let`, over the environment: looked up, set and listed by name,
+// and the few values asked for before every line kept until their variable changes.
 #pragma once
 
 #include <cstddef>
@@ -6,6 +7,7 @@
 #include <cstring>
 
 #include "base/char_tables.h"
+#include "base/hash.h"
 #include "base/str_buffer.h"
 
 namespace vosku {
@@ -20,29 +22,51 @@ struct LocalVar {
 // Frees a record and its two texts (null: nothing); the local-variable table's release.
 void release_hash_value(LocalVar* variable);
 
-// The value of the local variable NAME (ASCII letters upper-cased), else of the environment
-// variable NAME, else null. The text stays valid until the variable is changed.
-const char* get_variable(const char* name);
+// The variables a session sees by name: its local ones (set with `let`, and by the shell itself:
+// CWD, a foreach loop's variable) over the environment. Names are upper-cased.
+class LocalVariables {
+public:
+    // The few values that are asked for before every line and kept between the asks: looked up
+    // again only after the variable may have changed (set() here, the environment's generation
+    // of the name there).
+    enum Kept : int { kept_voskuprompt, kept_prompt, kept_columns, kept_lines, kept_count };
 
-// The local variable NAME (ASCII letters upper-cased), or null when there is none: get_variable
-// without the environment.
-const char* get_local_variable(const char* name);
+    LocalVariables() = default;
+    // Frees every variable.
+    ~LocalVariables();
+    LocalVariables(const LocalVariables&) = delete;
+    LocalVariables& operator=(const LocalVariables&) = delete;
 
-// A count that changes whenever a local variable that local_variable_generation was asked
-// about is set or removed: while it stays, none of theirs has changed.
-unsigned long watched_local_variables_generation();
+    // The value of the local variable NAME (ASCII letters upper-cased), else of the environment
+    // variable NAME, else null. The text stays valid until the variable is changed.
+    const char* get(const char* name) const;
 
-// A count that changes whenever the local variable NAME (upper case) is set or removed, so that
-// a value derived from it can be kept until it does. Meant for the few names such values come
-// from (COLUMNS, LINES, the prompt's).
-unsigned long local_variable_generation(const char* name);
+    // The local variable NAME, or null when there is none: get() without the environment.
+    const char* get_local(const char* name) const;
 
-// Sets the local variable NAME (upper-cased) to a copy of `value`; a null value removes it.
-// May raise MallocError.
-void set_variable(const char* name, const char* value);
+    // get() of one of the kept names, looked up only when it may have changed since the last
+    // call: a local one by set(), an environment one as the environment's generation tells.
+    const char* kept(Kept which);
 
-// Calls `visit` with every local variable in table order (the listing order of `let`).
-void for_each_local_variable(void (*visit)(const LocalVar& variable, void* context), void* context);
+    // Sets the local variable NAME (upper-cased) to a copy of `value`; a null value removes it.
+    // May raise MallocError.
+    void set(const char* name, const char* value);
+
+    // Calls `visit` with every local variable in table order (the listing order of `let`).
+    void for_each(void (*visit)(const LocalVar& variable, void* context), void* context) const;
+
+private:
+    // A kept value and what it was found with.
+    struct KeptValue {
+        bool known = false;
+        const char* value = nullptr;
+        unsigned long environment_seen = 0; // the environment's generation of the name then
+    };
+
+    Hash<LocalVar> table_{256};
+    KeptValue kept_[kept_count];
+    unsigned long environment_seen_ = 0; // the environment's generation when kept_ was checked
+};
 
 // An upper-cased copy of a variable name, on the stack for the usual short names. May raise
 // MallocError.

@@ -1,28 +1,52 @@
-// The console size: the two globals and the services that find it.
+// The console size: the session's record of it and the services that find it.
 #pragma once
 
 #include <cstdio>
 
 namespace vosku {
 
-// Width and height of the console; 80 and 25 at first, refreshed before every command line.
-extern int screen_columns;
-extern int screen_lines;
+class LocalVariables;
 
 struct ScreenSize {
     int columns;
     int lines;
 };
 
-// COLUMNS and LINES (local variable first, then environment) as decimal numbers; a missing value
-// or one not above 1 gives 80 columns and 25 lines respectively.
-ScreenSize screen_size_from_environment();
-
 // The size the console reports for `stream` (null: standard output) when it is a terminal and both
-// values are above 1; otherwise screen_size_from_environment().
-ScreenSize screen_size_of(std::FILE* stream);
+// values are above 1; otherwise COLUMNS and LINES (local variable first, then environment) as
+// decimal numbers, a missing value or one not above 1 giving 80 columns and 25 lines.
+ScreenSize screen_size_of(const LocalVariables& variables, std::FILE* stream);
 
-// Sets screen_columns and screen_lines from standard output.
-void refresh_screen_size();
+// The width and height of the console the prompt and the built-ins use: 80 and 25 at first,
+// refreshed before every command line, set by `mode`, `-g` and the video services at start-up.
+// Every change of the size goes through here.
+class ScreenState {
+public:
+    int columns() const { return columns_; }
+    int lines() const { return lines_; }
+
+    // The size `mode`, `-g` or the video services set.
+    void set(int columns, int lines) {
+        columns_ = columns;
+        lines_ = lines;
+    }
+    void set_columns(int columns) { columns_ = columns; }
+    void set_lines(int lines) { lines_ = lines; }
+
+    // The size of standard output as screen_size_of finds it, COLUMNS and LINES taken from what
+    // `variables` keeps of them.
+    void refresh(LocalVariables& variables);
+
+    // What the terminal did with its rows when the window's width changed (editor/resize.cpp):
+    // -1 not seen yet, 0 kept them, 1 wrapped them again. The terminal is the same for every
+    // editor of the session.
+    int rows_rewrapped = -1;
+
+private:
+    int columns_ = 80;
+    int lines_ = 25;
+    // Standard output is never reopened: whether it is a terminal is asked once (-1: not yet).
+    int stdout_is_terminal_ = -1;
+};
 
 } // namespace vosku

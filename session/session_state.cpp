@@ -10,8 +10,6 @@
 
 namespace vosku {
 
-int last_status = 0;
-
 namespace {
 
 // "COMSPEC=" and the command processor's path in one buffer, so the whole text can be put into

@@ -14,7 +14,15 @@ void set_command_processor_path(const char* path);
 // reason (the platform's last error): "vosku: C:\bin\cmd.exe: Permission denied".
 void report_command_processor_failure();
 
-// Status of the last line run from the interactive loop; 0 after an empty line.
-extern int last_status;
+// The status of the last line run for the user, which the prompt's $R shows: a line of the
+// interactive loop (0 after an empty one) or of a running foreach body. Recorded here only.
+class LastStatus {
+public:
+    int value() const { return value_; }
+    void record(int status) { value_ = status; }
+
+private:
+    int value_ = 0;
+};
 
 } // namespace vosku

@@ -370,7 +370,7 @@ void expand_aliases_into(const char* line, StrBuffer& out, PreparedLine* prepare
     if (prepares) prepared->text = out.text;
 }
 
-int cmd_alias(std::FILE*, ArgList& args) {
+int cmd_alias(Session&, std::FILE*, ArgList& args) {
     std::FILE* out = open_output(args);
     if (out == nullptr) {
         report(msg_cannot_open_output, "alias");
@@ -419,7 +419,7 @@ int cmd_alias(std::FILE*, ArgList& args) {
     return 0;
 }
 
-int cmd_unalias(std::FILE*, ArgList& args) {
+int cmd_unalias(Session&, std::FILE*, ArgList& args) {
     if (args.count < 2) return 0;
     if (alias_table().remove(args.word(1), true) == 0) return 0;
     char name[1024];

@@ -11,6 +11,7 @@
 namespace vosku {
 
 class ArgList;
+struct Session;
 struct PreparedLine;
 
 // One alias in one allocated block: the body pointer, the name with its NUL, the body with its
@@ -48,8 +49,8 @@ void expand_aliases_into(const char* line, StrBuffer& out, PreparedLine* prepare
 void expand_alias_body(const Alias& alias, const ArgList& args, StrBuffer& out);
 
 // The built-in alias: lists the aliases, shows one, or defines one.
-int cmd_alias(std::FILE* source, ArgList& args);
+int cmd_alias(Session& session, std::FILE* source, ArgList& args);
 // The built-in unalias: removes the named aliases.
-int cmd_unalias(std::FILE* source, ArgList& args);
+int cmd_unalias(Session& session, std::FILE* source, ArgList& args);
 
 } // namespace vosku

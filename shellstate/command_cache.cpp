@@ -173,7 +173,7 @@ void clear_command_cache() {
     first_name = nullptr;
 }
 
-void rebuild_command_cache() {
+void rebuild_command_cache(const LocalVariables& variables) {
     clear_command_cache();
     static const char* const program_extensions[] = {"exe", "cmd", "com", nullptr};
     static const char* const class_extensions[] = {"class", nullptr};
@@ -191,9 +191,9 @@ void rebuild_command_cache() {
             first_name = g.names.empty() ? nullptr : g.names.front();
         }
     } linker{gatherer};
-    gatherer.scan_list(get_variable("PATH"), program_extensions, true);
-    gatherer.scan_list(get_variable("SCRIPTPATH"), nullptr, false);
-    gatherer.scan_list(get_variable("CLASSPATH"), class_extensions, false);
+    gatherer.scan_list(variables.get("PATH"), program_extensions, true);
+    gatherer.scan_list(variables.get("SCRIPTPATH"), nullptr, false);
+    gatherer.scan_list(variables.get("CLASSPATH"), class_extensions, false);
 }
 
 int command_cache_names() {

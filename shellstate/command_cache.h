@@ -6,6 +6,8 @@
 
 namespace vosku {
 
+class LocalVariables;
+
 // One name in a storage block.
 struct CommandName {
     const CommandName* next; // the following name in sorted order, or null
@@ -19,7 +21,7 @@ inline constexpr std::size_t command_cache_block_size = 1028; // a 4-byte link, 
 // CLASSPATH (CLASS files); directories, hidden files and names ending in "~" are left out. A
 // name equal to one present is not added again. May raise MallocError; the names gathered so far
 // stay.
-void rebuild_command_cache();
+void rebuild_command_cache(const LocalVariables& variables);
 
 // Frees every block.
 void clear_command_cache();

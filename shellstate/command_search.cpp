@@ -17,6 +17,7 @@
 #include "statement/arglist.h"
 #include "statement/builtin_lookup.h"
 #include "statement/redirect.h"
+#include "statement/session.h"
 
 namespace vosku {
 
@@ -41,7 +42,8 @@ int not_found(const char* name, char* buffer, std::size_t size) {
 
 } // namespace
 
-int search_command(const char* name, const char* list_variable, char* buffer, std::size_t size) {
+int search_command(const LocalVariables& variables, const char* name, const char* list_variable,
+                   char* buffer, std::size_t size) {
     if (size == 0) return kind_not_found;
     bool directory_part = false;
     const char* dot = nullptr;
@@ -65,7 +67,7 @@ int search_command(const char* name, const char* list_variable, char* buffer, st
     static const int suffix_kinds[] = {kind_exe, kind_cmd, kind_com, kind_other};
     const ProgramRules rules{
         .suffixes = suffixes, .empty_entry_is_root = true, .test = ProgramTest::file, .room = size};
-    const char* list = directory_part ? nullptr : get_variable(list_variable);
+    const char* list = directory_part ? nullptr : variables.get(list_variable);
     FoundProgram found;
     if (!find_program({name, directory_part, dot != nullptr, list}, rules, found))
         return not_found(name, buffer, size);
@@ -77,11 +79,11 @@ bool file_exists(const char* path) {
     return sys_is_file(path);
 }
 
-bool is_builtin(TextSpan word) {
-    return find_builtin(word, option_ignore_cases != 0) != nullptr;
+bool is_builtin(BuiltinLookup& builtins, TextSpan word) {
+    return builtins.lookup(word) != nullptr;
 }
 
-int cmd_rehash(std::FILE*, ArgList& args) {
+int cmd_rehash(Session& session, std::FILE*, ArgList& args) {
     bool quiet = false;
     bool keep = false;
     for (int i = 1; i < args.count; ++i) {
@@ -95,7 +97,7 @@ int cmd_rehash(std::FILE*, ArgList& args) {
     }
     script_cache_clear();
     if (keep && command_cache_names() > 0) return 0;
-    rebuild_command_cache();
+    rebuild_command_cache(session.variables);
     if (quiet) return 0;
     std::FILE* out = open_output(args);
     if (out == nullptr) {
@@ -107,7 +109,7 @@ int cmd_rehash(std::FILE*, ArgList& args) {
     return 0;
 }
 
-int cmd_cache(std::FILE*, ArgList& args) {
+int cmd_cache(Session&, std::FILE*, ArgList& args) {
     std::FILE* out = open_output(args);
     if (out == nullptr) {
         report(msg_cannot_open_output, "cache");

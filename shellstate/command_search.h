@@ -11,6 +11,9 @@
 namespace vosku {
 
 class ArgList;
+class BuiltinLookup;
+class LocalVariables;
+struct Session;
 
 // Kinds of a found command.
 enum CommandKind : int {
@@ -27,20 +30,21 @@ inline constexpr std::size_t comspec_path_size = 120; // the start-up search for
 
 // Finds the file for `name`: the name itself (with ".exe", ".cmd", ".com", then bare when it has
 // no extension), then, for a name without a directory part, the same in each ";"-separated entry
-// of the variable `list_variable` (PATH or SCRIPTPATH, read with get_variable). On success
+// of the variable `list_variable` (PATH or SCRIPTPATH) of `variables`. On success
 // `buffer` (of `size` bytes) holds the path found and the kind is returned; otherwise it holds
 // `name` (cut to fit) and the result is kind_not_found. Candidates that would not fit are skipped.
-int search_command(const char* name, const char* list_variable, char* buffer, std::size_t size);
+int search_command(const LocalVariables& variables, const char* name, const char* list_variable,
+                   char* buffer, std::size_t size);
 
 // True when `path` can be accessed and is not a directory.
 bool file_exists(const char* path);
 
 // True when `word` names a built-in command (letter case ignored while `ignore_cases` is on).
-bool is_builtin(TextSpan word);
+bool is_builtin(BuiltinLookup& builtins, TextSpan word);
 
 // The built-in cache: lists the script cache.
-int cmd_cache(std::FILE* source, ArgList& args);
+int cmd_cache(Session& session, std::FILE* source, ArgList& args);
 // The built-in rehash: empties the script cache and rebuilds the command-name cache.
-int cmd_rehash(std::FILE* source, ArgList& args);
+int cmd_rehash(Session& session, std::FILE* source, ArgList& args);
 
 } // namespace vosku

@@ -341,7 +341,7 @@ void print_visible(const char* text, std::FILE* stream) {
     std::fwrite(shown.data(), 1, shown.size(), stream);
 }
 
-int cmd_history(std::FILE*, ArgList& args) {
+int cmd_history(Session&, std::FILE*, ArgList& args) {
     long n = 0;
     if (args.count > 1) {
         StrBuffer number;

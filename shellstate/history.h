@@ -11,6 +11,7 @@
 namespace vosku {
 
 class ArgList;
+struct Session;
 
 // One entry of the history list. The end marker is a node whose text is null and whose `newer`
 // points at the oldest entry (null when the list is empty).
@@ -61,6 +62,6 @@ void print_visible(const char* text, std::FILE* stream);
 
 // The built-in history: lists the last entries, or all of them; on a terminal through
 // print_visible, to a file or pipe as the records of the history file (history_file.h).
-int cmd_history(std::FILE* source, ArgList& args);
+int cmd_history(Session& session, std::FILE* source, ArgList& args);
 
 } // namespace vosku

@@ -14,6 +14,7 @@
 #include "shellstate/command_search.h"
 #include "shellstate/script_cache.h"
 #include "shellstate/scripts.h"
+#include "statement/session.h"
 
 namespace vosku {
 
@@ -113,7 +114,7 @@ bool is_java_class(const char* p, const char* end, const char** dot) {
 
 // Rewrites one statement's command word (at `word`, up to `end`) and copies its rest (up to
 // `rest_end`). `close` asks for the start options of a new session that closes at its end.
-void rewrite_statement(StrBuffer& out, const char* word, const char* end, const char* rest_end,
+void rewrite_statement(Session& session, StrBuffer& out, const char* word, const char* end, const char* rest_end,
                        bool close) {
     const char* rest = end;
     const int rest_length = static_cast<int>(rest_end - rest);
@@ -129,7 +130,7 @@ void rewrite_statement(StrBuffer& out, const char* word, const char* end, const 
         out.append(rest, rest_length);
         return;
     }
-    if (is_builtin(TextSpan(word, static_cast<int>(end - word)))) {
+    if (is_builtin(session.builtins, TextSpan(word, static_cast<int>(end - word)))) {
         append_backslashed(out, word, end);
         out.append(rest, rest_length);
         return;
@@ -137,7 +138,7 @@ void rewrite_statement(StrBuffer& out, const char* word, const char* end, const 
     const char* dot = nullptr;
     if (is_java_class(word, end, &dot)) {
         out.append("java ");
-        const char* options = get_variable("JAVAOPT");
+        const char* options = session.variables.get("JAVAOPT");
         if (options != nullptr && *options) {
             out.append(options);
             out.append(' ');
@@ -150,7 +151,7 @@ void rewrite_statement(StrBuffer& out, const char* word, const char* end, const 
     StrBuffer typed;
     typed.append(word, static_cast<int>(end - word));
     char path[command_path_size];
-    const int kind = search_command(typed.text, "SCRIPTPATH", path, sizeof path);
+    const int kind = search_command(session.variables, typed.text, "SCRIPTPATH", path, sizeof path);
     // The full path of what the search found: the cache holds it, and a record serves only while
     // the word still finds that very file (after a cd, or once the file is gone, it is read anew).
     char full[command_path_size] = "";
@@ -192,7 +193,7 @@ void rewrite_statement(StrBuffer& out, const char* word, const char* end, const 
         }
     }
     if (kind == kind_other) {
-        if (HeapString interpreter = read_interpreter(path)) {
+        if (HeapString interpreter = read_interpreter(session.variables, path)) {
             if (close) out.append(start_options);
             const char* command = interpreter.get();
             append_backslashed(out, command, command + std::strlen(command));
@@ -219,7 +220,7 @@ void rewrite_statement(StrBuffer& out, const char* word, const char* end, const 
 
 // True when the line is one statement that the pass copies byte for byte: no "&" or "|", and a
 // command word that is a built-in without "/" (or any word when scripts are not searched).
-bool rewrite_leaves_unchanged(const char* line) {
+bool rewrite_leaves_unchanged(Session& session, const char* line) {
     if (*line == '\0' || std::strpbrk(line, "&|") != nullptr) return false;
     const char* word = line;
     while (is_blank(*word))
@@ -228,11 +229,11 @@ bool rewrite_leaves_unchanged(const char* line) {
     if (end == word || !option_script) return true;
     for (const char* q = word; q < end; ++q)
         if (*q == '/') return false;
-    return is_builtin(TextSpan(word, static_cast<int>(end - word)));
+    return is_builtin(session.builtins, TextSpan(word, static_cast<int>(end - word)));
 }
 
-HeapString rewrite_commands(const char* line) {
-    if (rewrite_leaves_unchanged(line)) return heap_copy(line);
+HeapString rewrite_commands(Session& session, const char* line) {
+    if (rewrite_leaves_unchanged(session, line)) return heap_copy(line);
     StrBuffer out;
     const char* p = line;
     while (*p) {
@@ -251,7 +252,7 @@ HeapString rewrite_commands(const char* line) {
         }
         const char* rest_end = statement_end(end);
         if (end > p) {
-            rewrite_statement(out, p, end, rest_end, close);
+            rewrite_statement(session, out, p, end, rest_end, close);
         } else {
             out.append(p, static_cast<int>(rest_end - p));
         }

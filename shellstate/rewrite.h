@@ -7,9 +7,12 @@
 
 namespace vosku {
 
-// Returns the rewritten line; the caller keeps `line`. May raise MallocError.
-HeapString rewrite_commands(const char* line);
+struct Session;
+
+// Returns the rewritten line; the caller keeps `line`. Built-ins and variables are those of
+// `session`. May raise MallocError.
+HeapString rewrite_commands(Session& session, const char* line);
 // True when the pass would return `line` byte for byte, so that it can be skipped.
-bool rewrite_leaves_unchanged(const char* line);
+bool rewrite_leaves_unchanged(Session& session, const char* line);
 
 } // namespace vosku

@@ -46,14 +46,14 @@ int application_type(const char* program) {
     return static_cast<int>(flags & 7);
 }
 
-HeapString read_interpreter(const char* path) {
+HeapString read_interpreter(const LocalVariables& variables, const char* path) {
     OpenFile in(path);
     if (in.file == nullptr) return nullptr;
     if (std::fgetc(in.file) != '#' || std::fgetc(in.file) != '!') return nullptr;
     StrBuffer out;
     int c = std::fgetc(in.file);
     if (c == '/') {
-        if (const char* drive = get_variable("SCRIPTDRIVE")) {
+        if (const char* drive = variables.get("SCRIPTDRIVE")) {
             const char* colon = std::strchr(drive, ':');
             out.append(drive, colon != nullptr ? static_cast<int>(colon - drive)
                                                : static_cast<int>(std::strlen(drive)));

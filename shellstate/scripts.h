@@ -6,6 +6,8 @@
 
 namespace vosku {
 
+class LocalVariables;
+
 // The low three bits of DosQueryAppType for `program` (2: a window-compatible text program), or
 // -1 when the call fails.
 int application_type(const char* program);
@@ -13,7 +15,7 @@ int application_type(const char* program);
 // The interpreter command of a "#!" script: the first line after "#!" with "/" turned into "\",
 // put behind the drive of SCRIPTDRIVE when it begins with "/". Null when the file cannot be read
 // or does not begin with "#!".
-HeapString read_interpreter(const char* path);
+HeapString read_interpreter(const LocalVariables& variables, const char* path);
 
 // The command template on line 15 of a file with a script header (a printable first line, lines
 // 2 to 15 starting with a comment byte, line 2 with "soshdr/Qelt"); null without one.

@@ -16,10 +16,11 @@
 #include "session/wildcards.h"
 #include "statement/arglist.h"
 #include "statement/redirect.h"
+#include "statement/session.h"
 
 namespace vosku {
 
-void append_variable(const char* reference, StrBuffer& out) {
+void append_variable(const LocalVariables& variables, const char* reference, StrBuffer& out) {
     const char* colon = std::strchr(reference, ':');
     if (colon != nullptr && colon[1] != '\0') {
         std::string_view name(reference, static_cast<std::size_t>(colon - reference));
@@ -33,7 +34,7 @@ void append_variable(const char* reference, StrBuffer& out) {
         }
         std::memcpy(copy, name.data(), name.size());
         copy[name.size()] = '\0';
-        const char* value = get_variable(copy);
+        const char* value = variables.get(copy);
         if (value == nullptr) return;
         std::string_view part;
         if (colon[2] == '\0' && apply_modifier(value, colon[1], part)) {
@@ -41,7 +42,7 @@ void append_variable(const char* reference, StrBuffer& out) {
             return;
         }
     }
-    out.append(get_variable(reference));
+    out.append(variables.get(reference));
 }
 
 // True when the pass would copy `line` byte for byte: nothing in it starts a reference, a
@@ -78,14 +79,14 @@ bool copied_as_it_stands(char c) {
 
 } // namespace
 
-HeapString expand_variables(const char* line) {
+HeapString expand_variables(const LocalVariables& variables, const char* line) {
     if (variables_leave_unchanged(line)) return heap_copy(line);
     StrBuffer out;
-    expand_variables_into(line, out);
+    expand_variables_into(variables, line, out);
     return out.detach();
 }
 
-void expand_variables_into(const char* line, StrBuffer& out) {
+void expand_variables_into(const LocalVariables& variables, const char* line, StrBuffer& out) {
     if (variables_leave_unchanged(line)) {
         out.append(line);
         return;
@@ -132,7 +133,7 @@ void expand_variables_into(const char* line, StrBuffer& out) {
             if (name.length == 0) {
                 out.append('%');
             } else {
-                append_variable(name.text, out);
+                append_variable(variables, name.text, out);
             }
             previous = closed ? '%' : last_name_byte;
             walk.skip_to(p);
@@ -158,14 +159,14 @@ void expand_variables_into(const char* line, StrBuffer& out) {
         }
         // Without a home directory the form stays as typed: an empty replacement would make
         // "~\x" the root of the drive.
-        const char* home = c == '~' ? get_variable("HOME") : nullptr;
+        const char* home = c == '~' ? variables.get("HOME") : nullptr;
         if (c == '~' && !quoted && option_tilda_home && is_blank(previous) &&
             (p[1] == '\\' || p[1] == '/' || option_tilda_without_root) &&
             (p[1] == ':' || (home != nullptr && home[0] != '\0'))) {
             ++p;
             walk.skip_to(p);
             if (*p == ':') {
-                const char* system_ini = get_variable("SYSTEM_INI");
+                const char* system_ini = variables.get("SYSTEM_INI");
                 out.append(system_ini != nullptr && system_ini[0] != '\0' ? system_ini[0] : '?');
                 previous = '~';
                 continue;
@@ -229,14 +230,14 @@ void list_variable(const LocalVar& variable, void* context) {
 
 } // namespace
 
-int cmd_let(std::FILE*, ArgList& args) {
+int cmd_let(Session& session, std::FILE*, ArgList& args) {
     std::FILE* out = open_output(args);
     if (out == nullptr) {
         report(msg_cannot_open_output, "let");
         return 1;
     }
     if (args.count <= 1) {
-        for_each_local_variable(list_variable, out);
+        session.variables.for_each(list_variable, out);
         return 0;
     }
     for (int i = 1; i < args.count; ++i) {
@@ -247,13 +248,13 @@ int cmd_let(std::FILE*, ArgList& args) {
         char* equals = std::strchr(text, '=');
         if (equals == nullptr) {
             UpperName name(text);
-            const char* value = get_local_variable(name.get());
+            const char* value = session.variables.get_local(name.get());
             std::fprintf(out, "%s=%s\n", name.get(), value != nullptr ? value : "");
             continue;
         }
         if (equals == text) continue; // no name
         *equals = '\0';
-        set_variable(text, equals[1] == '\0' ? nullptr : equals + 1);
+        session.variables.set(text, equals[1] == '\0' ? nullptr : equals + 1);
     }
     return 0;
 }

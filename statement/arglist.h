@@ -10,6 +10,8 @@
 
 namespace vosku {
 
+struct Session;
+
 // How a statement ends (ArgList::separator).
 enum Separator : int {
     sep_none = 0,      // not found yet (only while parsing)
@@ -106,11 +108,13 @@ void copy_argument(const ArgList& args, int index, StrBuffer& dest, unsigned mod
 SmartPtr copy_rest(const ArgList& args, int index, SmartPtr dest, unsigned mode);
 void copy_rest(const ArgList& args, int index, StrBuffer& dest, unsigned mode);
 
-// A built-in in the classic form: argument count, argument vector (null-ended), output stream.
-using ArgvBuiltin = int (*)(int argc, char** argv, std::FILE* out, ArgList& args);
+// A built-in in the classic form: its session, argument count, argument vector (null-ended),
+// output stream.
+using ArgvBuiltin = int (*)(Session& session, int argc, char** argv, std::FILE* out,
+                            ArgList& args);
 
 // Copies every word in plain mode into its own buffer and calls `function` with the stream from
 // open_output. Error 13 ("vosku") and -1 when there is no stream.
-int call_with_argv(ArgList& args, ArgvBuiltin function);
+int call_with_argv(Session& session, ArgList& args, ArgvBuiltin function);
 
 } // namespace vosku

@@ -1,20 +1,23 @@
-// The lookup of built-in commands: the handler type, the table's entry, and the hash the executor,
-// the command search and which look words up in. The table itself is handed over at start-up.
+// The lookup of built-in commands: the handler type, the table's entry, and the record the
+// executor, the command search and which look words up in. The table itself is handed over at
+// start-up.
 #pragma once
 
 #include <cstdio>
 #include <span>
 
+#include "base/hash.h"
 #include "base/text_span.h"
 
 namespace vosku {
 
 class ArgList;
+struct Session;
 
-// A built-in runs in the shell: the command source it may read further lines from, and the parsed
-// statement. Returns its status, or -32768 (exit), -32767 (run the line with CMD.EXE as well),
-// -32766 (interrupted).
-using BuiltinHandler = int (*)(std::FILE* source, ArgList& args);
+// A built-in runs in the shell: the session it changes, the command source it may read further
+// lines from, and the parsed statement. Returns its status, or -32768 (exit), -32767 (run the
+// line with CMD.EXE as well), -32766 (interrupted).
+using BuiltinHandler = int (*)(Session& session, std::FILE* source, ArgList& args);
 
 // One entry of the static built-in table.
 struct Command {
@@ -22,22 +25,52 @@ struct Command {
     BuiltinHandler handler;
 };
 
-// Makes `table` (static, in its listed order) the built-ins that lookups find. Start-up hands
-// over the shell's table before any line runs; until then no word is a built-in.
-void install_builtin_table(std::span<const Command> table);
+// The hash holds the static entries themselves: releasing one frees nothing.
+void release_hash_value(Command* command);
 
-// The installed entries in their listed order (empty before install_builtin_table).
-std::span<const Command> installed_builtins();
+// The built-ins a session knows: the installed table, the 512-bucket hash its entries are looked
+// up in, and the answers to the last lookups. Both are filled from the table and forgotten only
+// when another table is installed.
+class BuiltinLookup {
+public:
+    // `table` (static, in its listed order) installed; none by default: no word is a built-in.
+    explicit BuiltinLookup(std::span<const Command> table = {});
+    ~BuiltinLookup();
+    BuiltinLookup(const BuiltinLookup&) = delete;
+    BuiltinLookup& operator=(const BuiltinLookup&) = delete;
 
-// Inserts every installed entry into the 512-bucket hash table; only the first call after an
-// installation does anything.
-void fill_builtin_table();
+    // Makes `table` the built-ins that lookups find.
+    void install(std::span<const Command> table);
 
-// Looks `word` up (filling the table first if needed): without regard to ASCII case when
-// `ignore_case`, exactly otherwise. Null when it is not a built-in.
-const Command* find_builtin(TextSpan word, bool ignore_case);
+    // The installed entries in their listed order.
+    std::span<const Command> installed() const { return installed_; }
 
-// The executor's lookup: ignores case when the `ignore_cases` option is on.
-const Command* lookup_builtin(TextSpan word);
+    // Looks `word` up: without regard to ASCII case when `ignore_case`, exactly otherwise. Null
+    // when it is not a built-in.
+    const Command* find(TextSpan word, bool ignore_case);
+
+    // The executor's lookup: ignores case when the `ignore_cases` option is on.
+    const Command* lookup(TextSpan word);
+
+private:
+    // Short ASCII words looked up lately and their answers, in slots chosen by their length and
+    // first two bytes: a statement's command word is asked about by the rewriting pass and again
+    // by the statement loop, and a script asks about the same few words again and again.
+    struct LastLookup {
+        char word[16];
+        int length = -1;
+        bool ignore_case = false;
+        const Command* command = nullptr;
+    };
+    static constexpr int lookup_slots = 32;
+
+    void fill();
+    LastLookup& slot_of(TextSpan word);
+
+    std::span<const Command> installed_;
+    Hash<Command> hash_{512};
+    bool filled_ = false;
+    LastLookup last_lookups_[lookup_slots];
+};
 
 } // namespace vosku

@@ -198,7 +198,7 @@ void copy_rest(const ArgList& args, int index, StrBuffer& dest, unsigned mode) {
     copy_text(args.words[index].text, args.separator_start, sink, mode);
 }
 
-int call_with_argv(ArgList& args, ArgvBuiltin function) {
+int call_with_argv(Session& session, ArgList& args, ArgvBuiltin function) {
     std::vector<std::unique_ptr<char[]>> buffers;
     std::vector<char*> argv;
     buffers.reserve(args.count);
@@ -215,7 +215,7 @@ int call_with_argv(ArgList& args, ArgvBuiltin function) {
         report(msg_cannot_open_output, "vosku");
         return -1;
     }
-    return function(args.count, argv.data(), out, args);
+    return function(session, args.count, argv.data(), out, args);
 }
 
 } // namespace vosku

@@ -14,7 +14,6 @@
 #include "base/char_tables.h"
 #include "base/options.h"
 #include "platform/state_registry.h"
-#include "session/local_variables.h"
 #include "shellstate/aliases.h"
 #include "shellstate/history.h"
 #include "shellstate/recall_list.h"
@@ -56,16 +55,10 @@ std::string options() {
     return out;
 }
 
-// The shell's own tables: local variables and aliases by name, the lengths of the history and of
-// the recall list.
+// The shell's process-wide tables: aliases by name, the lengths of the history and of the recall
+// list. (What a session changes is in the test's own Session.)
 std::string shell_tables() {
-    std::string out = "variables:";
-    for_each_local_variable(
-        [](const LocalVar& v, void* text) {
-            *static_cast<std::string*>(text) += std::string(" ") + v.name + "=" + v.value;
-        },
-        &out);
-    out += " aliases:";
+    std::string out = "aliases:";
     for (HashIterator it(alias_table()); it.node() != nullptr; it.next())
         out += std::string(" ") + it.node()->key;
     int recalled = 0;

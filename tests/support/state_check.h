@@ -12,7 +12,7 @@ namespace vosku::test_support {
 // state record describes (platform/state_registry.h: the environment, the drives and the working
 // directory, the code pages, the text conversion, the signal dispositions, the interrupt flag),
 // the open descriptors, and the shell's state no record describes yet (the lead bytes of the
-// character tables, the option variables, the local variables, aliases, history and recall
+// character tables, the option variables, aliases, history and recall
 // list). Each aspect is held as a text, so that two snapshots compare directly.
 using ProcessState = std::map<std::string, std::string>;
 ProcessState process_state();

@@ -8,10 +8,8 @@
 #include <vector>
 
 #include "base/char_tables.h"
-#include "builtins/builtin_table.h"
 #include "editor/keysets.h"
 #include "platform/init.h"
-#include "statement/builtin_lookup.h"
 #include "tests/support/state_check.h"
 
 extern char** environ;
@@ -46,7 +44,6 @@ void known_environment() {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     known_environment();
-    vosku::install_builtin_table(vosku::builtin_commands());
     vosku::platform_init();
     if (vosku::build_char_tables() != 0 || !vosku::install_keyset("vosku")) {
         std::fputs("unit_tests: the start-up state could not be made\n", stderr);

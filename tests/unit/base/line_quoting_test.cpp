@@ -12,6 +12,7 @@
 #include "exec/backquote.h"
 #include "shellstate/variables.h"
 #include "statement/arglist.h"
+#include "statement/session.h"
 
 namespace vosku {
 namespace {
@@ -31,9 +32,11 @@ struct ReadBack {
 
 ReadBack read_back(const std::string& word) {
     std::string line = "cmd " + word;
-    HeapString after_variables = expand_variables(line.c_str());
-    HeapString after_backquotes =
-        option_backquote ? expand_backquotes(after_variables.get()) : std::move(after_variables);
+    Session session;
+    HeapString after_variables = expand_variables(session.variables, line.c_str());
+    HeapString after_backquotes = option_backquote
+                                      ? expand_backquotes(session, after_variables.get())
+                                      : std::move(after_variables);
     const char* final_line = after_backquotes ? after_backquotes.get() : "";
     ReadBack out;
     ArgList args(final_line);

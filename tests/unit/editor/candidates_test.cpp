@@ -4,6 +4,7 @@
 
 #include "base/options.h"
 #include "session/local_variables.h"
+#include "statement/session.h"
 #include "tests/support/env_guard.h"
 #include "tests/support/temp_tree.h"
 
@@ -19,7 +20,10 @@ namespace vosku {
 namespace {
 
 // Each test has a directory of its own; the scanning test fills it.
-class Candidates : public test_support::TempTree {};
+class Candidates : public test_support::TempTree {
+protected:
+    Session session;
+};
 
 TEST_F(Candidates, WordStartFindsTheWordEndingAtTheCursor) {
     struct Case {
@@ -51,14 +55,12 @@ TEST_F(Candidates, WordStartFindsTheWordEndingAtTheCursor) {
 class SplitWord : public ::testing::Test {
 protected:
     void SetUp() override {
-        set_variable("HOME", "C:\\h");
-        set_variable("SYSTEM_INI", "D:\\os2\\system.ini");
+        session.variables.set("HOME", "C:\\h");
+        session.variables.set("SYSTEM_INI", "D:\\os2\\system.ini");
     }
-    void TearDown() override {
-        set_variable("HOME", nullptr);
-        set_variable("SYSTEM_INI", nullptr);
-        option_tilda_without_root = 0;
-    }
+    void TearDown() override { option_tilda_without_root = 0; }
+
+    Session session;
 };
 
 TEST_F(SplitWord, BuildsDirectoryAndPrefix) {
@@ -90,7 +92,7 @@ TEST_F(SplitWord, BuildsDirectoryAndPrefix) {
     for (const Case& c : cases) {
         option_tilda_without_root = c.without_root;
         CandidateList list;
-        EXPECT_EQ(split_word(list, c.word), c.result) << c.word;
+        EXPECT_EQ(split_word(session, list, c.word), c.result) << c.word;
         EXPECT_STREQ(list.dir, c.dir) << c.word;
         EXPECT_STREQ(list.prefix, c.prefix) << c.word;
         EXPECT_EQ(list.prefix_len, static_cast<int>(std::strlen(c.prefix))) << c.word;
@@ -102,14 +104,14 @@ TEST_F(SplitWord, BuildsDirectoryAndPrefix) {
 TEST_F(SplitWord, AWordTooLongForTheTextsGivesNoCandidates) {
     CandidateList list;
     std::string dir_word = std::string(300, 'd') + "\\x";
-    split_word(list, dir_word.c_str());
+    split_word(session, list, dir_word.c_str());
     EXPECT_TRUE(list.overlong);
     std::string name_word = "a\\" + std::string(300, 'n');
-    split_word(list, name_word.c_str());
+    split_word(session, list, name_word.c_str());
     EXPECT_TRUE(list.overlong);
     EXPECT_LT(static_cast<int>(std::strlen(list.dir)), candidate_text_size);
     EXPECT_LT(list.prefix_len, candidate_text_size);
-    EXPECT_EQ(scan_directory(list, false, true), 0);
+    EXPECT_EQ(scan_directory(session, list, false, true), 0);
 }
 
 // A list with prefix `prefix` holding `names`; a name ending in "/" is a directory.
@@ -163,7 +165,7 @@ TEST_F(Candidates, ScanDirectoryTakesTheEntriesItsRulesAllow) {
         std::strcpy(list.dir, os2_dir.c_str());
         std::strcpy(list.prefix, c.prefix);
         list.prefix_len = static_cast<int>(std::strlen(c.prefix));
-        scan_directory(list, c.executables_only, c.with_directories);
+        scan_directory(session, list, c.executables_only, c.with_directories);
         sort_candidates(list);
         EXPECT_EQ(names_of(list), c.expected) << c.prefix << c.executables_only << c.hidden;
     }

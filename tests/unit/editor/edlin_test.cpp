@@ -1,6 +1,8 @@
 // Edlin's primitives against an in-memory output: buffer contents and the exact bytes drawn.
 #include "editor/edlin.h"
 
+#include "statement/session.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,9 +11,15 @@
 namespace vosku {
 namespace {
 
+// A session of its own for the editor below, made before the editor that refers to it.
+struct OwnSession {
+    Session own;
+};
+
 // Records everything drawn: bytes as written, "\e[K" for clear_to_eol, "\b" per column left.
-class RecordingEdlin : public Edlin {
+class RecordingEdlin : private OwnSession, public Edlin {
 public:
+    RecordingEdlin() : Edlin(own) {}
     void put_char(int c) override { out += static_cast<char>(c); }
     void clear_to_eol() override { out += "\033[K"; }
     void cursor_left(int n) override { out.append(n > 0 ? n : 0, '\b'); }

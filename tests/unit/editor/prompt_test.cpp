@@ -11,20 +11,24 @@
 
 #include "platform/files.h"
 #include "session/local_variables.h"
+#include "statement/session.h"
 #include "tests/support/temp_tree.h"
 
 namespace vosku {
 namespace {
 
-// Each test in a directory of its own, the current one of its drive.
-class Prompt : public test_support::TempTree {};
+// Each test in a directory of its own, the current one of its drive, with a session of its own.
+class Prompt : public test_support::TempTree {
+protected:
+    std::string expand(const char* template_text, bool* status_line = nullptr) {
+        PromptResult result;
+        EXPECT_EQ(expand_prompt(session, result, template_text), 0);
+        if (status_line != nullptr) *status_line = result.status_line;
+        return result.text ? result.text.get() : "<null>";
+    }
 
-std::string expand(const char* template_text, bool* status_line = nullptr) {
-    PromptResult result;
-    EXPECT_EQ(expand_prompt(result, template_text), 0);
-    if (status_line != nullptr) *status_line = result.status_line;
-    return result.text ? result.text.get() : "<null>";
-}
+    Session session;
+};
 
 TEST_F(Prompt, DateAndTimeAreLocalWithLeadingZeros) {
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -72,8 +76,8 @@ TEST_F(Prompt, HomeRelative) {
         {nullptr, "C:/x", nullptr},
     };
     for (const Case& c : cases) {
-        set_variable("HOME", c.home);
-        HeapString result = home_relative(c.directory);
+        session.variables.set("HOME", c.home);
+        HeapString result = home_relative(session.variables, c.directory);
         if (c.expected == nullptr) {
             EXPECT_FALSE(result) << c.home << " " << c.directory;
         } else {
@@ -81,7 +85,6 @@ TEST_F(Prompt, HomeRelative) {
             EXPECT_STREQ(result.get(), c.expected);
         }
     }
-    set_variable("HOME", nullptr);
 }
 
 TEST_F(Prompt, TrueCaseFromTheDisk) {

@@ -6,6 +6,7 @@
 #include "editor/functions.h"
 #include "editor/keysets.h"
 #include "shellstate/recall_list.h"
+#include "statement/session.h"
 #include "tests/support/env_guard.h"
 #include "tests/support/stdin_pipe.h"
 
@@ -39,7 +40,7 @@ protected:
 
     // One read_command with the prompt "$ "; the text read, or "<none>".
     int read(std::string& text) {
-        Shell shell(out_);
+        Shell shell(session_, out_);
         HeapString result;
         int n = shell.read_command("$ ", ">", &result);
         text = result ? result.get() : "<none>";
@@ -49,6 +50,7 @@ protected:
     static void remember(const char* line) { recall_list().add(line, std::strlen(line)); }
 
     test_support::StdinPipe stdin_;
+    Session session_;
     std::FILE* out_ = nullptr;
     char* drawn_ = nullptr;
     size_t drawn_size_ = 0;
@@ -110,7 +112,7 @@ TEST_F(ReadCommand, DoubleByteCharacters) {
 TEST_F(ReadCommand, RecallSkipsRunsOfIdenticalLines) {
     for (const char* line : {"c", "b", "b", "a"})
         remember(line);
-    Shell shell(out_);
+    Shell shell(session_, out_);
     shell.reset();
     std::string shown;
     for (int i = 0; i < 5; ++i) {

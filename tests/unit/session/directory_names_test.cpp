@@ -20,6 +20,9 @@ namespace {
 
 class DirectoryNamesTest : public test_support::TempTree {
 protected:
+    // The names of `dir` as a cache of this test gives them.
+    const DirectoryNames& directory_names(const char* dir) { return cache_.names(dir); }
+
     // Puts the time of the directory's last write an hour back, a time of its own for each call:
     // its names are settled.
     void settle(const std::string& relative) {
@@ -28,6 +31,8 @@ protected:
         struct timeval times[2] = {{back, 0}, {back, ++calls % 1000000}};
         ASSERT_EQ(::utimes(path(relative).c_str(), times), 0);
     }
+
+    DirectoryNamesCache cache_;
 };
 
 // The entries as "name attributes", in order.

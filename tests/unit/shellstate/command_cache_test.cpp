@@ -18,8 +18,6 @@ namespace {
 class CommandCache : public test_support::TempTree {
 protected:
     void TearDown() override {
-        for (const char* name : {"PATH", "SCRIPTPATH", "CLASSPATH"})
-            set_variable(name, nullptr);
         clear_command_cache();
         TempTree::TearDown();
     }
@@ -37,6 +35,8 @@ protected:
         }
         return out;
     }
+
+    LocalVariables variables;
 };
 
 TEST_F(CommandCache, TakesRunnableNamesInCaseInsensitiveOrder) {
@@ -46,11 +46,11 @@ TEST_F(CommandCache, TakesRunnableNamesInCaseInsensitiveOrder) {
         touch(f);
     touch("p1/tool", true);
     make_dir("p2/dir.exe");
-    set_variable("PATH", "p1;p2;nothing");
-    set_variable("SCRIPTPATH", "s\\");
-    set_variable("CLASSPATH", "c");
+    variables.set("PATH", "p1;p2;nothing");
+    variables.set("SCRIPTPATH", "s\\");
+    variables.set("CLASSPATH", "c");
     EXPECT_EQ(command_cache_names(), 0);
-    rebuild_command_cache();
+    rebuild_command_cache(variables);
     EXPECT_EQ(names(),
               (std::vector<std::string>{"a.cmd", "B.EXE", "Main.class", "tool", "zeta", "zz.Com"}));
     EXPECT_EQ(command_cache_names(), 8) << "A.CMD and b.exe were offered and refused";
@@ -68,14 +68,14 @@ TEST_F(CommandCache, ManyNamesFillFurtherBlocksAndStaySorted) {
         touch("s/" + name);
         expected.push_back(name);
     }
-    set_variable("PATH", "nothing");
-    set_variable("SCRIPTPATH", "s");
-    rebuild_command_cache();
+    variables.set("PATH", "nothing");
+    variables.set("SCRIPTPATH", "s");
+    rebuild_command_cache(variables);
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names(), expected);
     EXPECT_EQ(command_cache_bytes() % 1028, 0);
     EXPECT_GE(command_cache_bytes(), 300L * 24) << "the names take their room in the blocks";
-    rebuild_command_cache();
+    rebuild_command_cache(variables);
     EXPECT_EQ(names(), expected) << "a rebuild starts from an empty cache";
 }
 

@@ -21,17 +21,15 @@ protected:
                                  "here.com", "bin/both", "bin/both.exe", "long/deep"})
             make_file(file, "x");
         make_dir("bin/dir.exe");
-        set_variable("TESTPATH", "nothing;bin\\;tools");
+        variables.set("TESTPATH", "nothing;bin\\;tools");
     }
-    void TearDown() override {
-        set_variable("TESTPATH", nullptr);
-        TempTree::TearDown();
-    }
-    static std::string found(const char* name, int& kind, std::size_t size = command_path_size) {
+    std::string found(const char* name, int& kind, std::size_t size = command_path_size) {
         char buffer[command_path_size];
-        kind = search_command(name, "TESTPATH", buffer, size);
+        kind = search_command(variables, name, "TESTPATH", buffer, size);
         return buffer;
     }
+
+    LocalVariables variables;
 };
 
 TEST_F(CommandSearch, KindsAndPlacesInOrder) {
@@ -62,7 +60,7 @@ TEST_F(CommandSearch, KindsAndPlacesInOrder) {
 }
 
 TEST_F(CommandSearch, UnsetListSearchesOnlyTheCurrentDirectory) {
-    set_variable("TESTPATH", nullptr);
+    variables.set("TESTPATH", nullptr);
     int kind = -1;
     EXPECT_EQ(found("foo", kind), "foo");
     EXPECT_EQ(kind, kind_not_found);

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "base/options.h"
+#include "builtins/builtin_table.h"
 #include "session/local_variables.h"
 #include "shellstate/script_cache.h"
+#include "statement/session.h"
 #include "tests/support/temp_tree.h"
 
 namespace vosku {
@@ -25,9 +27,7 @@ protected:
         write("s/batch.cmd", "@echo off\n");
         write("s/prog", "#!/bin/sh\n", true);
         write("s/which", "#!/bin/sh\n", true); // a built-in's name: the built-in wins
-        set_variable("SCRIPTPATH", "s");
-        set_variable("SCRIPTDRIVE", nullptr);
-        set_variable("JAVAOPT", nullptr);
+        session.variables.set("SCRIPTPATH", "s");
         script_cache_clear();
     }
     void TearDown() override {
@@ -37,9 +37,6 @@ protected:
         option_script = 1;
         option_script_cache = 1;
         option_ignore_cases = 1;
-        set_variable("SCRIPTPATH", nullptr);
-        set_variable("SCRIPTDRIVE", nullptr);
-        set_variable("JAVAOPT", nullptr);
         script_cache_clear();
         TempTree::TearDown();
     }
@@ -49,14 +46,16 @@ protected:
         else
             make_file(name, text);
     }
-    static std::string rewrite(const char* line) {
-        HeapString out = rewrite_commands(line);
+    std::string rewrite(const char* line) {
+        HeapString out = rewrite_commands(session, line);
         return out ? out.get() : "<null>";
     }
-    static void check(const std::vector<std::pair<const char*, const char*>>& cases) {
+    void check(const std::vector<std::pair<const char*, const char*>>& cases) {
         for (const auto& [line, expected] : cases)
             EXPECT_EQ(rewrite(line), expected) << line;
     }
+
+    Session session{builtin_commands()};
 };
 
 TEST_F(Rewrite, BackgroundTestWithTheDefaultOptions) {
@@ -101,7 +100,7 @@ TEST_F(Rewrite, StartOptionsForWindowCompatibleProgramsAndCommandFiles) {
 }
 
 TEST_F(Rewrite, ScriptsClassesAndBuiltinWords) {
-    set_variable("SCRIPTDRIVE", "D:whatever");
+    session.variables.set("SCRIPTDRIVE", "D:whatever");
     check({
         {"tool a", "D:\\usr\\bin\\perl -w s/tool  a"},
         {"tool a", "D:\\usr\\bin\\perl -w s/tool  a"}, // now from the cache
@@ -116,7 +115,7 @@ TEST_F(Rewrite, ScriptsClassesAndBuiltinWords) {
     });
     ASSERT_NE(script_cache_lookup("tool"), nullptr);
     EXPECT_STREQ(script_cache_lookup("tool")->interpreter, "D:\\usr\\bin\\perl -w");
-    set_variable("JAVAOPT", "-Xmx64m");
+    session.variables.set("JAVAOPT", "-Xmx64m");
     EXPECT_EQ(rewrite("Hello.CLASS"), "java -Xmx64m Hello ");
 }
 
@@ -146,7 +145,7 @@ TEST_F(Rewrite, RandomLinesAreRewrittenAndOnlyAnEmptyOneIsDropped) {
         const int length = static_cast<int>(random() % 30);
         for (int i = 0; i < length; ++i)
             line += alphabet[random() % (sizeof alphabet - 1)];
-        HeapString out = rewrite_commands(line.c_str());
+        HeapString out = rewrite_commands(session, line.c_str());
         EXPECT_EQ(out == nullptr, line.empty()) << line;
     }
 }

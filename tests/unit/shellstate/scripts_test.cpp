@@ -15,10 +15,6 @@ namespace {
 
 class Scripts : public test_support::TempTree {
 protected:
-    void TearDown() override {
-        set_variable("SCRIPTDRIVE", nullptr);
-        TempTree::TearDown();
-    }
     // A file of the tree holding `content` (the same file every time); its host path.
     const char* file(const std::string& content) {
         make_file("script", content);
@@ -35,21 +31,22 @@ protected:
         return s + "#perl %0 %@\n\x01binary follows";
     }
     std::string name;
+    LocalVariables variables;
 };
 
 TEST_F(Scripts, InterpreterLine) {
-    EXPECT_EQ(text(read_interpreter(file("#!/usr/bin/perl -w\nprint;\n"))), "\\usr\\bin\\perl -w");
-    EXPECT_EQ(text(read_interpreter(file("#!sh/x\r\n"))), "sh\\x");
-    EXPECT_EQ(text(read_interpreter(file("#!/bin/sh"))), "\\bin\\sh");
-    EXPECT_EQ(text(read_interpreter(file("# !/bin/sh\n"))), "<null>");
-    EXPECT_EQ(text(read_interpreter(file("#!\n"))), "<null>");
-    EXPECT_EQ(text(read_interpreter(file(""))), "<null>");
-    EXPECT_EQ(text(read_interpreter("/tmp/vosku-no-such-script")), "<null>");
-    set_variable("SCRIPTDRIVE", "D:");
-    EXPECT_EQ(text(read_interpreter(file("#!/usr/bin/perl -w\n"))), "D:\\usr\\bin\\perl -w");
-    set_variable("SCRIPTDRIVE", "E");
-    EXPECT_EQ(text(read_interpreter(file("#!/bin/sh\n"))), "E:\\bin\\sh");
-    EXPECT_EQ(text(read_interpreter(file("#!sh\n"))), "sh") << "only an absolute path gets a drive";
+    EXPECT_EQ(text(read_interpreter(variables, file("#!/usr/bin/perl -w\nprint;\n"))), "\\usr\\bin\\perl -w");
+    EXPECT_EQ(text(read_interpreter(variables, file("#!sh/x\r\n"))), "sh\\x");
+    EXPECT_EQ(text(read_interpreter(variables, file("#!/bin/sh"))), "\\bin\\sh");
+    EXPECT_EQ(text(read_interpreter(variables, file("# !/bin/sh\n"))), "<null>");
+    EXPECT_EQ(text(read_interpreter(variables, file("#!\n"))), "<null>");
+    EXPECT_EQ(text(read_interpreter(variables, file(""))), "<null>");
+    EXPECT_EQ(text(read_interpreter(variables, "/tmp/vosku-no-such-script")), "<null>");
+    variables.set("SCRIPTDRIVE", "D:");
+    EXPECT_EQ(text(read_interpreter(variables, file("#!/usr/bin/perl -w\n"))), "D:\\usr\\bin\\perl -w");
+    variables.set("SCRIPTDRIVE", "E");
+    EXPECT_EQ(text(read_interpreter(variables, file("#!/bin/sh\n"))), "E:\\bin\\sh");
+    EXPECT_EQ(text(read_interpreter(variables, file("#!sh\n"))), "sh") << "only an absolute path gets a drive";
 }
 
 TEST_F(Scripts, HeaderRules) {

@@ -23,18 +23,17 @@
 namespace vosku {
 namespace {
 
+using Cases = std::vector<std::pair<const char*, const char*>>;
+
+// Each test with local variables of its own.
 class Variables : public ::testing::Test {
 protected:
     void SetUp() override {
-        set_variable("HOME", "C:\\home\\me");
-        set_variable("F", "C:\\src\\main.c");
-        set_variable("dir", "C:\\src");
-        set_variable("SYSTEM_INI", nullptr);
-        set_variable("NOSUCH", nullptr);
+        variables.set("HOME", "C:\\home\\me");
+        variables.set("F", "C:\\src\\main.c");
+        variables.set("dir", "C:\\src");
     }
     void TearDown() override {
-        for (const char* name : {"HOME", "F", "DIR", "A", "SYSTEM_INI"})
-            set_variable(name, nullptr);
         option_semicolon = 1;
         option_dots = 1;
         option_tilda_home = 1;
@@ -43,50 +42,49 @@ protected:
         option_slash_to_backslash_after_tilda = 1;
         option_complete_tail_slash = '\\';
     }
-    static std::string expand(const char* line) {
-        HeapString out = expand_variables(line);
+    std::string expand(const char* line) {
+        HeapString out = expand_variables(variables, line);
         return out ? out.get() : "<null>";
     }
+    void check(const Cases& cases) {
+        for (const auto& [line, expected] : cases)
+            EXPECT_EQ(expand(line), expected) << line;
+    }
+
+    LocalVariables variables;
 };
-
-using Cases = std::vector<std::pair<const char*, const char*>>;
-
-void check(const Cases& cases, std::string (*expand)(const char*)) {
-    for (const auto& [line, expected] : cases)
-        EXPECT_EQ(expand(line), expected) << line;
-}
 
 TEST_F(Variables, LocalFirstThenEnvironmentNamesUpperCased) {
     test_support::EnvGuard env;
     env.set("VOSKU_TEST_VAR", "from-env");
-    EXPECT_STREQ(get_variable("vosku_test_var"), "from-env");
-    set_variable("Vosku_Test_Var", "local");
-    EXPECT_STREQ(get_variable("VOSKU_TEST_VAR"), "local");
+    EXPECT_STREQ(variables.get("vosku_test_var"), "from-env");
+    variables.set("Vosku_Test_Var", "local");
+    EXPECT_STREQ(variables.get("VOSKU_TEST_VAR"), "local");
     EXPECT_STREQ(sys_getenv("VOSKU_TEST_VAR"), "from-env"); // programs still see the environment
-    set_variable("VOSKU_TEST_VAR", nullptr);
-    EXPECT_STREQ(get_variable("vosku_test_var"), "from-env");
+    variables.set("VOSKU_TEST_VAR", nullptr);
+    EXPECT_STREQ(variables.get("vosku_test_var"), "from-env");
     env.unset("VOSKU_TEST_VAR");
-    EXPECT_EQ(get_variable("vosku_test_var"), nullptr);
-    set_variable("A", "one");
-    set_variable("a", "two"); // replaces, never two records
+    EXPECT_EQ(variables.get("vosku_test_var"), nullptr);
+    variables.set("A", "one");
+    variables.set("a", "two"); // replaces, never two records
     int seen = 0;
-    for_each_local_variable(
+    variables.for_each(
         [](const LocalVar& v, void* context) {
             if (std::string(v.name) == "A") ++*static_cast<int*>(context);
         },
         &seen);
     EXPECT_EQ(seen, 1);
-    EXPECT_STREQ(get_variable("A"), "two");
+    EXPECT_STREQ(variables.get("A"), "two");
 }
 
 TEST_F(Variables, ResettingFromTheVariablesOwnValueKeepsIt) {
-    set_variable("SELF", "a value");
-    set_variable("self", get_variable("SELF"));
-    EXPECT_STREQ(get_variable("SELF"), "a value");
-    set_variable("SELF", "a longer value than before");
-    EXPECT_STREQ(get_variable("self"), "a longer value than before");
-    set_variable("SELF", nullptr);
-    EXPECT_EQ(get_variable("SELF"), nullptr);
+    variables.set("SELF", "a value");
+    variables.set("self", variables.get("SELF"));
+    EXPECT_STREQ(variables.get("SELF"), "a value");
+    variables.set("SELF", "a longer value than before");
+    EXPECT_STREQ(variables.get("self"), "a longer value than before");
+    variables.set("SELF", nullptr);
+    EXPECT_EQ(variables.get("SELF"), nullptr);
 }
 
 TEST_F(Variables, PercentReferencesAndModifiers) {
@@ -114,8 +112,7 @@ TEST_F(Variables, PercentReferencesAndModifiers) {
            {"@echo off", "echo off"},
            {"x@y", "x@y"},
            {"@", "<null>"},
-           {"", "<null>"}},
-          expand);
+           {"", "<null>"}});
 }
 
 TEST_F(Variables, DotsAndSemicolons) {
@@ -130,11 +127,10 @@ TEST_F(Variables, DotsAndSemicolons) {
            {"dir;ver", "dir;ver"},
            {"echo \"a ; b\"", "echo \"a ; b\""},
            {"echo %dir% ;x", "echo C:\\src &;x"},
-           {"echo %dir%;x", "echo C:\\src;x"}},
-          expand);
+           {"echo %dir%;x", "echo C:\\src;x"}});
     option_dots = 0;
     option_semicolon = 0;
-    check({{"cd ...", "cd ..."}, {"dir ; ver", "dir ; ver"}}, expand);
+    check({{"cd ...", "cd ..."}, {"dir ; ver", "dir ; ver"}});
 }
 
 TEST_F(Variables, TildeForms) {
@@ -144,22 +140,20 @@ TEST_F(Variables, TildeForms) {
            {"cd ~", "cd ~"},
            {"cd ~bob", "cd ~bob"},
            {"cd a~/x", "cd a~/x"},
-           {"cd \"~/x\"", "cd \"~/x\""}},
-          expand);
+           {"cd \"~/x\"", "cd \"~/x\""}});
     option_tilda_without_root = 1;
     check(
-        {{"cd ~", "cd C:\\home\\me"}, {"cd ~bob", "cd C:\\home\\me\\..\\bob"}, {"cd ~:", "cd ?:"}},
-        expand);
-    set_variable("SYSTEM_INI", "D:\\OS2\\OS2.INI");
-    check({{"cd ~:", "cd D:"}, {"cd ~:\\x", "cd D:\\x"}}, expand);
+        {{"cd ~", "cd C:\\home\\me"}, {"cd ~bob", "cd C:\\home\\me\\..\\bob"}, {"cd ~:", "cd ?:"}});
+    variables.set("SYSTEM_INI", "D:\\OS2\\OS2.INI");
+    check({{"cd ~:", "cd D:"}, {"cd ~:\\x", "cd D:\\x"}});
     option_complete_tail_slash = '/';
-    check({{"cd ~bob/x", "cd C:\\home\\me/../bob\\x"}}, expand);
+    check({{"cd ~bob/x", "cd C:\\home\\me/../bob\\x"}});
     option_slash_to_backslash_after_tilda = 0;
-    check({{"cd ~/doc/x", "cd C:\\home\\me/doc/x"}}, expand);
+    check({{"cd ~/doc/x", "cd C:\\home\\me/doc/x"}});
     option_single_quote = 1;
-    check({{"cd '~/x' %dir%", "cd '~/x' C:\\src"}}, expand);
+    check({{"cd '~/x' %dir%", "cd '~/x' C:\\src"}});
     option_tilda_home = 0;
-    check({{"cd ~/x", "cd ~/x"}}, expand);
+    check({{"cd ~/x", "cd ~/x"}});
 }
 
 TEST_F(Variables, DoubleByteCharactersStayWhole) {
@@ -170,13 +164,12 @@ TEST_F(Variables, DoubleByteCharactersStayWhole) {
     check({{"cd \x81\x7e/x", "cd \x81\x7e/x"},
            {"echo \x81\x3b x", "echo \x81\x3b x"},
            {"echo \x81\x25%dir%", "echo \x81\x25"
-                                  "C:\\src"}},
-          expand);
+                                  "C:\\src"}});
 }
 
 // Pass 2 as it read a line character by character, before runs of plain bytes were copied whole:
 // what the pass must still give.
-std::string reference_expand(const char* line) {
+std::string reference_expand(const LocalVariables& variables, const char* line) {
     if (variables_leave_unchanged(line)) return line;
     StrBuffer out;
     QuoteCursor walk(*line == '@' ? line + 1 : line, {.single_quotes = option_single_quote != 0});
@@ -221,7 +214,7 @@ std::string reference_expand(const char* line) {
             if (name.length == 0) {
                 out.append('%');
             } else {
-                append_variable(name.text, out);
+                append_variable(variables, name.text, out);
             }
             previous = closed ? '%' : last_name_byte;
             walk.skip_to(p);
@@ -247,14 +240,14 @@ std::string reference_expand(const char* line) {
         }
         // Without a home directory the form stays as typed: an empty replacement would make
         // "~\x" the root of the drive.
-        const char* home = c == '~' ? get_variable("HOME") : nullptr;
+        const char* home = c == '~' ? variables.get("HOME") : nullptr;
         if (c == '~' && !quoted && option_tilda_home && is_blank(previous) &&
             (p[1] == '\\' || p[1] == '/' || option_tilda_without_root) &&
             (p[1] == ':' || (home != nullptr && home[0] != '\0'))) {
             ++p;
             walk.skip_to(p);
             if (*p == ':') {
-                const char* system_ini = get_variable("SYSTEM_INI");
+                const char* system_ini = variables.get("SYSTEM_INI");
                 out.append(system_ini != nullptr && system_ini[0] != '\0' ? system_ini[0] : '?');
                 previous = '~';
                 continue;
@@ -299,7 +292,7 @@ std::string reference_expand(const char* line) {
 // Random lines of the bytes pass 2 looks at, every switch of the options it follows on and off,
 // with and without lead bytes: the pass gives what the walk character by character gives.
 TEST_F(Variables, AgreesWithTheWalkCharacterByCharacter) {
-    set_variable("A", "x y");
+    variables.set("A", "x y");
     const char alphabet[] = {'a', 'A', 'f',  '%', '%', ';', '.', '.', '~',    '"',    '\'',
                              ' ', '@', '\\', '/', ':', 'h', 't', 'e', '\x81', '\x40', '\xe0'};
     const CharTable saved_leads = dbcs_lead_table;
@@ -326,8 +319,9 @@ TEST_F(Variables, AgreesWithTheWalkCharacterByCharacter) {
         const int length = 1 + static_cast<int>(next() % 20);
         for (int i = 0; i < length; ++i)
             line += alphabet[next() % sizeof alphabet];
-        HeapString got = expand_variables(line.c_str());
-        EXPECT_EQ(got ? std::string(got.get()) : std::string(), reference_expand(line.c_str()))
+        HeapString got = expand_variables(variables, line.c_str());
+        EXPECT_EQ(got ? std::string(got.get()) : std::string(),
+                  reference_expand(variables, line.c_str()))
             << "[" << line << "] switches " << (switches & 127);
     }
     dbcs_lead_table = saved_leads;

@@ -15,11 +15,15 @@ namespace {
 
 class BuiltinTable : public ::testing::Test {
 protected:
-    void SetUp() override { install_builtin_table(builtin_commands()); }
+    const Command* find_builtin(TextSpan word, bool ignore_case) {
+        return lookup.find(word, ignore_case);
+    }
+
+    BuiltinLookup lookup{builtin_commands()};
 };
 
 TEST_F(BuiltinTable, SharedHandlers) {
-    auto handler = [](const char* name) {
+    auto handler = [this](const char* name) {
         return find_builtin(TextSpan(name, static_cast<int>(std::strlen(name))), false)->handler;
     };
     EXPECT_EQ(handler("call"), handler("source"));
@@ -40,9 +44,9 @@ TEST_F(BuiltinTable, LookupBySpanAndCase) {
 
     int saved = option_ignore_cases;
     option_ignore_cases = 0;
-    EXPECT_EQ(lookup_builtin(upper), nullptr);
+    EXPECT_EQ(lookup.lookup(upper), nullptr);
     option_ignore_cases = 1;
-    EXPECT_NE(lookup_builtin(upper), nullptr);
+    EXPECT_NE(lookup.lookup(upper), nullptr);
     option_ignore_cases = saved;
 }
 
@@ -88,21 +92,23 @@ TEST_F(BuiltinTable, RepeatedLookupsAnswerEachWordAndCaseOnItsOwn) {
     }
 }
 
+// The hash and the answers kept of the last lookups are the lookup's cache of its table: every
+// installation replaces what they answer.
 TEST_F(BuiltinTable, InstallingATableReplacesWhatLookupsFind) {
     const TextSpan echo("echo", 4);
     ASSERT_NE(find_builtin(echo, false), nullptr); // the answer the last lookup keeps
-    install_builtin_table({});
+    lookup.install({});
     EXPECT_EQ(find_builtin(echo, false), nullptr);
-    EXPECT_TRUE(installed_builtins().empty());
+    EXPECT_TRUE(lookup.installed().empty());
 
     static const Command own[] = {{"echo", cmd_exit}};
-    install_builtin_table(own);
+    lookup.install(own);
     ASSERT_NE(find_builtin(echo, false), nullptr);
     EXPECT_EQ(find_builtin(echo, false)->handler, &cmd_exit);
     EXPECT_EQ(find_builtin(TextSpan("exit", 4), false), nullptr);
 
-    install_builtin_table(builtin_commands());
-    EXPECT_EQ(installed_builtins().size(), 36u);
+    lookup.install(builtin_commands());
+    EXPECT_EQ(lookup.installed().size(), 36u);
     EXPECT_NE(find_builtin(echo, false)->handler, &cmd_exit);
 }
 

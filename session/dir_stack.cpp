@@ -1,9 +1,10 @@
 // The directory stack: a singly linked list of owned paths, most recent first.
+#include "session/dir_stack.h"
+
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-
-#include "builtins/dir_commands.h"
 
 namespace vosku {
 
@@ -86,11 +87,6 @@ bool DirStack::remove(int position) {
     std::free(node);
     --count;
     return true;
-}
-
-DirStack& dir_stack() {
-    static DirStack stack;
-    return stack;
 }
 
 } // namespace vosku
