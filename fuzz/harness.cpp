@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/time.h>
+#include <memory>
 #include <unistd.h>
 #include <vector>
 
@@ -30,11 +31,11 @@ extern char** environ;
 #include "platform/paths.h"
 #include "platform/state_registry.h"
 #include "session/current_directory.h"
-#include "session/local_variables.h"
 #include "session/session_state.h"
 #include "shellstate/aliases.h"
 #include "shellstate/history.h"
 #include "shellstate/recall_list.h"
+#include "statement/session.h"
 
 // No program is started from a fuzz target: the link (fuzz/CMakeLists.txt) sends the platform's
 // starts here, and each fails at once as a start that found no program does.
@@ -66,6 +67,8 @@ std::string os2_dir;
 std::vector<std::string> host_environment;
 std::vector<char*> started_environment;
 std::vector<int> initial_options;
+// The session of the input running now; made afresh after each input.
+std::unique_ptr<vosku::Session> current;
 
 void remove_sandbox() {
     if (host_dir.empty()) return;
@@ -91,7 +94,6 @@ void restore_host_environment() {
 
 // What the shell's start-up sets up before its first line, on a process as it was started.
 void set_up_services() {
-    vosku::install_builtin_table(vosku::builtin_commands());
     vosku::platform_init();
     (void)vosku::build_char_tables();
     (void)vosku::install_keyset("vosku");
@@ -130,11 +132,16 @@ void set_up(bool writes_files) {
     for (char* const* e = environ; e != nullptr && *e != nullptr; ++e)
         host_environment.emplace_back(*e);
     if (::chdir(host_dir.c_str()) != 0) std::abort();
+    current = std::make_unique<vosku::Session>(vosku::builtin_commands());
     set_up_services();
     vosku::from_host(host_dir.c_str(), os2_dir);
     for (const vosku::OptionEntry* o = vosku::option_table; o->name != nullptr; ++o)
         initial_options.push_back(*o->variable);
     empty_sandbox();
+}
+
+vosku::Session& session() {
+    return *current;
 }
 
 const std::string& sandbox_host() {
@@ -158,7 +165,7 @@ void empty_sandbox() {
             return 0;
         },
         16, FTW_DEPTH | FTW_PHYS);
-    (void)vosku::change_dir(os2_dir.c_str());
+    (void)vosku::change_dir(*current, os2_dir.c_str());
 }
 
 std::string write_file(const char* name, const std::uint8_t* data, std::size_t size) {
@@ -176,31 +183,20 @@ std::string text_of(const std::uint8_t* data, std::size_t size) {
 
 void reset_session() {
     // Every record of every layer as the program has it when it is loaded, the environment as the
-    // process was started with it, then the start-up's set-up again: each input starts from what
-    // a fresh start of the shell gives.
+    // process was started with it, then the start-up's set-up again, in a fresh session: each
+    // input starts from what a fresh start of the shell gives.
     if (::chdir(host_dir.c_str()) != 0) std::abort();
     restore_host_environment();
     vosku::reset_all_state();
+    current = std::make_unique<vosku::Session>(vosku::builtin_commands());
     set_up_services();
     // The shell half: what the shell's layers keep outside the registry, put back by hand.
     vosku::history_clear();
     vosku::recall_list().clear();
-    std::vector<std::string> locals;
-    vosku::for_each_local_variable(
-        [](const vosku::LocalVar& v, void* names) {
-            static_cast<std::vector<std::string>*>(names)->emplace_back(v.name);
-        },
-        &locals);
-    for (const std::string& name : locals)
-        vosku::set_variable(name.c_str(), nullptr);
     vosku::alias_table().clear(true);
     std::size_t i = 0;
     for (const vosku::OptionEntry* o = vosku::option_table; o->name != nullptr; ++o)
         *o->variable = initial_options[i++];
-    vosku::DirStack& stack = vosku::dir_stack();
-    while (!stack.empty())
-        stack.pop();
-    vosku::last_status = 0;
     vosku::reset_ls_colors();
     empty_sandbox();
 }

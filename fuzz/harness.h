@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <string>
 
+namespace vosku {
+struct Session;
+}
+
 namespace vosku_fuzz {
 
 // Sets up what the shell sets up at start-up (platform, character tables, built-in table, the
@@ -13,6 +17,9 @@ namespace vosku_fuzz {
 // exit. A target whose lines may write files refuses to run as root (`fuzz/run` starts it as
 // an unprivileged user): a line can name any path.
 void set_up(bool writes_files);
+
+// The session the lines of an input run in: a fresh one for every input (reset_session).
+vosku::Session& session();
 
 // The private directory, as a host path and as the shell names it.
 const std::string& sandbox_host();
@@ -27,10 +34,10 @@ std::string write_file(const char* name, const std::uint8_t* data, std::size_t s
 // The input as a zero-terminated text (bytes after a zero byte kept).
 std::string text_of(const std::uint8_t* data, std::size_t size);
 
-// Puts back what lines change: every registered state record (state_registry.h) as at load, the
-// environment the process started with, and the set-up made again; the shell's state kept outside
-// the registry (history, local variables, aliases, options, the directory stack, the last status,
-// the colours of ls) by hand; the private directory emptied and current.
+// Puts back what lines change: a fresh session, every registered state record
+// (state_registry.h) as at load, the environment the process started with, and the set-up made
+// again; the shell's tables kept outside the registry (history, aliases, options, the colours of
+// ls) by hand; the private directory emptied and current.
 void reset_session();
 
 // While an input runs: once it has used `cpu_ms` of processor time, the interrupt flag is set

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::span<const vosku::Keyset> sets = vosku::keysets();
         const vosku::Keyset& set = sets[(choice >> 2) % sets.size()];
         (void)vosku::install_keyset(set.name);
-        vosku::Shell shell(stdout);
+        vosku::Shell shell(vosku_fuzz::session(), stdout);
         if (shell.ok()) {
             for (int lines = 0; lines < 64; ++lines) {
                 vosku::HeapString line;

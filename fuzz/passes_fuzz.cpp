@@ -11,6 +11,7 @@
 #include "shellstate/rewrite.h"
 #include "shellstate/variables.h"
 #include "statement/redirect.h"
+#include "statement/session.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     vosku_fuzz::set_up(false);
@@ -23,15 +24,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     line.resize(std::strlen(line.c_str()));
     (void)vosku::history_append("echo earlier line with words");
     (void)vosku::history_append("dir C:\\x > out.txt");
-    vosku::set_variable("V", "value with blanks");
+    vosku::Session& session = vosku_fuzz::session();
+    session.variables.set("V", "value with blanks");
     (void)vosku::define_alias("ll", "ls -l %1 %* %+ > x");
     (void)vosku::define_alias("rec", "ll %2");
     try {
         vosku::HeapString text = vosku::history_substitute(line.c_str());
-        if (text) text = vosku::expand_variables(text.get());
+        if (text) text = vosku::expand_variables(session.variables, text.get());
         if (text) text = vosku::expand_aliases(text.get());
-        if (text) text = vosku::expand_backquotes(text.get());
-        if (text) text = vosku::rewrite_commands(text.get());
+        if (text) text = vosku::expand_backquotes(session, text.get());
+        if (text) text = vosku::rewrite_commands(session, text.get());
     } catch (const vosku::Noclobber&) {
     } catch (const vosku::MallocError&) {
     } catch (const vosku::SmartPtr::BorderOut&) {

@@ -11,6 +11,7 @@
 #include "platform/environment.h"
 #include "platform/interrupt.h"
 #include "session/local_variables.h"
+#include "statement/session.h"
 #include "shellstate/aliases.h"
 #include "shellstate/history.h"
 
@@ -40,7 +41,7 @@ bool state_too_large() {
     const vosku::HistoryNode* newest = vosku::history_newest();
     if (newest != nullptr && std::strlen(newest->text) > state_limit) return true;
     bool large = false;
-    vosku::for_each_local_variable(
+    vosku_fuzz::session().variables.for_each(
         [](const vosku::LocalVar& v, void* flag) {
             if (std::strlen(v.value) > state_limit) *static_cast<bool*>(flag) = true;
         },
@@ -53,14 +54,18 @@ bool state_too_large() {
 } // namespace
 
 // Every run_line of the shell (the loop below, foreach bodies, source) comes here first.
-extern "C" int __real__ZN5vosku8run_lineEP8_IO_FILEPKc(std::FILE* source, const char* line);
-extern "C" int __wrap__ZN5vosku8run_lineEP8_IO_FILEPKc(std::FILE* source, const char* line) {
+extern "C" int __real__ZN5vosku8run_lineERNS_7SessionEP8_IO_FILEPKc(vosku::Session& session,
+                                                                     std::FILE* source,
+                                                                     const char* line);
+extern "C" int __wrap__ZN5vosku8run_lineERNS_7SessionEP8_IO_FILEPKc(vosku::Session& session,
+                                                                     std::FILE* source,
+                                                                     const char* line) {
     if (++lines_run > line_budget || state_too_large()) {
         // The loops running stop as at an interrupt.
         vosku::raise_interrupt();
         return 1;
     }
-    return __real__ZN5vosku8run_lineEP8_IO_FILEPKc(source, line);
+    return __real__ZN5vosku8run_lineERNS_7SessionEP8_IO_FILEPKc(session, source, line);
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -77,13 +82,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lines_run = 0;
     vosku_fuzz::start_watchdog(300);
     {
-        vosku::ScriptLines lines(source, "fuzz");
+        vosku::Session& session = vosku_fuzz::session();
+        vosku::ScriptLines lines(session.scripts, source, "fuzz");
         char line[1024];
         for (;;) {
             std::memset(line, 0, sizeof line);
-            if (!vosku::read_script_line(line, sizeof line, source)) break;
+            if (!vosku::read_script_line(session.scripts, line, sizeof line, source)) break;
             if (lines_run >= line_budget || state_too_large()) break;
-            if (vosku::run_line(source, line) == vosku::status_exit) break;
+            if (vosku::run_line(session, source, line) == vosku::status_exit) break;
         }
     }
     vosku_fuzz::stop_watchdog();
