@@ -1,17 +1,32 @@
-// The DBCS lead-byte table and the ASCII case maps, built from the code page's lead-byte ranges.
+// The DBCS lead-byte table, built from the code page's lead-byte ranges.
 #include "base/char_tables.h"
 
 #include <cstring>
+#include <string>
 
 #include "platform/codepage.h"
+#include "platform/state_registry.h"
 
 namespace vosku {
 
 CharTable dbcs_lead_table{};
-CharTable upper_map{};
-CharTable lower_map{};
 
 namespace {
+
+void reset_char_tables() {
+    dbcs_lead_table = CharTable{};
+}
+
+// The lead bytes, "L" or "." for each byte value.
+std::string describe_char_tables() {
+    std::string out;
+    for (int c = 0; c < 256; ++c)
+        out += is_lead_byte(c) ? 'L' : '.';
+    return out;
+}
+
+const StateRecord char_tables_record("base/char_tables", StateScope::program, reset_char_tables,
+                                     describe_char_tables);
 
 // Entries for 128..255 copied onto those for -128..-1.
 void mirror_high_half(CharTable& table) {
@@ -21,11 +36,6 @@ void mirror_high_half(CharTable& table) {
 } // namespace
 
 APIRET build_char_tables() {
-    for (int v = -128; v <= 255; ++v) {
-        int u = v & 0xFF;
-        upper_map.entries[v + 128] = static_cast<unsigned char>(u >= 'a' && u <= 'z' ? u - 32 : u);
-        lower_map.entries[v + 128] = static_cast<unsigned char>(u >= 'A' && u <= 'Z' ? u + 32 : u);
-    }
     std::memset(dbcs_lead_table.entries, 0, sizeof dbcs_lead_table.entries);
 
     // Up to six (first, last) pairs, ended by the pair (0, 0).

@@ -13,12 +13,25 @@ struct CharTable {
     unsigned char operator[](int byte) const noexcept { return entries[byte + 128]; }
 };
 
-extern CharTable dbcs_lead_table; // 1 for a lead byte of the current code page, else 0
-extern CharTable upper_map;       // 'a'..'z' to 'A'..'Z', every other byte to itself
-extern CharTable lower_map;       // 'A'..'Z' to 'a'..'z', every other byte to itself
+// The ASCII case map to upper (`upper`) or lower case; every other byte maps to itself.
+constexpr CharTable ascii_case_map(bool upper) {
+    CharTable table{};
+    for (int v = -128; v <= 255; ++v) {
+        const int u = v & 0xFF;
+        const bool changes = upper ? u >= 'a' && u <= 'z' : u >= 'A' && u <= 'Z';
+        table.entries[v + 128] = static_cast<unsigned char>(changes ? (upper ? u - 32 : u + 32) : u);
+    }
+    return table;
+}
 
-// Fills the three tables from DosQueryDBCSEnv for the process code page; returns its result
-// (0 on success; on failure the case maps are still built and no byte is a lead byte).
+// 1 for a lead byte of the current code page, else 0: the table of the process (it follows the
+// process code page), none until build_char_tables.
+extern CharTable dbcs_lead_table;
+inline constexpr CharTable upper_map = ascii_case_map(true);  // 'a'..'z' to 'A'..'Z'
+inline constexpr CharTable lower_map = ascii_case_map(false); // 'A'..'Z' to 'a'..'z'
+
+// Fills the lead-byte table from DosQueryDBCSEnv for the process code page; returns its result
+// (0 on success; on failure no byte is a lead byte).
 APIRET build_char_tables();
 
 inline bool is_lead_byte(int byte) noexcept {

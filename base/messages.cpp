@@ -4,19 +4,39 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "base/fetch_line.h"
 #include "base/str_buffer.h"
 #include "base/visible_text.h"
 #include "platform/files.h"
+#include "platform/state_registry.h"
 
 namespace vosku {
 
 namespace {
 
-// Heap copies loaded from message files; null: the built-in text holds.
+// Heap copies loaded from message files; null: the built-in text holds. The process's catalogue,
+// which every folder reports through.
 HeapString overrides[message_count];
+
+void reset_messages() {
+    for (HeapString& text : overrides)
+        text.reset();
+}
+
+// The codes whose text differs from the built-in one.
+std::string describe_messages() {
+    std::string out;
+    for (int code = 0; code < message_count; ++code)
+        if (overrides[code] && std::strcmp(overrides[code].get(), builtin_messages[code]) != 0)
+            out += std::to_string(code) + " ";
+    return out;
+}
+
+const StateRecord messages_record("base/messages", StateScope::program, reset_messages,
+                                  describe_messages);
 
 } // namespace
 

@@ -1,6 +1,10 @@
 // The options table: 35 rows in alphabetical order, their variables and set_option.
 #include "base/options.h"
+
+#include <string>
+
 #include "base/text.h"
+#include "platform/state_registry.h"
 
 namespace vosku {
 
@@ -96,6 +100,38 @@ constexpr bool table_is_well_formed() {
     return option_table[option_count].name == nullptr;
 }
 static_assert(table_is_well_formed());
+
+// The values the options have when the program is loaded: their initialisers are constants, so
+// they hold them before any dynamic initialisation, this one included.
+struct LoadValues {
+    int values[option_count];
+};
+
+LoadValues read_load_values() {
+    LoadValues load{};
+    for (int i = 0; i < option_count; ++i)
+        load.values[i] = *option_table[i].variable;
+    return load;
+}
+
+const LoadValues load_values = read_load_values();
+
+// The options are process-wide, as the design keeps them: each of the variables above is read
+// by name wherever it counts; this record puts them back and lists them.
+void reset_options() {
+    for (int i = 0; i < option_count; ++i)
+        *option_table[i].variable = load_values.values[i];
+}
+
+std::string describe_options() {
+    std::string out;
+    for (const OptionEntry* row = option_table; row->name != nullptr; ++row)
+        out += std::string(row->name) + "=" + std::to_string(*row->variable) + " ";
+    return out;
+}
+
+const StateRecord options_record("base/options", StateScope::program, reset_options,
+                                 describe_options);
 
 } // namespace
 

@@ -28,8 +28,8 @@ int cmd_bindkey(Session&, std::FILE*, ArgList& args) {
         std::fflush(out);
         return 0;
     }
-    static char key_name[argument_size];
-    static char function_name[argument_size];
+    char key_name[argument_size];
+    char function_name[argument_size];
     copy_argument(args, 1, SmartPtr(key_name), copy_plain);
     copy_argument(args, 2, SmartPtr(function_name), copy_plain);
     int result = bind_function(key_name, function_name);
@@ -57,7 +57,7 @@ int cmd_bind(Session&, std::FILE*, ArgList& args) {
         std::fflush(out);
         return 0;
     }
-    static char name[argument_size];
+    char name[argument_size];
     copy_argument(args, 1, SmartPtr(name), copy_plain);
     if (!install_keyset(name)) {
         report(msg_bad_keyset_name, name);
@@ -68,8 +68,8 @@ int cmd_bind(Session&, std::FILE*, ArgList& args) {
 
 int cmd_hotkey(Session&, std::FILE*, ArgList& args) {
     if (args.count < 3) return 2;
-    static char key_name[argument_size];
-    static char command_line[argument_size];
+    char key_name[argument_size];
+    char command_line[argument_size];
     copy_argument(args, 1, SmartPtr(key_name), copy_plain);
     copy_argument(args, 2, SmartPtr(command_line), copy_plain);
     if (set_hotkey(key_name, command_line) == 1) {

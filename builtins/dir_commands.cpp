@@ -327,7 +327,7 @@ int cmd_cd(Session& session, std::FILE*, ArgList& args) {
     return cd_core(session, args, flags) == 0 ? 0 : 1;
 }
 
-int cmd_pwd(Session& session, std::FILE*, ArgList& args) {
+int cmd_pwd(Session&, std::FILE*, ArgList& args) {
     return write_pwd(args);
 }
 

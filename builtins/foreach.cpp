@@ -240,9 +240,11 @@ using BodyView = ForeachState::Body;
 using NestedBody = ForeachState::NestedBody;
 
 struct Loop {
+    Loop(Session& session, std::FILE* source) : session(session), source(source) {}
+
     Session& session;
     std::FILE* source;
-    bool terminal;
+    bool terminal = false;
     std::string var;
     StrBuffer line;                    // the body line being run, its references substituted
     bool variable_set = false;         // a pass has set the loop variable
@@ -474,7 +476,7 @@ int cmd_foreach(Session& session, std::FILE* source, ArgList& args) {
         std::fputs("foreach [-ivn] var param1 param2 ... paramN\n", stderr);
         return 1;
     }
-    Loop loop{.session = session, .source = source};
+    Loop loop(session, source);
     loop.terminal = sys_isatty(source);
     loop.var = words[first];
 

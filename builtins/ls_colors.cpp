@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/text.h"
+#include "platform/state_registry.h"
 
 namespace vosku {
 
@@ -24,11 +25,21 @@ constexpr ColorSlot color_slots[] = {
 };
 static_assert(sizeof(color_slots) / sizeof(color_slots[0]) == color_count);
 
-char color_texts[color_count][value_room];
-bool initialised = false;
+// The colours of the process: the defaults with what every LS_COLORS parsed so far changed.
+struct LsColors {
+    char texts[color_count][value_room];
+    bool initialised = false;
+};
+LsColors colors;
+
+void forget_ls_colors() {
+    colors.initialised = false;
+}
+
+const StateRecord ls_colors_record("builtins/ls_colors", StateScope::program, forget_ls_colors);
 
 void ensure_initialised() {
-    if (initialised) return;
+    if (colors.initialised) return;
     reset_ls_colors();
 }
 
@@ -51,14 +62,14 @@ int find_code(unsigned char first, unsigned char second) {
 
 const char* ls_color(LsColor code) {
     ensure_initialised();
-    return color_texts[code];
+    return colors.texts[code];
 }
 
 void reset_ls_colors() {
     for (int i = 0; i < color_count; ++i) {
-        std::strcpy(color_texts[i], color_slots[i].initial);
+        std::strcpy(colors.texts[i], color_slots[i].initial);
     }
-    initialised = true;
+    colors.initialised = true;
 }
 
 void parse_ls_colors(const char* value, std::FILE* messages) {
@@ -104,7 +115,7 @@ void parse_ls_colors(const char* value, std::FILE* messages) {
             }
         }
         decoded[length] = '\0';
-        std::memcpy(color_texts[slot], decoded, length + 1);
+        std::memcpy(colors.texts[slot], decoded, length + 1);
         if (*p != ':') return;
         ++p;
     }

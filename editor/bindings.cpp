@@ -7,6 +7,7 @@
 #include "editor/shell.h"
 #include "exec/executor.h"
 #include "platform/keyboard.h"
+#include "platform/state_registry.h"
 #include "shellstate/recall_list.h"
 
 #include <algorithm>
@@ -16,21 +17,31 @@
 namespace vosku {
 namespace {
 
-// Every slot bound to plain self-insertion shares this one object, so installing a keyset does
-// not allocate 512 objects: an empty slot stands for it.
-SelfInsert shared_self_insert;
+// The binding table of the process, as the design keeps it (the keys of every editor). Never
+// destroyed: the process's end frees the slots without a destructor for each.
+struct Bindings {
+    std::unique_ptr<BindCommand0> slots[BINDING_SLOTS];
+    // Every slot bound to plain self-insertion shares this one object, so installing a keyset
+    // does not allocate 512 objects: an empty slot stands for it.
+    SelfInsert self_insert;
+    int menu_keys[BINDING_SLOTS] = {};
+    bool menu_keys_filled = false;
+};
+Lasting<Bindings> bindings;
 
-// The slots, never destroyed: the process's end frees them without a destructor for each.
-std::unique_ptr<BindCommand0>* const slots = new std::unique_ptr<BindCommand0>[BINDING_SLOTS];
+void reset_bindings() {
+    clear_bindings();
+    bindings->menu_keys_filled = false;
+}
 
-int menu_keys[BINDING_SLOTS];
-bool menu_keys_filled = false;
+const StateRecord bindings_record("editor/bindings", StateScope::program, reset_bindings);
 
 void fill_menu_keys() {
-    if (menu_keys_filled) return;
-    menu_keys_filled = true;
-    for (int& action : menu_keys)
-        action = MENU_DEFAULT;
+    if (bindings->menu_keys_filled) return;
+    bindings->menu_keys_filled = true;
+    int* menu_keys = bindings->menu_keys;
+    for (int code = 0; code < BINDING_SLOTS; ++code)
+        menu_keys[code] = MENU_DEFAULT;
     for (int code : {0x07, 0x1B, 0x14B})
         menu_keys[code] = MENU_CANCEL;
     for (int code : {0x148, 0x10E})
@@ -81,17 +92,17 @@ void HotkeyCommand::describe(std::FILE* out) const {
 }
 
 BindCommand0& binding_of(int code) {
-    BindCommand0* binding = slots[code & (BINDING_SLOTS - 1)].get();
-    return binding != nullptr ? *binding : shared_self_insert;
+    BindCommand0* binding = bindings->slots[code & (BINDING_SLOTS - 1)].get();
+    return binding != nullptr ? *binding : bindings->self_insert;
 }
 
 void set_binding(int code, std::unique_ptr<BindCommand0> binding) {
-    slots[code & (BINDING_SLOTS - 1)] = std::move(binding);
+    bindings->slots[code & (BINDING_SLOTS - 1)] = std::move(binding);
 }
 
 void clear_bindings() {
-    for (int i = 0; i < BINDING_SLOTS; ++i)
-        slots[i].reset();
+    for (std::unique_ptr<BindCommand0>& slot : bindings->slots)
+        slot.reset();
 }
 
 int bind_function(const char* key_name, const char* function_name) {
@@ -107,7 +118,7 @@ int bind_function(const char* key_name, const char* function_name) {
 int menu_action(int code) {
     if (code < 0 || code >= BINDING_SLOTS) return MENU_DEFAULT;
     fill_menu_keys();
-    return menu_keys[code];
+    return bindings->menu_keys[code];
 }
 
 int bind_menu_key(const char* key_name, const char* action_name) {
@@ -119,7 +130,7 @@ int bind_menu_key(const char* key_name, const char* action_name) {
     if (it == std::end(menu_action_names) || compare_ascii_nocase(it->name, action_name) != 0)
         return 2;
     fill_menu_keys();
-    menu_keys[key->code] = it->action;
+    bindings->menu_keys[key->code] = it->action;
     return 0;
 }
 

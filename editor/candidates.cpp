@@ -352,21 +352,19 @@ int agreement(const unsigned char* first, int first_length, const unsigned char*
 
 // The `length` bytes of `shortest` after `from`, cut to the room of the common text without
 // leaving half a double-byte character at the end.
-const char* common_text(const char* shortest, int from, int length) {
-    static char common[264];
+std::string common_text(const char* shortest, int from, int length) {
+    constexpr int room = 263; // bytes of the common text at most
     const auto* s = reinterpret_cast<const unsigned char*>(shortest) + from;
-    if (length > static_cast<int>(sizeof common) - 1) {
+    if (length > room) {
         int k = 0;
-        while (k < static_cast<int>(sizeof common) - 1) {
+        while (k < room) {
             int step = is_lead_byte(s[k]) ? 2 : 1;
-            if (k + step > static_cast<int>(sizeof common) - 1) break;
+            if (k + step > room) break;
             k += step;
         }
         length = k;
     }
-    std::memcpy(common, s, static_cast<std::size_t>(length));
-    common[length] = 0;
-    return common;
+    return std::string(reinterpret_cast<const char*>(s), static_cast<std::size_t>(length));
 }
 
 int compare_names(const CandidateName& a, const CandidateName& b) {
@@ -375,7 +373,7 @@ int compare_names(const CandidateName& a, const CandidateName& b) {
 
 } // namespace
 
-const char* common_continuation(const CandidateList& list, const FileEntry** shortest_out) {
+std::string common_continuation(const CandidateList& list, const FileEntry** shortest_out) {
     if (shortest_out != nullptr) *shortest_out = nullptr;
     const FileEntry* first = list.head;
     if (first == nullptr) return common_text("", 0, 0);

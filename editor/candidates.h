@@ -99,8 +99,9 @@ CandidateSummary summarize_candidates(const std::vector<CandidateName>& names, i
 
 // The longest text every candidate has after its first prefix_len bytes (single-byte characters
 // compared without ASCII case), in the letter case of the shortest candidate, which is stored in
-// *shortest when given. Static, valid until the next call; empty for an empty list.
-const char* common_continuation(const CandidateList& list, const FileEntry** shortest = nullptr);
+// *shortest when given (at most 263 bytes, never half a double-byte character); empty for an
+// empty list.
+std::string common_continuation(const CandidateList& list, const FileEntry** shortest = nullptr);
 
 // The character put after a completed directory: the separator typed, else the one of the option
 // complete_tail_slash.

@@ -8,6 +8,7 @@
 #include "base/char_tables.h"
 #include "base/text.h"
 #include "editor/keys.h"
+#include "platform/state_registry.h"
 #include "platform/video.h"
 #include "session/local_variables.h"
 #include "statement/session.h"
@@ -21,18 +22,30 @@ namespace vosku {
 namespace {
 
 constexpr int mark_sequence_size = 32;
-char mark_start[mark_sequence_size] = "\033[45m";
-char mark_end[mark_sequence_size] = "\033[40m";
+
+// The mark colours every editor of the process draws with: the last VOSKUMARKCOLOR that gave
+// some, kept while a later value gives none.
+struct MarkColours {
+    char start[mark_sequence_size] = "\033[45m";
+    char end[mark_sequence_size] = "\033[40m";
+};
+MarkColours marks;
+
+void reset_mark_colours() {
+    marks = MarkColours();
+}
+
+const StateRecord mark_colours_record("editor/edlin", StateScope::program, reset_mark_colours);
 
 constexpr int message_size = 1024;
 
 } // namespace
 
 const char* mark_start_sequence() {
-    return mark_start;
+    return marks.start;
 }
 const char* mark_end_sequence() {
-    return mark_end;
+    return marks.end;
 }
 
 void set_mark_colours(const char* value) {
@@ -40,8 +53,8 @@ void set_mark_colours(const char* value) {
     const char* slash = std::strchr(value, '/');
     if (slash == nullptr) return;
     int before = static_cast<int>(slash - value);
-    std::snprintf(mark_start, sizeof mark_start, "\033[%*.*sm", before, before, value);
-    std::snprintf(mark_end, sizeof mark_end, "\033[%sm", slash + 1);
+    std::snprintf(marks.start, sizeof marks.start, "\033[%*.*sm", before, before, value);
+    std::snprintf(marks.end, sizeof marks.end, "\033[%sm", slash + 1);
 }
 
 Edlin::Edlin(Session& session) : session(session), line_(initial_room), kind_(initial_room) {
@@ -108,10 +121,10 @@ void Edlin::draw_at(int i) {
         put_char(static_cast<unsigned char>(line_[i]));
         return;
     }
-    if (i == mark_ && kind_[i] != KIND_TRAIL) put_mark_sequence(mark_start);
+    if (i == mark_ && kind_[i] != KIND_TRAIL) put_mark_sequence(marks.start);
     put_char(static_cast<unsigned char>(line_[i]));
     if ((i == mark_ && kind_[i] != KIND_LEAD) || (i == mark_ + 1 && kind_[i] == KIND_TRAIL))
-        put_mark_sequence(mark_end);
+        put_mark_sequence(marks.end);
 }
 
 void Edlin::draw_bytes(int from, int to) {
@@ -123,9 +136,9 @@ void Edlin::redraw_tail(int extra) {
     draw_bytes(pos_, len_);
     int count = len_ - pos_;
     if (mark_on_ && mark_ == len_) {
-        put_mark_sequence(mark_start);
+        put_mark_sequence(marks.start);
         put_char(' ');
-        put_mark_sequence(mark_end);
+        put_mark_sequence(marks.end);
     } else {
         put_char(' ');
         --extra;
@@ -245,9 +258,9 @@ void Edlin::set_mark() {
         draw_bytes(old_mark, pos_);
     }
     if (pos_ >= len_) {
-        put_mark_sequence(mark_start);
+        put_mark_sequence(marks.start);
         put_char(' ');
-        put_mark_sequence(mark_end);
+        put_mark_sequence(marks.end);
         cursor_left(1);
     } else if (kind_[pos_] == KIND_SINGLE) {
         draw_at(pos_);
@@ -332,9 +345,9 @@ void Edlin::truncate_at_cursor() {
     if (mark_ > len_) {
         mark_ = len_;
         if (mark_on_) {
-            put_mark_sequence(mark_start);
+            put_mark_sequence(marks.start);
             put_char(' ');
-            put_mark_sequence(mark_end);
+            put_mark_sequence(marks.end);
             cursor_left(1);
         }
     }

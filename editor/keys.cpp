@@ -11,6 +11,7 @@
 #include "base/options.h"
 #include "base/text.h"
 #include "platform/keyboard.h"
+#include "platform/state_registry.h"
 
 #include <algorithm>
 
@@ -215,8 +216,20 @@ constexpr bool names_ascending() {
 static_assert(names_ascending(), "the key-name table is sorted by name");
 
 constexpr int pending_capacity = 16;
-int pending_keys[pending_capacity];
-int pending_count = 0;
+
+// The keys pushed back onto the keyboard's input, the last one read first: the keyboard is the
+// process's, shared by every editor.
+struct PendingKeys {
+    int keys[pending_capacity] = {};
+    int count = 0;
+};
+PendingKeys pending;
+
+void reset_pending_keys() {
+    pending = PendingKeys();
+}
+
+const StateRecord pending_keys_record("editor/keys", StateScope::program, reset_pending_keys);
 
 // One byte from the keyboard service; -1 at end of input.
 int keyboard_byte() {
@@ -276,7 +289,7 @@ std::span<const KeyName> key_names() {
 }
 
 int get_key() {
-    if (pending_count > 0) return pending_keys[--pending_count];
+    if (pending.count > 0) return pending.keys[--pending.count];
     int b = keyboard_byte();
     if (b < 0) return -1;
     if (b == 0) {
@@ -297,8 +310,8 @@ int get_key() {
 }
 
 bool unget_key(int code) {
-    if (pending_count >= pending_capacity) return false;
-    pending_keys[pending_count++] = code;
+    if (pending.count >= pending_capacity) return false;
+    pending.keys[pending.count++] = code;
     return true;
 }
 

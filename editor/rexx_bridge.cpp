@@ -9,24 +9,35 @@
 #include "base/str_buffer.h"
 #include "editor/shell.h"
 #include "exec/executor.h"
+#include "platform/state_registry.h"
 
 namespace vosku {
 
 namespace {
 
-char zero_text[] = "0";
+// What the interpreter's calls find: the session of the REXX program running now
+// (RexxSessionScope; null while none runs), and the result text handed back, which the
+// interpreter takes as a char* and never writes.
+struct Bridge {
+    Session* running_session = nullptr;
+    char zero_text[2] = "0";
+};
+Bridge bridge;
 
-// The session of the REXX program running now (RexxSessionScope); null while none runs.
-Session* running_session = nullptr;
+void reset_bridge() {
+    bridge = Bridge();
+}
+
+const StateRecord bridge_record("editor/rexx_bridge", StateScope::program, reset_bridge);
 
 } // namespace
 
-RexxSessionScope::RexxSessionScope(Session& session) : outer_(running_session) {
-    running_session = &session;
+RexxSessionScope::RexxSessionScope(Session& session) : outer_(bridge.running_session) {
+    bridge.running_session = &session;
 }
 
 RexxSessionScope::~RexxSessionScope() {
-    running_session = outer_;
+    bridge.running_session = outer_;
 }
 
 void register_rexx_bridge() {
@@ -40,15 +51,15 @@ unsigned long vosku_command(const RexxString& command, unsigned short* flags, Re
     // rather than take them from the shell's standard input.
     std::string line;
     if (command.pointer != nullptr) line.assign(command.pointer, command.length);
-    if (running_session == nullptr) {
+    if (bridge.running_session == nullptr) {
         *flags = rexx_command_error;
-        result->pointer = zero_text;
+        result->pointer = bridge.zero_text;
         result->length = 1;
         return 0;
     }
-    const int status = run_line(*running_session, nullptr, line.c_str());
+    const int status = run_line(*bridge.running_session, nullptr, line.c_str());
     *flags = status == 0 ? rexx_command_ok : rexx_command_error;
-    result->pointer = zero_text;
+    result->pointer = bridge.zero_text;
     result->length = 1;
     return 0;
 }
@@ -61,8 +72,8 @@ unsigned long vosku_linein(const char*, unsigned long count, const RexxString* a
     }
     const std::uint32_t room = result->pointer != nullptr ? result->length : 0;
     result->length = 0;
-    if (running_session != nullptr) {
-        Shell shell(*running_session, stdout);
+    if (bridge.running_session != nullptr) {
+        Shell shell(*bridge.running_session, stdout);
         if (shell.ok()) {
             HeapString line;
             const int length = shell.read_command(prompt.c_str(), "and..", &line);

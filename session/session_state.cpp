@@ -1,4 +1,4 @@
-// The last status and the command processor's path, kept with its "COMSPEC=" entry.
+// The command processor's path, kept with its "COMSPEC=" entry.
 #include "session/session_state.h"
 
 #include <cstddef>
@@ -7,16 +7,25 @@
 
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/state_registry.h"
 
 namespace vosku {
 
 namespace {
 
 // "COMSPEC=" and the command processor's path in one buffer, so the whole text can be put into
-// the environment as it stands.
+// the environment as it stands (the environment keeps the buffer itself). The process has one
+// command processor, found at start-up.
 constexpr char comspec_prefix[] = "COMSPEC=";
 constexpr std::size_t comspec_prefix_length = sizeof comspec_prefix - 1;
 char comspec_entry[comspec_prefix_length + 1024] = "COMSPEC=";
+
+void reset_command_processor() {
+    comspec_entry[comspec_prefix_length] = '\0';
+}
+
+const StateRecord command_processor_record("session/session_state", StateScope::program,
+                                           reset_command_processor);
 
 } // namespace
 

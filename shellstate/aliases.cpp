@@ -12,6 +12,7 @@
 #include "base/messages.h"
 #include "base/quote_cursor.h"
 #include "base/text.h"
+#include "platform/state_registry.h"
 #include "session/wildcards.h"
 #include "statement/arglist.h"
 #include "statement/redirect.h"
@@ -181,9 +182,29 @@ void list_alias(std::FILE* out, const Alias& alias, bool as_command) {
 
 } // namespace
 
+namespace {
+
+// The alias table of the process, as the design keeps it.
+Hash<Alias> aliases(1024);
+
+void reset_aliases() {
+    aliases.clear(true);
+}
+
+std::string describe_aliases() {
+    std::string out;
+    for (HashIterator it(aliases); it.node() != nullptr; it.next())
+        out += std::string(out.empty() ? "" : " ") + it.node()->key;
+    return out;
+}
+
+const StateRecord aliases_record("shellstate/aliases", StateScope::program, reset_aliases,
+                                 describe_aliases);
+
+} // namespace
+
 Hash<Alias>& alias_table() {
-    static Hash<Alias> table(1024);
-    return table;
+    return aliases;
 }
 
 Alias* make_alias(const char* name, const char* body, std::size_t body_length) {

@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/find.h"
 #include "platform/list_items.h"
+#include "platform/state_registry.h"
 #include "session/local_variables.h"
 
 namespace vosku {
@@ -28,11 +29,22 @@ struct Block {
 
 constexpr std::size_t entry_alignment = alignof(CommandName);
 
-Block* last_block = nullptr;
-int block_count = 0;
-std::size_t room = 0; // free bytes between the link and the lowest entry of last_block
-int names_offered = 0;
-const CommandName* first_name = nullptr;
+// The cache of the process, which `rehash` rebuilds and completion reads.
+struct CommandCache {
+    Block* last_block = nullptr;
+    int block_count = 0;
+    std::size_t room = 0; // free bytes between the link and the lowest entry of last_block
+    int names_offered = 0;
+    const CommandName* first_name = nullptr;
+};
+CommandCache cache;
+
+void reset_command_cache() {
+    clear_command_cache();
+}
+
+const StateRecord command_cache_record("shellstate/command_cache", StateScope::program,
+                                       reset_command_cache);
 
 char* block_bytes(Block* block) {
     return reinterpret_cast<char*>(block);
@@ -45,18 +57,18 @@ std::size_t entry_size(std::size_t length) {
 
 // Room for `size` bytes, taking a new block when the current one has no more than that.
 CommandName* carve(std::size_t size) {
-    if (last_block == nullptr || room <= size) {
+    if (cache.last_block == nullptr || cache.room <= size) {
         void* memory = std::malloc(command_cache_block_size);
         if (memory == nullptr) throw MallocError();
         auto* block = static_cast<Block*>(memory);
-        block->previous = last_block;
-        last_block = block;
-        ++block_count;
-        room = command_cache_block_size - sizeof(Block);
-        room -= room % entry_alignment;
+        block->previous = cache.last_block;
+        cache.last_block = block;
+        ++cache.block_count;
+        cache.room = command_cache_block_size - sizeof(Block);
+        cache.room -= cache.room % entry_alignment;
     }
-    room -= size;
-    return reinterpret_cast<CommandName*>(block_bytes(last_block) + sizeof(Block) + room);
+    cache.room -= size;
+    return reinterpret_cast<CommandName*>(block_bytes(cache.last_block) + sizeof(Block) + cache.room);
 }
 
 // Gathers the names of one ";"-separated list of directories.
@@ -83,15 +95,15 @@ private:
             for (const Scanned& s : scanned)
                 if (s.device == status.device && s.inode == status.inode &&
                     s.extensions == extensions && s.programs == programs) {
-                    names_offered += s.offered;
+                    cache.names_offered += s.offered;
                     return;
                 }
         }
-        const int offered_before = names_offered;
+        const int offered_before = cache.names_offered;
         scan_names(std::move(directory), extensions, programs);
         if (known)
             scanned.push_back({status.device, status.inode, extensions, programs,
-                               names_offered - offered_before});
+                               cache.names_offered - offered_before});
     }
 
     void scan_names(std::string directory, const char* const* extensions, bool programs) {
@@ -127,7 +139,7 @@ private:
     }
 
     void add(const char* name, std::size_t length) {
-        ++names_offered;
+        ++cache.names_offered;
         std::string folded(name, length);
         for (char& c : folded)
             c = ascii_lower(c);
@@ -162,15 +174,15 @@ int compare_command_names(const char* a, const char* b) {
 }
 
 void clear_command_cache() {
-    while (last_block != nullptr) {
-        Block* previous = last_block->previous;
-        std::free(last_block);
-        last_block = previous;
+    while (cache.last_block != nullptr) {
+        Block* previous = cache.last_block->previous;
+        std::free(cache.last_block);
+        cache.last_block = previous;
     }
-    block_count = 0;
-    room = 0;
-    names_offered = 0;
-    first_name = nullptr;
+    cache.block_count = 0;
+    cache.room = 0;
+    cache.names_offered = 0;
+    cache.first_name = nullptr;
 }
 
 void rebuild_command_cache(const LocalVariables& variables) {
@@ -188,7 +200,7 @@ void rebuild_command_cache(const LocalVariables& variables) {
                              });
             for (std::size_t i = 0; i + 1 < g.names.size(); ++i)
                 g.names[i]->next = g.names[i + 1];
-            first_name = g.names.empty() ? nullptr : g.names.front();
+            cache.first_name = g.names.empty() ? nullptr : g.names.front();
         }
     } linker{gatherer};
     gatherer.scan_list(variables.get("PATH"), program_extensions, true);
@@ -197,15 +209,15 @@ void rebuild_command_cache(const LocalVariables& variables) {
 }
 
 int command_cache_names() {
-    return names_offered;
+    return cache.names_offered;
 }
 
 long command_cache_bytes() {
-    return static_cast<long>(block_count) * command_cache_block_size;
+    return static_cast<long>(cache.block_count) * command_cache_block_size;
 }
 
 const CommandName* command_cache_first() {
-    return first_name;
+    return cache.first_name;
 }
 
 } // namespace vosku

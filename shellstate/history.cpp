@@ -12,6 +12,7 @@
 #include "base/text.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/state_registry.h"
 #include "shellstate/history_file.h"
 #include "shellstate/recall_list.h"
 #include "statement/arglist.h"
@@ -21,16 +22,26 @@ namespace vosku {
 
 namespace {
 
-// The end marker: `newer` points at the oldest entry.
-HistoryNode end_marker{nullptr, nullptr, nullptr};
-HistoryNode* newest = &end_marker;
-int entry_count = 0;
-// The entries, each in one block of the pool: nothing is removed but all at once. Never
-// destroyed, so that the list stays readable to the end of the process.
-ChunkPool& entry_pool() {
-    static ChunkPool* pool = new ChunkPool;
-    return *pool;
+// The history list, process-wide as the design keeps it (the one list the recall keys, `history`
+// and the "!" references of every line read).
+struct HistoryList {
+    // The end marker: `newer` points at the oldest entry.
+    HistoryNode end_marker{nullptr, nullptr, nullptr};
+    HistoryNode* newest = &end_marker;
+    int entry_count = 0;
+    // The entries, each in one block of the pool: nothing is removed but all at once.
+    ChunkPool pool;
+};
+
+// Never destroyed, so that the list stays readable to the end of the process.
+Lasting<HistoryList> history;
+
+std::string describe_history() {
+    return std::to_string(history->entry_count) + " entries";
 }
+
+const StateRecord history_record("shellstate/history", StateScope::program, history_clear,
+                                 describe_history);
 
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
@@ -258,58 +269,61 @@ bool history_append(const char* text) {
 
 bool history_append(const char* text, std::size_t length) {
     // One block of the pool: the node, then its text.
-    auto* node = static_cast<HistoryNode*>(entry_pool().allocate(sizeof(HistoryNode) + length + 1));
+    auto* node =
+        static_cast<HistoryNode*>(history->pool.allocate(sizeof(HistoryNode) + length + 1));
     if (node == nullptr) return false;
     node->text = reinterpret_cast<char*>(node + 1);
     std::memcpy(node->text, text, length);
     node->text[length] = '\0';
-    node->older = newest;
+    node->older = history->newest;
     node->newer = nullptr;
-    newest->newer = node;
-    newest = node;
-    ++entry_count;
+    history->newest->newer = node;
+    history->newest = node;
+    ++history->entry_count;
     return true;
 }
 
 void history_clear() {
     // Nothing else lives in the pool: its chunks go with the entries.
-    entry_pool().release();
-    newest = &end_marker;
-    end_marker.newer = nullptr;
-    end_marker.older = nullptr;
-    entry_count = 0;
+    history->pool.release();
+    history->newest = &history->end_marker;
+    history->end_marker.newer = nullptr;
+    history->end_marker.older = nullptr;
+    history->entry_count = 0;
 }
 
 int history_count() {
-    return entry_count;
+    return history->entry_count;
 }
 
 const HistoryNode* history_newest() {
-    return newest == &end_marker ? nullptr : newest;
+    return history->newest == &history->end_marker ? nullptr : history->newest;
 }
 
 const HistoryNode* event_by_number(long n) {
     if (n < 1) n = 1;
-    if (n > entry_count) return nullptr;
-    return event_by_offset(entry_count - n);
+    if (n > history->entry_count) return nullptr;
+    return event_by_offset(history->entry_count - n);
 }
 
 const HistoryNode* event_by_offset(long k) {
-    if (k < 0 || k >= entry_count) return nullptr;
-    const HistoryNode* node = newest;
+    if (k < 0 || k >= history->entry_count) return nullptr;
+    const HistoryNode* node = history->newest;
     while (k-- > 0)
         node = node->older;
     return node;
 }
 
 const HistoryNode* event_by_prefix(const char* text, std::size_t length) {
-    for (const HistoryNode* node = newest; node != &end_marker; node = node->older)
+    for (const HistoryNode* node = history->newest; node != &history->end_marker;
+         node = node->older)
         if (node->text[0] == text[0] && std::strncmp(node->text, text, length) == 0) return node;
     return nullptr;
 }
 
 const HistoryNode* event_by_substring(const char* text) {
-    for (const HistoryNode* node = newest; node != &end_marker; node = node->older)
+    for (const HistoryNode* node = history->newest; node != &history->end_marker;
+         node = node->older)
         if (std::strstr(node->text, text) != nullptr) return node;
     return nullptr;
 }
@@ -348,16 +362,16 @@ int cmd_history(Session&, std::FILE*, ArgList& args) {
         copy_argument(args, 1, number, copy_plain);
         n = std::strtol(number.text, nullptr, 10);
     }
-    if (n < 1 || n > entry_count) n = entry_count;
+    if (n < 1 || n > history->entry_count) n = history->entry_count;
     std::FILE* out = open_output(args);
     if (out == nullptr) {
         report(msg_cannot_open_output, "history");
         return 1;
     }
-    const HistoryNode* first = newest;
+    const HistoryNode* first = history->newest;
     for (long i = 1; i < n; ++i)
         first = first->older;
-    long number = entry_count - n + 1;
+    long number = history->entry_count - n + 1;
     const bool terminal = sys_isatty(out);
     // The listing is gathered into large blocks, each written at once.
     constexpr std::size_t block = 64 * 1024;

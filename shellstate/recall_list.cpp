@@ -4,6 +4,10 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
+
+#include "platform/state_registry.h"
 
 namespace vosku {
 
@@ -78,10 +82,31 @@ void RecallList::clear() {
     pool_.release();
 }
 
+namespace {
+
+// The recall list of the process, as the design keeps it: the lines of every editor of the
+// session. Never destroyed: the process's exit frees it, and it stays readable to the end.
+Lasting<RecallList> recall;
+
+void reset_recall_list() {
+    recall->~RecallList();
+    new (&*recall) RecallList;
+}
+
+std::string describe_recall_list() {
+    int count = 0;
+    for (const RecallNode* node = recall->newest(); node != nullptr; node = node->older)
+        ++count;
+    return std::to_string(count) + " lines";
+}
+
+const StateRecord recall_record("shellstate/recall_list", StateScope::program, reset_recall_list,
+                                describe_recall_list);
+
+} // namespace
+
 RecallList& recall_list() {
-    // Never destroyed: the process's exit frees it, and it stays readable to the end.
-    static RecallList* list = new RecallList;
-    return *list;
+    return *recall;
 }
 
 } // namespace vosku

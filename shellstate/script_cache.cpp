@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/str_buffer.h"
+#include "platform/state_registry.h"
 
 namespace vosku {
 
@@ -15,9 +16,23 @@ void release_hash_value(ScriptCache* record) {
     std::free(record);
 }
 
+namespace {
+
+// The scripts found along SCRIPTPATH and their interpreters, for the process (`cache` lists
+// them, `rehash` empties them).
+Hash<ScriptCache> scripts(1024);
+
+void reset_script_cache() {
+    scripts.clear(true);
+}
+
+const StateRecord script_cache_record("shellstate/script_cache", StateScope::program,
+                                      reset_script_cache);
+
+} // namespace
+
 Hash<ScriptCache>& script_cache() {
-    static Hash<ScriptCache> table(1024);
-    return table;
+    return scripts;
 }
 
 void script_cache_store(char* word, char* interpreter, char* path) {

@@ -206,14 +206,14 @@ TEST_F(Candidates, CommonContinuationAndShortest) {
         CandidateList list;
         fill(list, c.prefix, c.names);
         list.sort(sort_unsorted); // back to the order added
-        EXPECT_STREQ(common_continuation(list), c.common) << c.shortest;
+        EXPECT_EQ(common_continuation(list), c.common) << c.shortest;
         EXPECT_STREQ(shortest_candidate(list)->name(), c.shortest);
         const FileEntry* shortest = nullptr;
         common_continuation(list, &shortest);
         EXPECT_EQ(shortest, shortest_candidate(list));
     }
     CandidateList empty;
-    EXPECT_STREQ(common_continuation(empty), "");
+    EXPECT_EQ(common_continuation(empty), "");
     EXPECT_EQ(shortest_candidate(empty), nullptr);
 }
 
