@@ -87,6 +87,34 @@ TEST_F(Prompt, HomeRelative) {
     }
 }
 
+// The template the loops expand: VOSKUPROMPT before PROMPT before "$p$g", local variables before
+// the environment's, following each of them however it changes.
+TEST_F(Prompt, TheTemplateFollowsItsVariables) {
+    for (const char* name : {"VOSKUPROMPT", "PROMPT"})
+        set_env(name, nullptr);
+    LocalVariables& variables = session.variables;
+    const auto current = [&variables] { return std::string(prompt_template(variables)); };
+    EXPECT_EQ(current(), "$p$g");
+    set_env("PROMPT", "env> ");
+    EXPECT_EQ(current(), "env> ");
+    variables.set("prompt", "local> ");
+    EXPECT_EQ(current(), "local> ");
+    set_env("VOSKUPROMPT", "v-env> ");
+    EXPECT_EQ(current(), "v-env> ");
+    variables.set("VoskuPrompt", "v-local> ");
+    EXPECT_EQ(current(), "v-local> ");
+    variables.set("VOSKUPROMPT", "v-local again> ");
+    EXPECT_EQ(current(), "v-local again> ");
+    variables.set("VOSKUPROMPT", nullptr);
+    EXPECT_EQ(current(), "v-env> ");
+    set_env("VOSKUPROMPT", nullptr);
+    EXPECT_EQ(current(), "local> ");
+    variables.set("PROMPT", nullptr);
+    EXPECT_EQ(current(), "env> ");
+    set_env("PROMPT", nullptr);
+    EXPECT_EQ(current(), "$p$g");
+}
+
 TEST_F(Prompt, TrueCaseFromTheDisk) {
     make_dir("OS2/Apps");
     make_dir("OS2/apps2");
