@@ -19,7 +19,8 @@ constexpr CharTable ascii_case_map(bool upper) {
     for (int v = -128; v <= 255; ++v) {
         const int u = v & 0xFF;
         const bool changes = upper ? u >= 'a' && u <= 'z' : u >= 'A' && u <= 'Z';
-        table.entries[v + 128] = static_cast<unsigned char>(changes ? (upper ? u - 32 : u + 32) : u);
+        table.entries[v + 128] =
+            static_cast<unsigned char>(changes ? (upper ? u - 32 : u + 32) : u);
     }
     return table;
 }

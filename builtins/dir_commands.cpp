@@ -211,7 +211,8 @@ int cd_core(Session& session, ArgList& args, unsigned flags) {
         return -1;
     }
 
-    std::string target = (flags & CD_PREVIOUS) ? std::string(session.directories.previous()) : words[0];
+    std::string target =
+        (flags & CD_PREVIOUS) ? std::string(session.directories.previous()) : words[0];
     const int direct = change_dir(session, target.c_str());
     bool done = direct == 0;
 
@@ -224,7 +225,8 @@ int cd_core(Session& session, ArgList& args, unsigned flags) {
                 char last = candidate.back();
                 if (last != '\\' && last != '/' && last != ':') candidate += '\\';
                 candidate += target;
-                if (directory_exists(candidate) && change_dir(session, candidate.c_str()) == 0) done = true;
+                if (directory_exists(candidate) && change_dir(session, candidate.c_str()) == 0)
+                    done = true;
             }
         }
     }

@@ -137,9 +137,8 @@ const char* variable_value(Session& session, const std::string& key, const std::
 
 // Appends the value of reference NAME (with an optional modifier) to `out`.
 Substitution append_reference(Session& session, std::string_view name, const char* modifier,
-                              std::size_t mod_length,
-                              bool has_modifier, const std::string& var, const LoopValue& value,
-                              StrBuffer& out) {
+                              std::size_t mod_length, bool has_modifier, const std::string& var,
+                              const LoopValue& value, StrBuffer& out) {
     std::string key(name);
     const bool is_loop_value = key == var;
     const char* text = is_loop_value ? value.text : variable_value(session, key, var, value);
@@ -219,14 +218,14 @@ Substitution substitute(Session& session, const char* line, const std::string& v
             const char* m = modifier;
             while (*m < 0x7f && *m > 0 && std::isalpha(static_cast<unsigned char>(*m)))
                 ++m;
-            Substitution result = append_reference(
-                session, name, modifier, static_cast<std::size_t>(m - modifier), true, var, value, out);
+            Substitution result =
+                append_reference(session, name, modifier, static_cast<std::size_t>(m - modifier),
+                                 true, var, value, out);
             if (result != Substitution::ok) return result;
             p = m;
             continue;
         }
-        Substitution result =
-            append_reference(session, name, nullptr, 0, false, var, value, out);
+        Substitution result = append_reference(session, name, nullptr, 0, false, var, value, out);
         if (result != Substitution::ok) return result;
     }
     return Substitution::ok;

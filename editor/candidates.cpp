@@ -9,9 +9,9 @@
 #include "editor/edlin.h"
 #include "platform/files.h"
 #include "session/directory_names.h"
-#include "statement/session.h"
 #include "session/local_variables.h"
 #include "shellstate/command_cache.h"
+#include "statement/session.h"
 
 #include <cstdlib>
 #include <cstring>

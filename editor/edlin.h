@@ -13,7 +13,7 @@
 namespace vosku {
 
 class CandidateList; // completion candidates
-struct Session;       // the session the editor reads lines of (statement/session.h)
+struct Session;      // the session the editor reads lines of (statement/session.h)
 
 // Kinds of the bytes of the buffer.
 constexpr unsigned char KIND_SINGLE = 0; // a one-column character of its own

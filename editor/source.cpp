@@ -129,8 +129,7 @@ int source_file(Session& session, const char* name, ArgList& args) {
             copy_argument(args, static_cast<int>(i) + 2, words[i], copy_plain);
             arguments.push_back(words[i].text);
         }
-        return run_rexx(session, opened.text, static_cast<int>(arguments.size()),
-                        arguments.data());
+        return run_rexx(session, opened.text, static_cast<int>(arguments.size()), arguments.data());
     }
     bool more = first == LineRead::line;
     if (!more) {

@@ -12,9 +12,9 @@ struct Session;
 inline constexpr int source_nesting_limit = 6;
 
 // Runs the REXX program `script` (an OS/2 path) with `count` argument strings, "VOSKU" as its
-// environment, whose commands run as lines of `session`. Returns the program's return code (16 bits, sign-extended), the interpreter's own
-// code when it could not run the program, or 1 (after one line on standard error) when the shell
-// has no interpreter.
+// environment, whose commands run as lines of `session`. Returns the program's return code (16
+// bits, sign-extended), the interpreter's own code when it could not run the program, or 1 (after
+// one line on standard error) when the shell has no interpreter.
 int run_rexx(Session& session, const char* script, int count, const char* const* arguments);
 
 // The built-ins source and call: run a script or a REXX program, or load a history or message file.

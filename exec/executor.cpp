@@ -200,10 +200,10 @@ void aliases_pass(Session&, const char* text, StrBuffer& out, PreparedLine& prep
 // The passes in the order they run.
 constexpr Pass passes[] = {
     {'1', plain<history_records_unchanged>, copied<history_substitute>}, // shellstate/history.cpp
-    {'2', plain<variables_leave_unchanged>, variables_pass},            // shellstate/variables.cpp
-    {'3', nullptr, aliases_pass},                                      // shellstate/aliases.cpp
-    {'4', backquotes_absent, copied_in<expand_backquotes>},            // exec/backquote.cpp
-    {'5', rewrite_leaves_unchanged, copied_in<rewrite_commands>},      // shellstate/rewrite.cpp
+    {'2', plain<variables_leave_unchanged>, variables_pass},             // shellstate/variables.cpp
+    {'3', nullptr, aliases_pass},                                        // shellstate/aliases.cpp
+    {'4', backquotes_absent, copied_in<expand_backquotes>},              // exec/backquote.cpp
+    {'5', rewrite_leaves_unchanged, copied_in<rewrite_commands>},        // shellstate/rewrite.cpp
 };
 
 // The pair of texts of one line, taken from the session's PassBuffers for its depth. A pair

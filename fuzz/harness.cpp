@@ -9,8 +9,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <ftw.h>
-#include <sys/time.h>
 #include <memory>
+#include <sys/time.h>
 #include <unistd.h>
 #include <vector>
 

@@ -11,9 +11,9 @@
 #include "platform/environment.h"
 #include "platform/interrupt.h"
 #include "session/local_variables.h"
-#include "statement/session.h"
 #include "shellstate/aliases.h"
 #include "shellstate/history.h"
+#include "statement/session.h"
 
 namespace {
 
@@ -55,11 +55,11 @@ bool state_too_large() {
 
 // Every run_line of the shell (the loop below, foreach bodies, source) comes here first.
 extern "C" int __real__ZN5vosku8run_lineERNS_7SessionEP8_IO_FILEPKc(vosku::Session& session,
-                                                                     std::FILE* source,
-                                                                     const char* line);
+                                                                    std::FILE* source,
+                                                                    const char* line);
 extern "C" int __wrap__ZN5vosku8run_lineERNS_7SessionEP8_IO_FILEPKc(vosku::Session& session,
-                                                                     std::FILE* source,
-                                                                     const char* line) {
+                                                                    std::FILE* source,
+                                                                    const char* line) {
     if (++lines_run > line_budget || state_too_large()) {
         // The loops running stop as at an interrupt.
         vosku::raise_interrupt();

@@ -68,7 +68,8 @@ CommandName* carve(std::size_t size) {
         cache.room -= cache.room % entry_alignment;
     }
     cache.room -= size;
-    return reinterpret_cast<CommandName*>(block_bytes(cache.last_block) + sizeof(Block) + cache.room);
+    return reinterpret_cast<CommandName*>(block_bytes(cache.last_block) + sizeof(Block) +
+                                          cache.room);
 }
 
 // Gathers the names of one ";"-separated list of directories.

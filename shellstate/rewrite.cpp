@@ -114,8 +114,8 @@ bool is_java_class(const char* p, const char* end, const char** dot) {
 
 // Rewrites one statement's command word (at `word`, up to `end`) and copies its rest (up to
 // `rest_end`). `close` asks for the start options of a new session that closes at its end.
-void rewrite_statement(Session& session, StrBuffer& out, const char* word, const char* end, const char* rest_end,
-                       bool close) {
+void rewrite_statement(Session& session, StrBuffer& out, const char* word, const char* end,
+                       const char* rest_end, bool close) {
     const char* rest = end;
     const int rest_length = static_cast<int>(rest_end - rest);
     // The word without its quotes, made only for the questions that need it.

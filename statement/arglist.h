@@ -110,8 +110,7 @@ void copy_rest(const ArgList& args, int index, StrBuffer& dest, unsigned mode);
 
 // A built-in in the classic form: its session, argument count, argument vector (null-ended),
 // output stream.
-using ArgvBuiltin = int (*)(Session& session, int argc, char** argv, std::FILE* out,
-                            ArgList& args);
+using ArgvBuiltin = int (*)(Session& session, int argc, char** argv, std::FILE* out, ArgList& args);
 
 // Copies every word in plain mode into its own buffer and calls `function` with the stream from
 // open_output. Error 13 ("vosku") and -1 when there is no stream.

@@ -29,7 +29,7 @@ namespace vosku {
 // and writes the other), kept for the next line at the same depth: a line run from inside a line
 // (a foreach body, a sourced file, a hotkey) has its own pair.
 struct PassBuffers {
-    std::vector<std::unique_ptr<StrBuffer[]>> texts;      // a pair for each depth
+    std::vector<std::unique_ptr<StrBuffer[]>> texts;     // a pair for each depth
     std::vector<std::unique_ptr<PreparedLine>> prepared; // how the alias pass's text parses
     std::size_t depth = 0;                               // lines being run now
 };
@@ -50,7 +50,7 @@ struct ForeachState {
         const char* end_line;
     };
 
-    int nesting = 0;   // foreach commands running now, one inside the body of another
+    int nesting = 0;    // foreach commands running now, one inside the body of another
     unsigned flags = 0; // of the foreach started last: a nested one's stay for the outer loop
     const NestedBody* pending_nested = nullptr;
     StrBuffer* printed_lines = nullptr; // where the running loop gathers the lines -n prints
@@ -63,19 +63,19 @@ struct Session {
     Session& operator=(const Session&) = delete;
 
     // What its lines set and read.
-    LocalVariables variables;    // `let` variables (and CWD) over the environment
-    LastStatus last_status;      // of the last line run for the user ($R)
-    DirectoryState directories;  // the previous directory, the kept form of the current one
-    DirStack dir_stack;          // of pushd and popd
-    ScreenState screen;          // the console size
-    BuiltinLookup builtins;      // the built-in table and its lookup
+    LocalVariables variables;   // `let` variables (and CWD) over the environment
+    LastStatus last_status;     // of the last line run for the user ($R)
+    DirectoryState directories; // the previous directory, the kept form of the current one
+    DirStack dir_stack;         // of pushd and popd
+    ScreenState screen;         // the console size
+    BuiltinLookup builtins;     // the built-in table and its lookup
 
     // What the executor keeps for the lines it runs.
     PassBuffers pass_buffers;
 
     // The commands that run lines inside lines.
-    ScriptChain scripts;         // the scripts and piped input being read
-    int source_nesting = 0;      // source commands running now (editor/source.cpp)
+    ScriptChain scripts;    // the scripts and piped input being read
+    int source_nesting = 0; // source commands running now (editor/source.cpp)
     ForeachState foreach;
 
     // What completion keeps.

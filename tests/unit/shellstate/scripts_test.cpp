@@ -35,7 +35,8 @@ protected:
 };
 
 TEST_F(Scripts, InterpreterLine) {
-    EXPECT_EQ(text(read_interpreter(variables, file("#!/usr/bin/perl -w\nprint;\n"))), "\\usr\\bin\\perl -w");
+    EXPECT_EQ(text(read_interpreter(variables, file("#!/usr/bin/perl -w\nprint;\n"))),
+              "\\usr\\bin\\perl -w");
     EXPECT_EQ(text(read_interpreter(variables, file("#!sh/x\r\n"))), "sh\\x");
     EXPECT_EQ(text(read_interpreter(variables, file("#!/bin/sh"))), "\\bin\\sh");
     EXPECT_EQ(text(read_interpreter(variables, file("# !/bin/sh\n"))), "<null>");
@@ -43,10 +44,12 @@ TEST_F(Scripts, InterpreterLine) {
     EXPECT_EQ(text(read_interpreter(variables, file(""))), "<null>");
     EXPECT_EQ(text(read_interpreter(variables, "/tmp/vosku-no-such-script")), "<null>");
     variables.set("SCRIPTDRIVE", "D:");
-    EXPECT_EQ(text(read_interpreter(variables, file("#!/usr/bin/perl -w\n"))), "D:\\usr\\bin\\perl -w");
+    EXPECT_EQ(text(read_interpreter(variables, file("#!/usr/bin/perl -w\n"))),
+              "D:\\usr\\bin\\perl -w");
     variables.set("SCRIPTDRIVE", "E");
     EXPECT_EQ(text(read_interpreter(variables, file("#!/bin/sh\n"))), "E:\\bin\\sh");
-    EXPECT_EQ(text(read_interpreter(variables, file("#!sh\n"))), "sh") << "only an absolute path gets a drive";
+    EXPECT_EQ(text(read_interpreter(variables, file("#!sh\n"))), "sh")
+        << "only an absolute path gets a drive";
 }
 
 TEST_F(Scripts, HeaderRules) {
