@@ -47,7 +47,7 @@ const char* LocalVariables::get_local(const char* name) const {
     return local != nullptr ? local->value : nullptr;
 }
 
-const char* LocalVariables::kept(Kept which) {
+const char* LocalVariables::look_up_kept(Kept which) {
     // While the environment stays as it was, only set() can change a kept value, and it forgets
     // the one it changes; after a change of the environment each name's own generation tells.
     const unsigned long environment_now = environment_generation();
@@ -68,9 +68,13 @@ const char* LocalVariables::kept(Kept which) {
 
 void LocalVariables::set(const char* name, const char* value) {
     UpperName upper(name);
+    const char* key = upper.get();
     for (int i = 0; i < kept_count; ++i)
-        if (kept_names[i][0] == upper.get()[0] && std::strcmp(kept_names[i], upper.get()) == 0)
+        if (kept_names[i][0] == key[0] && kept_names[i][1] == key[1] &&
+            std::strcmp(kept_names[i], key) == 0) {
             kept_[i].known = false;
+            ++kept_changes_;
+        }
     if (value == nullptr) {
         table_.remove(upper.get(), true);
         return;

@@ -9,6 +9,7 @@
 #include "base/char_tables.h"
 #include "base/hash.h"
 #include "base/str_buffer.h"
+#include "platform/environment.h"
 
 namespace vosku {
 
@@ -46,7 +47,16 @@ public:
 
     // get() of one of the kept names, looked up only when it may have changed since the last
     // call: a local one by set(), an environment one as the environment's generation tells.
-    const char* kept(Kept which);
+    const char* kept(Kept which) {
+        const KeptValue& kept_value = kept_[which];
+        if (kept_value.known && environment_generation() == environment_seen_)
+            return kept_value.value;
+        return look_up_kept(which);
+    }
+
+    // A count that changes whenever a kept value may have changed (set() of a kept name, a
+    // change of the environment): while it stays, every kept value stays.
+    unsigned long kept_generation() const { return kept_changes_ + environment_generation(); }
 
     // Sets the local variable NAME (upper-cased) to a copy of `value`; a null value removes it.
     // May raise MallocError.
@@ -56,6 +66,8 @@ public:
     void for_each(void (*visit)(const LocalVar& variable, void* context), void* context) const;
 
 private:
+    const char* look_up_kept(Kept which);
+
     // A kept value and what it was found with.
     struct KeptValue {
         bool known = false;
@@ -66,6 +78,7 @@ private:
     Hash<LocalVar> table_{256};
     KeptValue kept_[kept_count];
     unsigned long environment_seen_ = 0; // the environment's generation when kept_ was checked
+    unsigned long kept_changes_ = 0;     // set() calls of kept names
 };
 
 // An upper-cased copy of a variable name, on the stack for the usual short names. May raise

@@ -37,10 +37,17 @@ void ScreenState::refresh(LocalVariables& variables) {
         set(columns, lines);
         return;
     }
-    // Not a terminal: only COLUMNS and LINES can give the size, looked up again only after
-    // one of them may have changed.
-    set(size_from_text(variables.kept(LocalVariables::kept_columns), 80),
-        size_from_text(variables.kept(LocalVariables::kept_lines), 25));
+    // Not a terminal: only COLUMNS and LINES can give the size, read again only after one of
+    // them may have changed; the size is set on every call, as `mode` and the start-up may have
+    // set another.
+    const unsigned long generation = variables.kept_generation();
+    if (!from_variables_.known || from_variables_.generation != generation) {
+        from_variables_.columns = size_from_text(variables.kept(LocalVariables::kept_columns), 80);
+        from_variables_.lines = size_from_text(variables.kept(LocalVariables::kept_lines), 25);
+        from_variables_.generation = generation;
+        from_variables_.known = true;
+    }
+    set(from_variables_.columns, from_variables_.lines);
 }
 
 } // namespace vosku

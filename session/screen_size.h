@@ -47,6 +47,13 @@ private:
     int lines_ = 25;
     // Standard output is never reopened: whether it is a terminal is asked once (-1: not yet).
     int stdout_is_terminal_ = -1;
+    // The size COLUMNS and LINES gave, and the variables' kept generation then.
+    struct FromVariables {
+        bool known = false;
+        unsigned long generation = 0;
+        int columns = 80;
+        int lines = 25;
+    } from_variables_;
 };
 
 } // namespace vosku

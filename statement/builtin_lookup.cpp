@@ -1,24 +1,58 @@
-// The installed built-in table and the hash table its entries are looked up in.
+// The installed built-in table and the index its names are looked up in.
 #include "statement/builtin_lookup.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "base/options.h"
+#include "base/text.h"
 
 namespace vosku {
 
-void release_hash_value(Command*) {}
+namespace {
+
+// The hash of a name without ASCII letter case.
+unsigned name_hash(const char* text, int length) {
+    unsigned hash = static_cast<unsigned>(length);
+    for (int i = 0; i < length; ++i)
+        hash = hash * 31u + ascii_lower(static_cast<unsigned char>(text[i]));
+    return hash;
+}
+
+} // namespace
 
 BuiltinLookup::BuiltinLookup(std::span<const Command> table) : installed_(table) {}
 
-BuiltinLookup::~BuiltinLookup() {
-    hash_.clear(false);
-}
-
 void BuiltinLookup::fill() {
     filled_ = true;
-    for (const Command& command : installed_)
-        hash_.insert(command.name, const_cast<Command*>(&command));
+    std::size_t size = 16;
+    while (size < 2 * installed_.size())
+        size *= 2;
+    index_.assign(size, Slot());
+    const std::size_t mask = size - 1;
+    for (std::size_t row = 0; row < installed_.size(); ++row) {
+        const char* name = installed_[row].name;
+        const int length = static_cast<int>(std::strlen(name));
+        std::size_t at = name_hash(name, length) & mask;
+        while (index_[at].row >= 0)
+            at = (at + 1) & mask;
+        index_[at] = Slot{static_cast<std::int16_t>(row), static_cast<std::uint8_t>(length)};
+    }
+}
+
+const Command* BuiltinLookup::search(TextSpan word, bool ignore_case) const {
+    if (word.length <= 0 || word.text == nullptr || index_.empty()) return nullptr;
+    const std::size_t mask = index_.size() - 1;
+    const std::string_view text(word.text, static_cast<std::size_t>(word.length));
+    for (std::size_t at = name_hash(word.text, word.length) & mask; index_[at].row >= 0;
+         at = (at + 1) & mask) {
+        const Slot& slot = index_[at];
+        if (slot.length != word.length) continue;
+        const Command& command = installed_[static_cast<std::size_t>(slot.row)];
+        const std::string_view name(command.name, slot.length);
+        if (ignore_case ? equal_ascii_nocase(name, text) : name == text) return &command;
+    }
+    return nullptr;
 }
 
 BuiltinLookup::LastLookup& BuiltinLookup::slot_of(TextSpan word) {
@@ -41,7 +75,7 @@ bool is_short_ascii(TextSpan word, int room) {
 
 void BuiltinLookup::install(std::span<const Command> table) {
     installed_ = table;
-    hash_.clear(false);
+    index_.clear();
     filled_ = false;
     for (LastLookup& last : last_lookups_)
         last = LastLookup();
@@ -57,7 +91,7 @@ const Command* BuiltinLookup::find(TextSpan word, bool ignore_case) {
             ++i;
         if (i == word.length) return last.command;
     }
-    const Command* command = ignore_case ? hash_.find_nocase(word) : hash_.find(word);
+    const Command* command = search(word, ignore_case);
     if (is_short_ascii(word, static_cast<int>(sizeof(LastLookup::word)))) {
         std::memcpy(last.word, word.text, static_cast<std::size_t>(word.length));
         last.length = word.length;

@@ -3,10 +3,11 @@
 // start-up.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <span>
+#include <vector>
 
-#include "base/hash.h"
 #include "base/text_span.h"
 
 namespace vosku {
@@ -25,17 +26,14 @@ struct Command {
     BuiltinHandler handler;
 };
 
-// The hash holds the static entries themselves: releasing one frees nothing.
-void release_hash_value(Command* command);
-
-// The built-ins a session knows: the installed table, the 512-bucket hash its entries are looked
-// up in, and the answers to the last lookups. Both are filled from the table and forgotten only
-// when another table is installed.
+// The built-ins a session knows: the installed table, the index its names are looked up in, and
+// the answers to the last lookups. Both are made from the table and forgotten only when another
+// table is installed.
 class BuiltinLookup {
 public:
-    // `table` (static, in its listed order) installed; none by default: no word is a built-in.
+    // `table` (static, in its listed order, names in lower-case ASCII and none twice) installed;
+    // none by default: no word is a built-in.
     explicit BuiltinLookup(std::span<const Command> table = {});
-    ~BuiltinLookup();
     BuiltinLookup(const BuiltinLookup&) = delete;
     BuiltinLookup& operator=(const BuiltinLookup&) = delete;
 
@@ -64,11 +62,21 @@ private:
     };
     static constexpr int lookup_slots = 32;
 
+    // A place of the index: the row of the table whose name hashes there (-1: none) and the
+    // length of that name.
+    struct Slot {
+        std::int16_t row = -1;
+        std::uint8_t length = 0;
+    };
+
     void fill();
     LastLookup& slot_of(TextSpan word);
+    const Command* search(TextSpan word, bool ignore_case) const;
 
     std::span<const Command> installed_;
-    Hash<Command> hash_{512};
+    // Open addressing over the names' hashes without letter case (a power of two at least twice
+    // the rows), so that both kinds of lookup use it; made at the first lookup.
+    std::vector<Slot> index_;
     bool filled_ = false;
     LastLookup last_lookups_[lookup_slots];
 };
