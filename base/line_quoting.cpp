@@ -61,7 +61,7 @@ std::string inside_quotes(std::string_view name) {
             i += 2;
             continue;
         }
-        if (c == '"' || (c == '`' && option_backquote)) out += c;
+        if (c == '"' || (c == '`' && shell_options.backquote)) out += c;
         out += c;
         ++i;
     }

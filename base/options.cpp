@@ -8,78 +8,44 @@
 
 namespace vosku {
 
-int option_amp_detach = 0;
-int option_amp_start = 1;
-int option_anywhere_history = 0;
-int option_auto_close = 1;
-int option_backquote = 1;
-int option_backquote_in_quote = 0;
-int option_beep = 1;
-int option_cd_goto_home = 0;
-int option_cmdlike_crlf = 0;
-int option_complete_etc = 0;
-int option_complete_hidden = 0;
-int option_complete_tail_slash = '\\';
-int option_complete_tilda = 0;
-int option_ctrl_d_eof = 0;
-int option_debug = 0;
-int option_direct_key = 0;
-int option_dots = 1;
-int option_echo = 0;
-int option_esc_key_sequences = 0;
-int option_history_in_doublequote = 0;
-int option_honest = 0;
-int option_icanna = 0;
-int option_ignore_cases = 1;
-int option_noclobber = 0;
-int option_printexitvalue = 0;
-int option_prompt_even_piped = 1;
-int option_script = 1;
-int option_script_cache = 1;
-int option_semicolon = 1;
-int option_single_quote = 0;
-int option_slash_to_backslash_after_tilda = 1;
-int option_sos = 0;
-int option_tilda_home = 1;
-int option_tilda_without_root = 0;
-int option_vio = 1;
+Options shell_options;
 
 constexpr OptionEntry option_table[option_count + 1] = {
-    {"amp_detach", &option_amp_detach, 1, 0},
-    {"amp_start", &option_amp_start, 1, 0},
-    {"anywhere_history", &option_anywhere_history, 1, 0},
-    {"auto_close", &option_auto_close, 1, 0},
-    {"backquote", &option_backquote, 1, 0},
-    {"backquote_in_quote", &option_backquote_in_quote, 1, 0},
-    {"beep", &option_beep, 1, 0},
-    {"cd_goto_home", &option_cd_goto_home, 1, 0},
-    {"cmdlike_crlf", &option_cmdlike_crlf, 1, 0},
-    {"complete_etc", &option_complete_etc, 1, 0},
-    {"complete_hidden", &option_complete_hidden, 1, 0},
-    {"complete_tail_slash", &option_complete_tail_slash, '/', '\\'},
-    {"complete_tilda", &option_complete_tilda, 1, 0},
-    {"ctrl_d_eof", &option_ctrl_d_eof, 1, 0},
-    {"debug", &option_debug, 1, 0},
-    {"direct_key", &option_direct_key, 1, 0},
-    {"dots", &option_dots, 1, 0},
-    {"echo", &option_echo, 1, 0},
-    {"esc_key_sequences", &option_esc_key_sequences, 1, 0},
-    {"history_in_doublequote", &option_history_in_doublequote, 1, 0},
-    {"honest", &option_honest, 1, 0},
-    {"icanna", &option_icanna, 1, 0},
-    {"ignore_cases", &option_ignore_cases, 1, 0},
-    {"noclobber", &option_noclobber, 1, 0},
-    {"printexitvalue", &option_printexitvalue, 1, 0},
-    {"prompt_even_piped", &option_prompt_even_piped, 1, 0},
-    {"script", &option_script, 1, 0},
-    {"script_cache", &option_script_cache, 1, 0},
-    {"semicolon", &option_semicolon, 1, 0},
-    {"single_quote", &option_single_quote, 1, 0},
-    {"slash_to_backslash_after_tilda", &option_slash_to_backslash_after_tilda, 1, 0},
-    {"sos", &option_sos, 1, 0},
-    {"tilda_home", &option_tilda_home, 1, 0},
-    {"tilda_without_root", &option_tilda_without_root, 1, 0},
-    {"vio", &option_vio, 1, 0},
+    {"amp_detach", &shell_options.amp_detach, 1, 0},
+    {"amp_start", &shell_options.amp_start, 1, 0},
+    {"anywhere_history", &shell_options.anywhere_history, 1, 0},
+    {"auto_close", &shell_options.auto_close, 1, 0},
+    {"backquote", &shell_options.backquote, 1, 0},
+    {"backquote_in_quote", &shell_options.backquote_in_quote, 1, 0},
+    {"beep", &shell_options.beep, 1, 0},
+    {"cd_goto_home", &shell_options.cd_goto_home, 1, 0},
+    {"cmdlike_crlf", &shell_options.cmdlike_crlf, 1, 0},
+    {"complete_etc", &shell_options.complete_etc, 1, 0},
+    {"complete_hidden", &shell_options.complete_hidden, 1, 0},
+    {"complete_tail_slash", &shell_options.complete_tail_slash, '/', '\\'},
+    {"complete_tilda", &shell_options.complete_tilda, 1, 0},
+    {"ctrl_d_eof", &shell_options.ctrl_d_eof, 1, 0},
+    {"debug", &shell_options.debug, 1, 0},
+    {"direct_key", &shell_options.direct_key, 1, 0},
+    {"dots", &shell_options.dots, 1, 0},
+    {"echo", &shell_options.echo, 1, 0},
+    {"esc_key_sequences", &shell_options.esc_key_sequences, 1, 0},
+    {"history_in_doublequote", &shell_options.history_in_doublequote, 1, 0},
+    {"honest", &shell_options.honest, 1, 0},
+    {"icanna", &shell_options.icanna, 1, 0},
+    {"ignore_cases", &shell_options.ignore_cases, 1, 0},
+    {"noclobber", &shell_options.noclobber, 1, 0},
+    {"printexitvalue", &shell_options.printexitvalue, 1, 0},
+    {"prompt_even_piped", &shell_options.prompt_even_piped, 1, 0},
+    {"script", &shell_options.script, 1, 0},
+    {"script_cache", &shell_options.script_cache, 1, 0},
+    {"semicolon", &shell_options.semicolon, 1, 0},
+    {"single_quote", &shell_options.single_quote, 1, 0},
+    {"slash_to_backslash_after_tilda", &shell_options.slash_to_backslash_after_tilda, 1, 0},
+    {"sos", &shell_options.sos, 1, 0},
+    {"tilda_home", &shell_options.tilda_home, 1, 0},
+    {"tilda_without_root", &shell_options.tilda_without_root, 1, 0},
+    {"vio", &shell_options.vio, 1, 0},
     {nullptr, nullptr, 0, 0},
 };
 
@@ -101,26 +67,8 @@ constexpr bool table_is_well_formed() {
 }
 static_assert(table_is_well_formed());
 
-// The values the options have when the program is loaded: their initialisers are constants, so
-// they hold them before any dynamic initialisation, this one included.
-struct LoadValues {
-    int values[option_count];
-};
-
-LoadValues read_load_values() {
-    LoadValues load{};
-    for (int i = 0; i < option_count; ++i)
-        load.values[i] = *option_table[i].variable;
-    return load;
-}
-
-const LoadValues load_values = read_load_values();
-
-// The options are process-wide, as the design keeps them: each of the variables above is read
-// by name wherever it counts; this record puts them back and lists them.
 void reset_options() {
-    for (int i = 0; i < option_count; ++i)
-        *option_table[i].variable = load_values.values[i];
+    shell_options = Options();
 }
 
 std::string describe_options() {

@@ -29,41 +29,45 @@ inline bool option_is_on(const OptionEntry& entry) {
 }
 
 // The option variables, with their defaults. All hold 1 (on) or 0 (off), except
-// option_complete_tail_slash, which holds the character '/' (on) or '\\' (off, the default).
-extern int option_amp_detach;                     // off
-extern int option_amp_start;                      // on
-extern int option_anywhere_history;               // off
-extern int option_auto_close;                     // on
-extern int option_backquote;                      // on
-extern int option_backquote_in_quote;             // off
-extern int option_beep;                           // on
-extern int option_cd_goto_home;                   // off
-extern int option_cmdlike_crlf;                   // off
-extern int option_complete_etc;                   // off
-extern int option_complete_hidden;                // off
-extern int option_complete_tail_slash;            // '\\'
-extern int option_complete_tilda;                 // off
-extern int option_ctrl_d_eof;                     // off
-extern int option_debug;                          // off
-extern int option_direct_key;                     // off
-extern int option_dots;                           // on
-extern int option_echo;                           // off
-extern int option_esc_key_sequences;              // off
-extern int option_history_in_doublequote;         // off
-extern int option_honest;                         // off
-extern int option_icanna;                         // off
-extern int option_ignore_cases;                   // on
-extern int option_noclobber;                      // off
-extern int option_printexitvalue;                 // off
-extern int option_prompt_even_piped;              // on
-extern int option_script;                         // on
-extern int option_script_cache;                   // on
-extern int option_semicolon;                      // on
-extern int option_single_quote;                   // off
-extern int option_slash_to_backslash_after_tilda; // on
-extern int option_sos;                            // off
-extern int option_tilda_home;                     // on
-extern int option_tilda_without_root;             // off
-extern int option_vio;                            // on
+// complete_tail_slash, which holds the character '/' (on) or '\\' (off, the default). The options
+// are process-wide, as the design keeps them: one record, read by name wherever an option counts.
+struct Options {
+    int amp_detach = 0;
+    int amp_start = 1;
+    int anywhere_history = 0;
+    int auto_close = 1;
+    int backquote = 1;
+    int backquote_in_quote = 0;
+    int beep = 1;
+    int cd_goto_home = 0;
+    int cmdlike_crlf = 0;
+    int complete_etc = 0;
+    int complete_hidden = 0;
+    int complete_tail_slash = '\\';
+    int complete_tilda = 0;
+    int ctrl_d_eof = 0;
+    int debug = 0;
+    int direct_key = 0;
+    int dots = 1;
+    int echo = 0;
+    int esc_key_sequences = 0;
+    int history_in_doublequote = 0;
+    int honest = 0;
+    int icanna = 0;
+    int ignore_cases = 1;
+    int noclobber = 0;
+    int printexitvalue = 0;
+    int prompt_even_piped = 1;
+    int script = 1;
+    int script_cache = 1;
+    int semicolon = 1;
+    int single_quote = 0;
+    int slash_to_backslash_after_tilda = 1;
+    int sos = 0;
+    int tilda_home = 1;
+    int tilda_without_root = 0;
+    int vio = 1;
+};
+extern Options shell_options;
 
 } // namespace vosku

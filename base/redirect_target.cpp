@@ -9,7 +9,8 @@ namespace vosku {
 
 RedirectTarget read_shell_target(std::string_view text) {
     return read_redirect_target(
-        text, [](unsigned char byte) { return is_lead_byte(byte); }, option_single_quote != 0);
+        text, [](unsigned char byte) { return is_lead_byte(byte); },
+        shell_options.single_quote != 0);
 }
 
 void append_redirect_target(StrBuffer& out, std::string_view text, const RedirectTarget& target) {

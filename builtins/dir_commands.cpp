@@ -201,7 +201,7 @@ int cd_core(Session& session, ArgList& args, unsigned flags) {
     current_directory(before);
 
     if (words.empty() && !(flags & CD_PREVIOUS)) {
-        if (!option_cd_goto_home) return write_pwd(args);
+        if (!shell_options.cd_goto_home) return write_pwd(args);
         const char* home = session.variables.get("HOME");
         if (home != nullptr && change_dir(session, home) == 0) {
             session.directories.set_previous(before);
@@ -317,7 +317,7 @@ int cmd_cd(Session& session, std::FILE*, ArgList& args) {
     if (name.length >= 3 && (name.text[2] == 's' || name.text[2] == 'S'))
         flags |= CD_SHORT_SUBSTRING;
     if (args.count <= 1) {
-        if (!option_cd_goto_home) return write_pwd(args);
+        if (!shell_options.cd_goto_home) return write_pwd(args);
         char before[directory_buffer_size];
         current_directory(before);
         const char* home = session.variables.get("HOME");

@@ -84,7 +84,8 @@ bool is_foreach_line(const char* line) {
         ++p;
     const std::string_view word = "foreach";
     const std::string_view text = p;
-    if (!(option_ignore_cases ? starts_with_ascii_nocase(text, word) : text.starts_with(word)))
+    if (!(shell_options.ignore_cases ? starts_with_ascii_nocase(text, word)
+                                     : text.starts_with(word)))
         return false;
     p += word.size();
     return *p == '\0' || is_blank(*p);

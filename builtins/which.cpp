@@ -61,7 +61,7 @@ bool tell(Session& session, const char* name, TextSpan raw, std::FILE* out) {
     int kind = search_command(session.variables, name, "PATH", path, sizeof path);
     if (!found_runnable(kind, path)) {
         std::printf("%s : not found %s.\n", shown.c_str(),
-                    option_script ? "in PATH and SCRIPTPATH" : "in PATH");
+                    shell_options.script ? "in PATH and SCRIPTPATH" : "in PATH");
         return false;
     }
     std::fflush(stdout);

@@ -43,7 +43,7 @@ int interactive_loop(Session& session) {
         PromptResult prompt;
         expand_prompt(session, prompt, prompt_template(session.variables));
         editor->top_line_free = !prompt.status_line;
-        if (option_vio) vio_set_cur_type(editor->overwrite ? -50 : 0, -100, 0, 0);
+        if (shell_options.vio) vio_set_cur_type(editor->overwrite ? -50 : 0, -100, 0, 0);
         HeapString line;
         int n = editor->read_command(prompt.text ? prompt.text.get() : "", ">", &line);
         if (n > 0) {
@@ -64,8 +64,8 @@ int interactive_loop(Session& session) {
             // The terminal echoed "^C" where the program left the cursor: the prompt starts on a
             // line of its own.
             if (status == status_killed_by_interrupt && interrupted()) std::fputc('\n', stdout);
-            if (option_cmdlike_crlf) std::fputc('\n', stdout);
-            if (status != 0 && option_printexitvalue) std::printf("Exit %i\n", status);
+            if (shell_options.cmdlike_crlf) std::fputc('\n', stdout);
+            if (status != 0 && shell_options.printexitvalue) std::printf("Exit %i\n", status);
         } else if (n == 0) {
             // A blank line, as the editor tells one, ran nothing: the status is 0.
             std::fputc('\n', stdout);

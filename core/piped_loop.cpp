@@ -25,7 +25,7 @@ int piped_loop(Session& session) {
     const bool terminal = sys_isatty(stdout);
     const PromptOptions options{.on_terminal = terminal, .keep_directory = true};
     for (;;) {
-        if (option_prompt_even_piped) {
+        if (shell_options.prompt_even_piped) {
             expand_prompt(session, prompt, prompt_template(session.variables), options);
             if (prompt.text) std::fputs(prompt.text.get(), stdout);
             if (terminal) std::fflush(stdout);

@@ -424,7 +424,7 @@ int vosku_main(int argc, char** argv) {
         if (terminal && !state.quiet) show_banner(state.argument_error);
     }
     if (state.run_script) run_startup_script(session);
-    if (option_vio) vio_init(session);
+    if (shell_options.vio) vio_init(session);
     std::fflush(stdout);
     return terminal ? interactive_loop(session) : piped_loop(session);
 }

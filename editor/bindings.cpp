@@ -159,7 +159,7 @@ int run_hotkey(Shell& editor, const char* command_line) {
         recall_list().replace_newest(displaced.c_str());
     // exit from a hotkey ends the session as a typed exit does (the loop then runs at_exit).
     if (status == status_exit) return -1;
-    if (option_cmdlike_crlf) std::fputc('\n', editor.out);
+    if (shell_options.cmdlike_crlf) std::fputc('\n', editor.out);
     std::fputs(editor.prompt, editor.out);
     editor.locate();
     editor.redraw_tail(0);

@@ -64,8 +64,8 @@ bool runnable(const char* dir, const char* name, const char* const* extensions) 
 bool file_candidate(const CandidateList& list, const char* name, int length, unsigned attributes) {
     if (name[0] == '.' && (name[1] == '\0' || name[1] == '.')) return false;
     if (!begins_with(name, length, list.prefix, list.prefix_len)) return false;
-    if ((attributes & attr_hidden) != 0 && !option_complete_hidden) return false;
-    return !(length > 0 && name[length - 1] == '~' && !option_complete_tilda);
+    if ((attributes & attr_hidden) != 0 && !shell_options.complete_hidden) return false;
+    return !(length > 0 && name[length - 1] == '~' && !shell_options.complete_tilda);
 }
 
 FileEntry* make_name_entry(const char* name, int length) {
@@ -147,7 +147,7 @@ char split_word(const Session& session, CandidateList& list, const char* word) {
     }
     const char* rest = word; // what follows the rewritten beginning, up to the separator
     bool ok = true;
-    if (word[0] == '~' && (is_separator(word[1]) || option_tilda_without_root)) {
+    if (word[0] == '~' && (is_separator(word[1]) || shell_options.tilda_without_root)) {
         if (word[1] == ':') {
             const char* ini = session.variables.get("SYSTEM_INI");
             if (ini != nullptr && ini[0] != 0) {
@@ -444,7 +444,8 @@ CandidateSummary summarize_candidates(const std::vector<CandidateName>& names, i
 }
 
 char directory_separator(const CandidateList& list) {
-    return list.separator != 0 ? list.separator : static_cast<char>(option_complete_tail_slash);
+    return list.separator != 0 ? list.separator
+                               : static_cast<char>(shell_options.complete_tail_slash);
 }
 
 } // namespace vosku

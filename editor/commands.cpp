@@ -137,7 +137,7 @@ int delete_char_or_list(Shell& e) {
         e.delete_at_cursor();
         return 0;
     }
-    if (e.len() == 0) return option_ctrl_d_eof ? EDIT_EOF : 0;
+    if (e.len() == 0) return shell_options.ctrl_d_eof ? EDIT_EOF : 0;
     e.list_candidates();
     return 0;
 }
@@ -149,7 +149,7 @@ int end_of_line(Shell& e) {
 
 int flip_overwrite(Shell& e) {
     e.overwrite = !e.overwrite;
-    if (option_vio) vio_set_cur_type(e.overwrite ? -50 : 0, -100, 0, 0);
+    if (shell_options.vio) vio_set_cur_type(e.overwrite ? -50 : 0, -100, 0, 0);
     return 0;
 }
 

@@ -307,7 +307,7 @@ int Shell::add_extra_candidates(CandidateList& list) {
             added += add_name(list, c.name) == 0;
         for (HashIterator it(alias_table()); it.node() != nullptr; it.next())
             added += add_name(list, it.node()->key) == 0;
-    } else if (option_complete_etc) {
+    } else if (shell_options.complete_etc) {
         for (const char* name : objects)
             added += add_name(list, name) == 0;
         for (const OptionEntry* o = option_table; o->name != nullptr; ++o)

@@ -298,7 +298,7 @@ int get_key() {
         return KEY_EXTENDED | s;
     }
     if (b == KEY_ESCAPE) {
-        if (!option_esc_key_sequences) return KEY_ESCAPE;
+        if (!shell_options.esc_key_sequences) return KEY_ESCAPE;
         return decode_ansi();
     }
     if (is_lead_byte(static_cast<unsigned char>(b))) {

@@ -23,7 +23,7 @@ Shell::Shell(Session& session, std::FILE* out) : Edlin2(session, out) {
 }
 
 void Shell::beep() {
-    if (option_beep) Edlin2::beep();
+    if (shell_options.beep) Edlin2::beep();
 }
 
 void Shell::repaint() {

@@ -26,7 +26,7 @@ int word_end(const char* text, int length, int i) {
             if (c == static_cast<unsigned char>(quote)) quote = 0;
         } else if (is_blank(c)) {
             break;
-        } else if (c == '"' || (c == '\'' && option_single_quote)) {
+        } else if (c == '"' || (c == '\'' && shell_options.single_quote)) {
             quote = static_cast<char>(c);
         }
         i += is_lead_byte(c) && i + 1 < length ? 2 : 1;

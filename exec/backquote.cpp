@@ -35,12 +35,12 @@ const char* or_empty(const char* text) {
 // folded to one blank and the command processor's special bytes escaped. The output is text of
 // the line, never a piece of its grammar. A zero byte, which no line can hold, is dropped.
 void substitute(Session& session, const char* command, StrBuffer& out, bool in_quotes) {
-    if (option_debug) std::printf("--> `%s`\n", command);
+    if (shell_options.debug) std::printf("--> `%s`\n", command);
     HeapString aliased = expand_aliases(command);
-    if (option_debug) std::printf("--> `%s'\n", or_empty(aliased.get()));
+    if (shell_options.debug) std::printf("--> `%s'\n", or_empty(aliased.get()));
     if (!aliased) return;
     HeapString rewritten = rewrite_commands(session, aliased.get());
-    if (option_debug) std::printf("--> `%s'\n", or_empty(rewritten.get()));
+    if (shell_options.debug) std::printf("--> `%s'\n", or_empty(rewritten.get()));
     if (!rewritten) return;
 
     std::fflush(stdout);
@@ -101,7 +101,7 @@ const char* collect_command(const char* p, StrBuffer& command) {
 
 HeapString expand_backquotes(Session& session, const char* line) {
     StrBuffer out;
-    QuoteCursor walk(line, {.single_quotes = option_single_quote != 0});
+    QuoteCursor walk(line, {.single_quotes = shell_options.single_quote != 0});
     while (!walk.at_end()) {
         const char* p = walk.position();
         const char c = *p;

@@ -139,7 +139,7 @@ int run_statements(Session& session, std::FILE* source, const char* line,
 } // namespace
 
 int run_with_command_processor(const char* line) {
-    if (option_echo) {
+    if (shell_options.echo) {
         std::fputs(line, stdout);
         std::fputc('\n', stdout);
     }
@@ -158,8 +158,8 @@ namespace {
 // Pass 4 changes nothing in a line without back-quotes (and without single quotes while they
 // quote), nor in any line while the `backquote` option is off: such a line skips it.
 bool backquotes_absent(Session&, const char* text) {
-    if (!option_backquote) return true;
-    return std::strpbrk(text, option_single_quote ? "`'" : "`") == nullptr;
+    if (!shell_options.backquote) return true;
+    return std::strpbrk(text, shell_options.single_quote ? "`'" : "`") == nullptr;
 }
 
 // One pass over the text of a line: it takes the text and writes a new one into `out`, which it
@@ -262,7 +262,7 @@ int run_line(Session& session, std::FILE* source, const char* line) {
     if (is_bare_drive_change(line)) return change_drive(session, line);
 
     try {
-        if (option_debug) std::printf("PASS-0:{%s}\n", line);
+        if (shell_options.debug) std::printf("PASS-0:{%s}\n", line);
         LineTexts texts(session.pass_buffers);
         const char* current = line;
         PreparedLine& prepared = texts.prepared();
@@ -275,7 +275,7 @@ int run_line(Session& session, std::FILE* source, const char* line) {
                 if (out.length == 0) return 0;
                 current = out.text;
             }
-            if (option_debug) std::printf("PASS-%c:{%s}\n", pass.label, current);
+            if (shell_options.debug) std::printf("PASS-%c:{%s}\n", pass.label, current);
         }
         return run_statements(session, source, current,
                               prepared.text == current ? &prepared : nullptr);

@@ -17,11 +17,8 @@
 extern char** environ;
 
 #include "base/char_tables.h"
-#include "base/hash.h"
-#include "base/options.h"
 #include "builtins/builtin_table.h"
 #include "builtins/dir_commands.h"
-#include "builtins/ls_colors.h"
 #include "editor/keysets.h"
 #include "exec/executor.h"
 #include "platform/environment.h"
@@ -32,9 +29,6 @@ extern char** environ;
 #include "platform/state_registry.h"
 #include "session/current_directory.h"
 #include "session/session_state.h"
-#include "shellstate/aliases.h"
-#include "shellstate/history.h"
-#include "shellstate/recall_list.h"
 #include "statement/session.h"
 
 // No program is started from a fuzz target: the link (fuzz/CMakeLists.txt) sends the platform's
@@ -66,7 +60,6 @@ std::string os2_dir;
 // the array of it that the process environment was last set to.
 std::vector<std::string> host_environment;
 std::vector<char*> started_environment;
-std::vector<int> initial_options;
 // The session of the input running now; made afresh after each input.
 std::unique_ptr<vosku::Session> current;
 
@@ -135,8 +128,6 @@ void set_up(bool writes_files) {
     current = std::make_unique<vosku::Session>(vosku::builtin_commands());
     set_up_services();
     vosku::from_host(host_dir.c_str(), os2_dir);
-    for (const vosku::OptionEntry* o = vosku::option_table; o->name != nullptr; ++o)
-        initial_options.push_back(*o->variable);
     empty_sandbox();
 }
 
@@ -190,14 +181,6 @@ void reset_session() {
     vosku::reset_all_state();
     current = std::make_unique<vosku::Session>(vosku::builtin_commands());
     set_up_services();
-    // The shell half: what the shell's layers keep outside the registry, put back by hand.
-    vosku::history_clear();
-    vosku::recall_list().clear();
-    vosku::alias_table().clear(true);
-    std::size_t i = 0;
-    for (const vosku::OptionEntry* o = vosku::option_table; o->name != nullptr; ++o)
-        *o->variable = initial_options[i++];
-    vosku::reset_ls_colors();
     empty_sandbox();
 }
 

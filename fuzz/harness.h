@@ -34,10 +34,9 @@ std::string write_file(const char* name, const std::uint8_t* data, std::size_t s
 // The input as a zero-terminated text (bytes after a zero byte kept).
 std::string text_of(const std::uint8_t* data, std::size_t size);
 
-// Puts back what lines change: a fresh session, every registered state record
-// (state_registry.h) as at load, the environment the process started with, and the set-up made
-// again; the shell's tables kept outside the registry (history, aliases, options, the colours of
-// ls) by hand; the private directory emptied and current.
+// Puts back what lines change: every registered state record (state_registry.h) as at load, the
+// environment the process started with, a fresh session and the set-up made again; the private
+// directory emptied and current.
 void reset_session();
 
 // While an input runs: once it has used `cpu_ms` of processor time, the interrupt flag is set

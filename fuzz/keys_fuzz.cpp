@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
     const unsigned choice = data[0];
-    vosku::option_esc_key_sequences = (choice & 1) ? 1 : 0;
+    vosku::shell_options.esc_key_sequences = (choice & 1) ? 1 : 0;
     vosku::kbd_push_bytes(data + 1, static_cast<int>(size - 1));
     if ((choice & 2) == 0) {
         // At most one key per byte, plus the scan code of each extended key.

@@ -177,8 +177,8 @@ const char* substitute_reference(const char* p, StrBuffer& out) {
 
 // True when a "!" at this quote state may start a reference in the middle of the line.
 bool reference_allowed(bool in_double, bool in_single) {
-    if (!option_anywhere_history) return false;
-    if (option_history_in_doublequote) return !in_single;
+    if (!shell_options.anywhere_history) return false;
+    if (shell_options.history_in_doublequote) return !in_single;
     return !in_single && !in_double;
 }
 

@@ -124,7 +124,7 @@ void rewrite_statement(Session& session, StrBuffer& out, const char* word, const
         unquoted(word, end, name);
         return application_type(name.text) == 2;
     };
-    if (!option_script) {
+    if (!shell_options.script) {
         if (close && is_window_program()) out.append(start_options);
         out.append(word, static_cast<int>(end - word));
         out.append(rest, rest_length);
@@ -163,11 +163,11 @@ void rewrite_statement(Session& session, StrBuffer& out, const char* word, const
         }
         return full;
     };
-    if (option_script_cache) {
+    if (shell_options.script_cache) {
         if (const ScriptCache* cached = script_cache_lookup(typed.text)) {
             const char* found = full_path();
             if (found != nullptr && std::strcmp(cached->path, found) == 0) {
-                if (option_debug) {
+                if (shell_options.debug) {
                     std::fflush(stdout);
                     std::fputs("Script cache hit\n", stderr);
                     std::fflush(stderr);
@@ -200,7 +200,7 @@ void rewrite_statement(Session& session, StrBuffer& out, const char* word, const
             out.append(' ');
             append_slashed(out, path);
             out.append(' ');
-            const char* found = option_script_cache ? full_path() : nullptr;
+            const char* found = shell_options.script_cache ? full_path() : nullptr;
             if (found != nullptr) {
                 HeapString key = heap_copy(typed.text);
                 HeapString value = heap_copy(command);
@@ -226,7 +226,7 @@ bool rewrite_leaves_unchanged(Session& session, const char* line) {
     while (is_blank(*word))
         ++word;
     const char* end = word_end(word);
-    if (end == word || !option_script) return true;
+    if (end == word || !shell_options.script) return true;
     for (const char* q = word; q < end; ++q)
         if (*q == '/') return false;
     return is_builtin(session.builtins, TextSpan(word, static_cast<int>(end - word)));
@@ -242,12 +242,12 @@ HeapString rewrite_commands(Session& session, const char* line) {
         bool close = false;
         const char* end = word_end(p);
         // A statement without a command gets no prefix: there is nothing to start.
-        if ((option_amp_start || option_amp_detach) && end > p && is_background(p)) {
-            if (option_amp_detach) {
+        if ((shell_options.amp_start || shell_options.amp_detach) && end > p && is_background(p)) {
+            if (shell_options.amp_detach) {
                 out.append("detach ");
             } else {
                 out.append("start ");
-                close = option_auto_close != 0;
+                close = shell_options.auto_close != 0;
             }
         }
         const char* rest_end = statement_end(end);

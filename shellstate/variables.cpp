@@ -52,8 +52,9 @@ bool variables_leave_unchanged(const char* line) {
     for (const char* p = std::strpbrk(line, "%;~."); p != nullptr;
          p = std::strpbrk(p + 1, "%;~.")) {
         const char c = *p;
-        if (c == '%' || (c == ';' && option_semicolon) || (c == '~' && option_tilda_home) ||
-            (c == '.' && option_dots && p[1] == '.' && p[2] == '.'))
+        if (c == '%' || (c == ';' && shell_options.semicolon) ||
+            (c == '~' && shell_options.tilda_home) ||
+            (c == '.' && shell_options.dots && p[1] == '.' && p[2] == '.'))
             return false;
     }
     return true;
@@ -91,7 +92,8 @@ void expand_variables_into(const LocalVariables& variables, const char* line, St
         out.append(line);
         return;
     }
-    QuoteCursor walk(*line == '@' ? line + 1 : line, {.single_quotes = option_single_quote != 0});
+    QuoteCursor walk(*line == '@' ? line + 1 : line,
+                     {.single_quotes = shell_options.single_quote != 0});
     unsigned char previous = ' ';
     StrBuffer name;
     while (!walk.at_end()) {
@@ -140,12 +142,12 @@ void expand_variables_into(const LocalVariables& variables, const char* line, St
             continue;
         }
         const bool quoted = walk.quoted();
-        if (c == ';' && !quoted && option_semicolon && is_blank(previous)) {
+        if (c == ';' && !quoted && shell_options.semicolon && is_blank(previous)) {
             out.append("&;");
             walk.step();
             continue;
         }
-        if (c == '.' && !quoted && option_dots && is_blank(previous) && p[1] == '.' &&
+        if (c == '.' && !quoted && shell_options.dots && is_blank(previous) && p[1] == '.' &&
             p[2] == '.') {
             int run = 0;
             while (p[run] == '.')
@@ -160,8 +162,8 @@ void expand_variables_into(const LocalVariables& variables, const char* line, St
         // Without a home directory the form stays as typed: an empty replacement would make
         // "~\x" the root of the drive.
         const char* home = c == '~' ? variables.get("HOME") : nullptr;
-        if (c == '~' && !quoted && option_tilda_home && is_blank(previous) &&
-            (p[1] == '\\' || p[1] == '/' || option_tilda_without_root) &&
+        if (c == '~' && !quoted && shell_options.tilda_home && is_blank(previous) &&
+            (p[1] == '\\' || p[1] == '/' || shell_options.tilda_without_root) &&
             (p[1] == ':' || (home != nullptr && home[0] != '\0'))) {
             ++p;
             walk.skip_to(p);
@@ -175,13 +177,13 @@ void expand_variables_into(const LocalVariables& variables, const char* line, St
             previous = '~';
             unsigned char next = static_cast<unsigned char>(*p);
             if ((next < 0x80 && std::isalnum(next)) || is_lead_byte(next)) {
-                char separator = static_cast<char>(option_complete_tail_slash);
+                char separator = static_cast<char>(shell_options.complete_tail_slash);
                 out.append(separator);
                 out.append("..");
                 out.append(separator);
                 previous = static_cast<unsigned char>(separator);
             }
-            if (option_slash_to_backslash_after_tilda) {
+            if (shell_options.slash_to_backslash_after_tilda) {
                 for (; !walk.at_end() && !is_blank(walk.byte()); walk.step()) {
                     const char* q = walk.position();
                     if (walk.width() == 2) {

@@ -147,7 +147,7 @@ int ArgList::parse_statement() {
         // (single quotes quote too while the option single_quote is on).
         // Runs of bytes that change nothing are passed over whole.
         const char* start = cursor;
-        QuoteCursor walk(start, {.single_quotes = option_single_quote != 0, .carets = true});
+        QuoteCursor walk(start, {.single_quotes = shell_options.single_quote != 0, .carets = true});
         bool lone_lead = false; // the character last stepped over is a lead byte alone
         for (;;) {
             const char* p = walk.position();

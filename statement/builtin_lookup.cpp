@@ -102,7 +102,7 @@ const Command* BuiltinLookup::find(TextSpan word, bool ignore_case) {
 }
 
 const Command* BuiltinLookup::lookup(TextSpan word) {
-    return find(word, option_ignore_cases != 0);
+    return find(word, shell_options.ignore_cases != 0);
 }
 
 } // namespace vosku

@@ -95,7 +95,7 @@ int parse_redirection(ArgList& args) {
 }
 
 void check_noclobber(const RedirectSlot& slot) {
-    if (!option_noclobber || slot.target == nullptr) return;
+    if (!shell_options.noclobber || slot.target == nullptr) return;
     if (slot.flags & (RedirectSlot::append | RedirectSlot::force)) return;
     const std::string name = target_name(slot);
     // The null device is no file that could be overwritten.

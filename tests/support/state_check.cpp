@@ -11,22 +11,10 @@
 #include <sstream>
 #include <vector>
 
-#include "base/char_tables.h"
-#include "base/options.h"
 #include "platform/state_registry.h"
-#include "shellstate/aliases.h"
-#include "shellstate/history.h"
-#include "shellstate/recall_list.h"
 
 namespace vosku::test_support {
 namespace {
-
-std::string lead_bytes() {
-    std::string out;
-    for (int c = 0; c < 256; ++c)
-        out += is_lead_byte(c) ? 'L' : '.';
-    return out;
-}
 
 std::string descriptors() {
     std::string out;
@@ -46,26 +34,6 @@ std::string descriptors() {
         out += std::to_string(fd) + "->" + (n > 0 ? std::string(target, n) : "?") + " ";
     }
     return out;
-}
-
-std::string options() {
-    std::string out;
-    for (const OptionEntry* row = option_table; row->name != nullptr; ++row)
-        out += std::string(row->name) + "=" + std::to_string(*row->variable) + " ";
-    return out;
-}
-
-// The shell's process-wide tables: aliases by name, the lengths of the history and of the recall
-// list. (What a session changes is in the test's own Session.)
-std::string shell_tables() {
-    std::string out = "aliases:";
-    for (HashIterator it(alias_table()); it.node() != nullptr; it.next())
-        out += std::string(" ") + it.node()->key;
-    int recalled = 0;
-    for (const RecallNode* node = recall_list().newest(); node != nullptr; node = node->older)
-        ++recalled;
-    return out + " history: " + std::to_string(history_count()) +
-           " recall list: " + std::to_string(recalled);
 }
 
 // The lines of `after` not in `before`, each marked "+", and those gone, marked "-".
@@ -108,12 +76,9 @@ ProcessState process_state() {
     for (const StateRecord* record = first_state_record(); record != nullptr;
          record = record->next())
         if (record->described()) state[record->name()] = record->describe();
-    // What no record holds: the kernel's table of the process's descriptors.
+    // What no record holds: the kernel's table of the process's descriptors. (What a session
+    // changes is in the Session a test makes for itself.)
     state["descriptors"] = descriptors();
-    // The shell half: the shell's state that no record describes yet.
-    state["lead bytes"] = lead_bytes();
-    state["options"] = options();
-    state["shell tables"] = shell_tables();
     return state;
 }
 

@@ -10,10 +10,10 @@ namespace vosku::test_support {
 
 // Process-wide state a test can change and another would then depend on: what every registered
 // state record describes (platform/state_registry.h: the environment, the drives and the working
-// directory, the code pages, the text conversion, the signal dispositions, the interrupt flag),
-// the open descriptors, and the shell's state no record describes yet (the lead bytes of the
-// character tables, the option variables, aliases, history and recall
-// list). Each aspect is held as a text, so that two snapshots compare directly.
+// directory, the code pages, the text conversion, the signal dispositions, the interrupt flag; the
+// lead bytes, the options, the message texts, aliases, history and recall list), and the open
+// descriptors. Each aspect is held as a text, so that two snapshots compare directly. A session's
+// state is in the Session a test makes for itself.
 using ProcessState = std::map<std::string, std::string>;
 ProcessState process_state();
 

@@ -34,7 +34,7 @@ ReadBack read_back(const std::string& word) {
     std::string line = "cmd " + word;
     Session session;
     HeapString after_variables = expand_variables(session.variables, line.c_str());
-    HeapString after_backquotes = option_backquote
+    HeapString after_backquotes = shell_options.backquote
                                       ? expand_backquotes(session, after_variables.get())
                                       : std::move(after_variables);
     const char* final_line = after_backquotes ? after_backquotes.get() : "";
@@ -60,9 +60,9 @@ ReadBack read_back(const std::string& word) {
 }
 
 TEST(LineQuoting, NamesComeBackWholeOutsideAndInsideQuotes) {
-    const int saved_backquote = option_backquote;
+    const int saved_backquote = shell_options.backquote;
     for (int backquote : {1, 0}) {
-        option_backquote = backquote;
+        shell_options.backquote = backquote;
         for (const char* name : hostile_names) {
             SCOPED_TRACE(std::string(name) + (backquote ? " (back-quotes on)" : ""));
             ReadBack outside = read_back(name_for_line(name, false));
@@ -73,7 +73,7 @@ TEST(LineQuoting, NamesComeBackWholeOutsideAndInsideQuotes) {
             EXPECT_EQ(inside.cmd, name);
         }
     }
-    option_backquote = saved_backquote;
+    shell_options.backquote = saved_backquote;
 }
 
 TEST(LineQuoting, OnlyNamesThatNeedThemGetQuotes) {

@@ -19,22 +19,22 @@ std::string listing() {
 
 TEST(Options, SetOptionIgnoresCaseAndStoresOnOrOffValue) {
     EXPECT_EQ(set_option("AMP_START", 0), 0);
-    EXPECT_EQ(option_amp_start, 0);
+    EXPECT_EQ(shell_options.amp_start, 0);
     EXPECT_EQ(set_option("Amp_Start", 7), 0);
-    EXPECT_EQ(option_amp_start, 1);
+    EXPECT_EQ(shell_options.amp_start, 1);
     EXPECT_EQ(set_option("noclobber", 1), 0);
-    EXPECT_EQ(option_noclobber, 1);
+    EXPECT_EQ(shell_options.noclobber, 1);
     EXPECT_EQ(set_option("noclobber", 0), 0);
-    EXPECT_EQ(option_noclobber, 0);
+    EXPECT_EQ(shell_options.noclobber, 0);
 }
 
 TEST(Options, TailSlashHoldsACharacter) {
-    EXPECT_EQ(option_complete_tail_slash, '\\');
+    EXPECT_EQ(shell_options.complete_tail_slash, '\\');
     ASSERT_EQ(set_option("complete_tail_slash", 1), 0);
-    EXPECT_EQ(option_complete_tail_slash, '/');
+    EXPECT_EQ(shell_options.complete_tail_slash, '/');
     EXPECT_NE(listing().find("+complete_tail_slash\n"), std::string::npos);
     ASSERT_EQ(set_option("complete_tail_slash", 0), 0);
-    EXPECT_EQ(option_complete_tail_slash, '\\');
+    EXPECT_EQ(shell_options.complete_tail_slash, '\\');
     EXPECT_NE(listing().find("-complete_tail_slash\n"), std::string::npos);
 }
 
@@ -43,7 +43,7 @@ TEST(Options, UnknownNamesAreRefused) {
         EXPECT_EQ(set_option(name, 1), -1) << name;
     EXPECT_EQ(find_option(nullptr), nullptr);
     ASSERT_NE(find_option("VIO"), nullptr);
-    EXPECT_EQ(find_option("VIO")->variable, &option_vio);
+    EXPECT_EQ(find_option("VIO")->variable, &shell_options.vio);
 }
 
 } // namespace

@@ -58,7 +58,7 @@ protected:
         session.variables.set("HOME", "C:\\h");
         session.variables.set("SYSTEM_INI", "D:\\os2\\system.ini");
     }
-    void TearDown() override { option_tilda_without_root = 0; }
+    void TearDown() override { shell_options.tilda_without_root = 0; }
 
     Session session;
 };
@@ -90,7 +90,7 @@ TEST_F(SplitWord, BuildsDirectoryAndPrefix) {
         {"../fo", false, "../.", "fo", '/', '/'},
     };
     for (const Case& c : cases) {
-        option_tilda_without_root = c.without_root;
+        shell_options.tilda_without_root = c.without_root;
         CandidateList list;
         EXPECT_EQ(split_word(session, list, c.word), c.result) << c.word;
         EXPECT_STREQ(list.dir, c.dir) << c.word;
@@ -157,10 +157,10 @@ TEST_F(Candidates, ScanDirectoryTakesTheEntriesItsRulesAllow) {
         {"B", false, true, false, true, "b.CMD bak~ "},
         {".", false, true, true, false, ".hid "}, // "." and names starting ".." never
     };
-    int saved_hidden = option_complete_hidden, saved_tilda = option_complete_tilda;
+    int saved_hidden = shell_options.complete_hidden, saved_tilda = shell_options.complete_tilda;
     for (const Case& c : cases) {
-        option_complete_hidden = c.hidden;
-        option_complete_tilda = c.tilda;
+        shell_options.complete_hidden = c.hidden;
+        shell_options.complete_tilda = c.tilda;
         CandidateList list;
         std::strcpy(list.dir, os2_dir.c_str());
         std::strcpy(list.prefix, c.prefix);
@@ -169,8 +169,8 @@ TEST_F(Candidates, ScanDirectoryTakesTheEntriesItsRulesAllow) {
         sort_candidates(list);
         EXPECT_EQ(names_of(list), c.expected) << c.prefix << c.executables_only << c.hidden;
     }
-    option_complete_hidden = saved_hidden;
-    option_complete_tilda = saved_tilda;
+    shell_options.complete_hidden = saved_hidden;
+    shell_options.complete_tilda = saved_tilda;
 }
 
 TEST_F(Candidates, AddNameTakesOnlyNamesWithThePrefix) {
@@ -298,12 +298,12 @@ TEST_F(Candidates, TheDirectorySeparator) {
     list.separator = '/';
     EXPECT_EQ(directory_separator(list), '/');
     list.separator = 0;
-    int saved = option_complete_tail_slash;
-    option_complete_tail_slash = '\\';
+    int saved = shell_options.complete_tail_slash;
+    shell_options.complete_tail_slash = '\\';
     EXPECT_EQ(directory_separator(list), '\\');
-    option_complete_tail_slash = '/';
+    shell_options.complete_tail_slash = '/';
     EXPECT_EQ(directory_separator(list), '/');
-    option_complete_tail_slash = saved;
+    shell_options.complete_tail_slash = saved;
 }
 
 } // namespace

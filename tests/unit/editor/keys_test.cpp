@@ -58,17 +58,17 @@ TEST(PendingKeys, LastInFirstOutAndBounded) {
 TEST(GetKey, EscapeSequencesWithAndWithoutTheOption) {
     test_support::StdinPipe keyboard; // the keyboard reads from it in place of the terminal
     keyboard.feed("\x1b[A\x1b(B\x1b[99~\x1b[0Cz");
-    option_esc_key_sequences = 0;
+    shell_options.esc_key_sequences = 0;
     EXPECT_EQ(get_key(), KEY_UP); // decoded by the keyboard itself
     EXPECT_EQ(get_key(), KEY_ESCAPE);
     EXPECT_EQ(get_key(), '(');
-    option_esc_key_sequences = 1;
+    shell_options.esc_key_sequences = 1;
     EXPECT_EQ(get_key(), 'B');
     EXPECT_EQ(get_key(), 0); // unknown: ignored
     EXPECT_EQ(get_key(), KEY_RIGHT);
     EXPECT_EQ(get_key(), 'z');
     EXPECT_EQ(get_key(), -1); // end of input
-    option_esc_key_sequences = 0;
+    shell_options.esc_key_sequences = 0;
 }
 
 } // namespace

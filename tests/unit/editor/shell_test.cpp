@@ -32,7 +32,7 @@ protected:
         std::fclose(out_);
         std::free(drawn_);
         recall_list().clear();
-        option_ctrl_d_eof = 0;
+        shell_options.ctrl_d_eof = 0;
     }
 
     // The keys the next reads get; after them the keyboard is at end of input.
@@ -86,7 +86,7 @@ TEST_F(ReadCommand, CtrlDOnAnEmptyLine) {
     std::string text;
     EXPECT_EQ(read(text), 1);
     EXPECT_EQ(text, "x");
-    option_ctrl_d_eof = 1;
+    shell_options.ctrl_d_eof = 1;
     keys("\x04x\r");
     EXPECT_EQ(read(text), EDIT_EOF);
     keys("ab\x02\x02\x04\r"); // in the line it deletes

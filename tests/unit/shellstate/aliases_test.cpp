@@ -43,7 +43,7 @@ TEST(Aliases, APreparedLineIsWhatParsingItGives) {
     const char alphabet[] = {'a', 'l', 'x', ' ', ' ', '\t', '"', '\'',   '^',    '&',
                              '&', '|', ';', '<', '>', '1',  '2', '\x81', '\x40', '\xe0'};
     const CharTable saved_leads = dbcs_lead_table;
-    const int saved_single = option_single_quote;
+    const int saved_single = shell_options.single_quote;
     std::mt19937 random(11);
     int prepared_lines = 0;
     for (bool dbcs : {false, true}) {
@@ -53,7 +53,7 @@ TEST(Aliases, APreparedLineIsWhatParsingItGives) {
             if (b >= 128) dbcs_lead_table.entries[b - 128] = lead ? 1 : 0;
         }
         for (int single : {0, 1}) {
-            option_single_quote = single;
+            shell_options.single_quote = single;
             for (int round = 0; round < 4000; ++round) {
                 std::string line;
                 const int length = static_cast<int>(random() % 24);
@@ -97,7 +97,7 @@ TEST(Aliases, APreparedLineIsWhatParsingItGives) {
         }
     }
     dbcs_lead_table = saved_leads;
-    option_single_quote = saved_single;
+    shell_options.single_quote = saved_single;
     alias_table().clear(true);
     EXPECT_GT(prepared_lines, 1000); // most random lines have no alias nor redirection
 }

@@ -225,8 +225,8 @@ TEST_F(History, RandomLinesWithReferencesAndDesignators) {
     ASSERT_TRUE(history_append("ls -l \"a b\" src > out & x"));
     const char alphabet[] = "!!?:$^*-0129 \"'>&lsx\x81";
     std::mt19937 random(5);
-    int saved = option_anywhere_history;
-    option_anywhere_history = 1;
+    int saved = shell_options.anywhere_history;
+    shell_options.anywhere_history = 1;
     // The many "Event Not Found" lines go to /dev/null while the loop runs.
     std::fflush(stderr);
     const int saved_error = dup(2);
@@ -245,7 +245,7 @@ TEST_F(History, RandomLinesWithReferencesAndDesignators) {
     std::fflush(stderr);
     dup2(saved_error, 2);
     close(saved_error);
-    option_anywhere_history = saved;
+    shell_options.anywhere_history = saved;
     EXPECT_GT(history_count(), 1);
 }
 

@@ -31,12 +31,12 @@ protected:
         script_cache_clear();
     }
     void TearDown() override {
-        option_amp_start = 1;
-        option_amp_detach = 0;
-        option_auto_close = 1;
-        option_script = 1;
-        option_script_cache = 1;
-        option_ignore_cases = 1;
+        shell_options.amp_start = 1;
+        shell_options.amp_detach = 0;
+        shell_options.auto_close = 1;
+        shell_options.script = 1;
+        shell_options.script_cache = 1;
+        shell_options.ignore_cases = 1;
         script_cache_clear();
         TempTree::TearDown();
     }
@@ -88,14 +88,14 @@ TEST_F(Rewrite, StartOptionsForWindowCompatibleProgramsAndCommandFiles) {
     EXPECT_EQ(rewrite(line.c_str()), "start /C /F " + converted);
     EXPECT_EQ(rewrite("batch x &"), "start /C /F batch x &");
     EXPECT_EQ(rewrite("prog &"), "start /C /F \\bin\\sh s/prog  &");
-    option_auto_close = 0;
+    shell_options.auto_close = 0;
     EXPECT_EQ(rewrite("batch x &"), "start batch x &");
-    option_amp_detach = 1;
+    shell_options.amp_detach = 1;
     EXPECT_EQ(rewrite("batch x &"), "detach batch x &");
-    option_auto_close = 1;
+    shell_options.auto_close = 1;
     EXPECT_EQ(rewrite("batch x &"), "detach batch x &") << "detach takes no start options";
-    option_amp_detach = 0;
-    option_amp_start = 0;
+    shell_options.amp_detach = 0;
+    shell_options.amp_start = 0;
     EXPECT_EQ(rewrite("batch x &"), "batch x &");
 }
 
@@ -120,7 +120,7 @@ TEST_F(Rewrite, ScriptsClassesAndBuiltinWords) {
 }
 
 TEST_F(Rewrite, ScriptOptionOffCopiesEveryWordAsTyped) {
-    option_script = 0;
+    shell_options.script = 0;
     check({
         {"tool a", "tool a"},
         {"sub/cmd x", "sub/cmd x"},
@@ -131,7 +131,7 @@ TEST_F(Rewrite, ScriptOptionOffCopiesEveryWordAsTyped) {
 }
 
 TEST_F(Rewrite, CacheOffReadsTheScriptEachTime) {
-    option_script_cache = 0;
+    shell_options.script_cache = 0;
     EXPECT_EQ(rewrite("prog x"), "\\bin\\sh s/prog  x");
     EXPECT_EQ(script_cache_lookup("prog"), nullptr);
 }

@@ -34,13 +34,13 @@ protected:
         variables.set("dir", "C:\\src");
     }
     void TearDown() override {
-        option_semicolon = 1;
-        option_dots = 1;
-        option_tilda_home = 1;
-        option_tilda_without_root = 0;
-        option_single_quote = 0;
-        option_slash_to_backslash_after_tilda = 1;
-        option_complete_tail_slash = '\\';
+        shell_options.semicolon = 1;
+        shell_options.dots = 1;
+        shell_options.tilda_home = 1;
+        shell_options.tilda_without_root = 0;
+        shell_options.single_quote = 0;
+        shell_options.slash_to_backslash_after_tilda = 1;
+        shell_options.complete_tail_slash = '\\';
     }
     std::string expand(const char* line) {
         HeapString out = expand_variables(variables, line);
@@ -128,8 +128,8 @@ TEST_F(Variables, DotsAndSemicolons) {
            {"echo \"a ; b\"", "echo \"a ; b\""},
            {"echo %dir% ;x", "echo C:\\src &;x"},
            {"echo %dir%;x", "echo C:\\src;x"}});
-    option_dots = 0;
-    option_semicolon = 0;
+    shell_options.dots = 0;
+    shell_options.semicolon = 0;
     check({{"cd ...", "cd ..."}, {"dir ; ver", "dir ; ver"}});
 }
 
@@ -141,25 +141,25 @@ TEST_F(Variables, TildeForms) {
            {"cd ~bob", "cd ~bob"},
            {"cd a~/x", "cd a~/x"},
            {"cd \"~/x\"", "cd \"~/x\""}});
-    option_tilda_without_root = 1;
+    shell_options.tilda_without_root = 1;
     check(
         {{"cd ~", "cd C:\\home\\me"}, {"cd ~bob", "cd C:\\home\\me\\..\\bob"}, {"cd ~:", "cd ?:"}});
     variables.set("SYSTEM_INI", "D:\\OS2\\OS2.INI");
     check({{"cd ~:", "cd D:"}, {"cd ~:\\x", "cd D:\\x"}});
-    option_complete_tail_slash = '/';
+    shell_options.complete_tail_slash = '/';
     check({{"cd ~bob/x", "cd C:\\home\\me/../bob\\x"}});
-    option_slash_to_backslash_after_tilda = 0;
+    shell_options.slash_to_backslash_after_tilda = 0;
     check({{"cd ~/doc/x", "cd C:\\home\\me/doc/x"}});
-    option_single_quote = 1;
+    shell_options.single_quote = 1;
     check({{"cd '~/x' %dir%", "cd '~/x' C:\\src"}});
-    option_tilda_home = 0;
+    shell_options.tilda_home = 0;
     check({{"cd ~/x", "cd ~/x"}});
 }
 
 TEST_F(Variables, DoubleByteCharactersStayWhole) {
     test_support::EnvGuard env;
     env.prepare_code_pages("932,850");
-    option_tilda_without_root = 1;
+    shell_options.tilda_without_root = 1;
     // 0x81 0x7E is one character whose second byte has the value of "~"; 0x81 0x3B one with ";".
     check({{"cd \x81\x7e/x", "cd \x81\x7e/x"},
            {"echo \x81\x3b x", "echo \x81\x3b x"},
@@ -172,7 +172,8 @@ TEST_F(Variables, DoubleByteCharactersStayWhole) {
 std::string reference_expand(const LocalVariables& variables, const char* line) {
     if (variables_leave_unchanged(line)) return line;
     StrBuffer out;
-    QuoteCursor walk(*line == '@' ? line + 1 : line, {.single_quotes = option_single_quote != 0});
+    QuoteCursor walk(*line == '@' ? line + 1 : line,
+                     {.single_quotes = shell_options.single_quote != 0});
     unsigned char previous = ' ';
     StrBuffer name;
     while (!walk.at_end()) {
@@ -221,12 +222,12 @@ std::string reference_expand(const LocalVariables& variables, const char* line) 
             continue;
         }
         const bool quoted = walk.quoted();
-        if (c == ';' && !quoted && option_semicolon && is_blank(previous)) {
+        if (c == ';' && !quoted && shell_options.semicolon && is_blank(previous)) {
             out.append("&;");
             walk.step();
             continue;
         }
-        if (c == '.' && !quoted && option_dots && is_blank(previous) && p[1] == '.' &&
+        if (c == '.' && !quoted && shell_options.dots && is_blank(previous) && p[1] == '.' &&
             p[2] == '.') {
             int run = 0;
             while (p[run] == '.')
@@ -241,8 +242,8 @@ std::string reference_expand(const LocalVariables& variables, const char* line) 
         // Without a home directory the form stays as typed: an empty replacement would make
         // "~\x" the root of the drive.
         const char* home = c == '~' ? variables.get("HOME") : nullptr;
-        if (c == '~' && !quoted && option_tilda_home && is_blank(previous) &&
-            (p[1] == '\\' || p[1] == '/' || option_tilda_without_root) &&
+        if (c == '~' && !quoted && shell_options.tilda_home && is_blank(previous) &&
+            (p[1] == '\\' || p[1] == '/' || shell_options.tilda_without_root) &&
             (p[1] == ':' || (home != nullptr && home[0] != '\0'))) {
             ++p;
             walk.skip_to(p);
@@ -256,13 +257,13 @@ std::string reference_expand(const LocalVariables& variables, const char* line) 
             previous = '~';
             unsigned char next = static_cast<unsigned char>(*p);
             if ((next < 0x80 && std::isalnum(next)) || is_lead_byte(next)) {
-                char separator = static_cast<char>(option_complete_tail_slash);
+                char separator = static_cast<char>(shell_options.complete_tail_slash);
                 out.append(separator);
                 out.append("..");
                 out.append(separator);
                 previous = static_cast<unsigned char>(separator);
             }
-            if (option_slash_to_backslash_after_tilda) {
+            if (shell_options.slash_to_backslash_after_tilda) {
                 for (; !walk.at_end() && !is_blank(walk.byte()); walk.step()) {
                     const char* q = walk.position();
                     if (walk.width() == 2) {
@@ -303,12 +304,12 @@ TEST_F(Variables, AgreesWithTheWalkCharacterByCharacter) {
     };
     for (int round = 0; round < 20000; ++round) {
         const unsigned switches = next();
-        option_single_quote = switches & 1;
-        option_semicolon = (switches >> 1) & 1;
-        option_dots = (switches >> 2) & 1;
-        option_tilda_home = (switches >> 3) & 1;
-        option_tilda_without_root = (switches >> 4) & 1;
-        option_slash_to_backslash_after_tilda = (switches >> 5) & 1;
+        shell_options.single_quote = switches & 1;
+        shell_options.semicolon = (switches >> 1) & 1;
+        shell_options.dots = (switches >> 2) & 1;
+        shell_options.tilda_home = (switches >> 3) & 1;
+        shell_options.tilda_without_root = (switches >> 4) & 1;
+        shell_options.slash_to_backslash_after_tilda = (switches >> 5) & 1;
         const bool dbcs = (switches >> 6) & 1;
         for (int b = 0; b < 256; ++b) {
             const bool lead = dbcs && ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC));

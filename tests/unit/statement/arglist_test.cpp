@@ -168,7 +168,7 @@ void reference_parse(ArgList& args) {
             continue;
         }
         const char* start = args.cursor;
-        QuoteCursor walk(start, {.single_quotes = option_single_quote != 0, .carets = true});
+        QuoteCursor walk(start, {.single_quotes = shell_options.single_quote != 0, .carets = true});
         for (; !walk.at_end(); walk.step()) {
             const char* p = walk.position();
             if (walk.quoted() || walk.escaped()) continue;
@@ -199,7 +199,7 @@ TEST(ParseStatement, AgreesWithTheWalkCharacterByCharacter) {
     const char alphabet[] = {'a', 'b', 'x', ' ', '\t', '"',    '\'',   '^',    '&',    '|',   '<',
                              '>', '1', '2', '!', '=',  '\x81', '\x40', '\xe0', '\x5c', '\x9f'};
     const CharTable saved_leads = dbcs_lead_table;
-    const int saved_single = option_single_quote;
+    const int saved_single = shell_options.single_quote;
     std::uint32_t seed = 12345;
     auto next = [&seed] {
         seed = seed * 1103515245u + 12345u;
@@ -212,7 +212,7 @@ TEST(ParseStatement, AgreesWithTheWalkCharacterByCharacter) {
             if (b >= 128) dbcs_lead_table.entries[b - 128] = lead ? 1 : 0;
         }
         for (int single : {0, 1}) {
-            option_single_quote = single;
+            shell_options.single_quote = single;
             for (int n = 0; n < 4000; ++n) {
                 std::string line;
                 const int length = static_cast<int>(next() % 24);
@@ -229,7 +229,7 @@ TEST(ParseStatement, AgreesWithTheWalkCharacterByCharacter) {
         }
     }
     dbcs_lead_table = saved_leads;
-    option_single_quote = saved_single;
+    shell_options.single_quote = saved_single;
 }
 
 } // namespace

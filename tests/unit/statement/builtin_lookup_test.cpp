@@ -42,12 +42,12 @@ TEST_F(BuiltinTable, LookupBySpanAndCase) {
     EXPECT_EQ(find_builtin(TextSpan(line, 3), true), nullptr); // "EXI"
     EXPECT_EQ(find_builtin(TextSpan(), true), nullptr);
 
-    int saved = option_ignore_cases;
-    option_ignore_cases = 0;
+    int saved = shell_options.ignore_cases;
+    shell_options.ignore_cases = 0;
     EXPECT_EQ(lookup.lookup(upper), nullptr);
-    option_ignore_cases = 1;
+    shell_options.ignore_cases = 1;
     EXPECT_NE(lookup.lookup(upper), nullptr);
-    option_ignore_cases = saved;
+    shell_options.ignore_cases = saved;
 }
 
 TEST_F(BuiltinTable, RepeatedLookupsAnswerEachWordAndCaseOnItsOwn) {

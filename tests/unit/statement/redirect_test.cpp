@@ -54,8 +54,8 @@ TEST_F(AppendRedirections, NoclobberRefusesOnlyPlainOutputToAnExistingFile) {
     std::FILE* f = std::fopen(name, "w");
     ASSERT_NE(f, nullptr);
     std::fclose(f);
-    int saved = option_noclobber;
-    option_noclobber = 1;
+    int saved = shell_options.noclobber;
+    shell_options.noclobber = 1;
     EXPECT_THROW(canonical("a >redirect_test_existing"), Noclobber);
     EXPECT_THROW(canonical("a 2>redirect_test_existing"), Noclobber);
     EXPECT_NO_THROW(canonical("a >>redirect_test_existing"));
@@ -65,9 +65,9 @@ TEST_F(AppendRedirections, NoclobberRefusesOnlyPlainOutputToAnExistingFile) {
     EXPECT_THROW(canonical("a >^redirect_test_existing"), Noclobber);
     EXPECT_THROW(canonical("a <in>redirect_test_existing"), Noclobber);
     EXPECT_NO_THROW(canonical("a >redirect_test_missing"));
-    option_noclobber = 0;
+    shell_options.noclobber = 0;
     EXPECT_NO_THROW(canonical("a >redirect_test_existing"));
-    option_noclobber = saved;
+    shell_options.noclobber = saved;
 }
 
 TEST(UnquoteTarget, DropsQuotesAndEscapingCarets) {
