@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,11 +20,20 @@ struct SavedLocal {
 
 // A batch file while it runs: its lines, its arguments, where it goes on, and what the
 // control commands asked for.
-struct BatchFrame {
-    std::string host_path;
+// The text of a batch file, shared by the file and the subroutines CALL :label runs in it.
+struct BatchText {
     std::string content;
     std::vector<std::size_t> line_starts; // offset of each line in content
-    std::vector<std::string> args;        // %0 to %9 (the file, then its arguments), moved by SHIFT
+};
+
+struct BatchFrame {
+    std::string host_path;
+    std::string os2_path; // the file's full name, for %~f0 and its siblings
+    std::shared_ptr<const BatchText> text;
+    // A subroutine of the file (CALL :label): it ends at the end of the file, GOTO :EOF or
+    // EXIT /B; a plain EXIT ends the file it runs in as well.
+    bool subroutine = false;
+    std::vector<std::string> args; // %0 to %9 (the file, then its arguments), moved by SHIFT
     std::string all_args;                 // %*: the arguments as started, joined by blanks
     std::size_t next_line = 0;
     std::vector<SavedLocal> locals; // SETLOCAL saves, innermost last
@@ -35,6 +45,7 @@ struct BatchFrame {
     std::string replacement_path;
     std::vector<std::string> replacement_args;
 
+    std::size_t line_count() const { return text->line_starts.size(); }
     // The text of line i without its line end, up to a zero byte.
     std::string_view line(std::size_t i) const;
     // The index of the first line ":name" (case ignored, the label ends at a blank), or npos.
@@ -48,11 +59,17 @@ void restore_local(const SavedLocal& saved);
 // Looks a variable up; null when it is not set.
 using VariableLookup = std::function<const char*(std::string_view name)>;
 
-// Replaces %0 to %9 with args[0] to args[9] (nothing when missing), %* with `all_args`, %% with
-// %, and %NAME% with the variable's value (nothing when unset). A "%" that starts none of these
-// is kept.
+// A variable of the environment, its name's letter case ignored; null when it is not set.
+const char* variable_value(std::string_view name);
+
+// Replaces %0 to %9 with args[0] to args[9] (nothing when missing), %~0 to %~9 with the same
+// without quotes, and with the modifiers d, p, n, x and f between "~" and the digit with those
+// parts of the full name (for %~..0 the name of the batch file, `file`, when given), %* with
+// `all_args`, %% with %, and %NAME% with the variable's value (nothing when unset). A "%" that
+// starts none of these is kept.
 std::string substitute_batch_line(std::string_view line, const std::vector<std::string>& args,
-                                  std::string_view all_args, const VariableLookup& lookup);
+                                  std::string_view all_args, const VariableLookup& lookup,
+                                  std::string_view file = {});
 
 // Quotes a word for a command line when it holds blanks, quotes or bytes that separate or
 // redirect, so that the line parser gives the word back unchanged; `lead` tells the double-byte

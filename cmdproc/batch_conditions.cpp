@@ -7,6 +7,7 @@
 
 #include "base/text.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -31,42 +32,6 @@ bool take_keyword(std::string_view text, std::size_t& pos, std::string_view name
     return true;
 }
 
-// One word of a condition: `typed` keeps its quotes (IF compares it so), `plain` has them
-// removed (a file name). Outside quotes a caret makes the next byte literal; a double-byte
-// character is taken whole.
-struct ConditionWord {
-    std::string typed;
-    std::string plain;
-};
-
-ConditionWord read_word(std::string_view text, std::size_t& pos, bool stop_at_equals,
-                        const LeadBytes& lead) {
-    ConditionWord word;
-    bool quoted = false;
-    while (pos < text.size()) {
-        char c = text[pos];
-        if (!quoted && is_blank(c)) break;
-        if (!quoted && stop_at_equals && c == '=' && pos + 1 < text.size() && text[pos + 1] == '=')
-            break;
-        if (c == '"') {
-            quoted = !quoted;
-            word.typed += c;
-            ++pos;
-            continue;
-        }
-        if (!quoted && c == '^') {
-            if (++pos >= text.size()) break;
-            c = text[pos];
-        }
-        std::size_t n =
-            lead.is_lead[static_cast<unsigned char>(c)] && pos + 1 < text.size() ? 2 : 1;
-        word.typed.append(text.substr(pos, n));
-        word.plain.append(text.substr(pos, n));
-        pos += n;
-    }
-    return word;
-}
-
 // IF EXIST: a file or directory the name matches, wildcards allowed; "dir\NUL" exists when the
 // directory does, as batch files written for older systems test it.
 bool exists(const std::string& name) {
@@ -77,61 +42,74 @@ bool exists(const std::string& name) {
     return find_entries(name, true, found) == 0;
 }
 
-bool all_digits(const std::string& text) {
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-}
-
 bool loop_ends(const Processor& processor, int status) {
     return processor.exit_requested() || status == interrupted_status ||
            (processor.batch() && processor.batch()->stop_line);
 }
 
+// A whole decimal number with an optional sign, as EQU and its siblings compare numbers.
+bool as_number(const std::string& text, long long& value) {
+    std::size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
+    if (i >= text.size() || text.size() - i > 18 ||
+        text.find_first_not_of("0123456789", i) != std::string::npos)
+        return false;
+    value = std::stoll(text);
+    return true;
+}
+
+int compare_words(const IfCondition& c) {
+    long long a = 0, b = 0;
+    if (c.op != IfCondition::Compare::equal_signs && as_number(c.left, a) &&
+        as_number(c.right, b))
+        return a < b ? -1 : a > b ? 1 : 0;
+    if (!c.ignore_case) return c.left.compare(c.right) < 0 ? -1 : c.left == c.right ? 0 : 1;
+    std::size_t n = std::min(c.left.size(), c.right.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char x = ascii_lower(static_cast<unsigned char>(c.left[i]));
+        unsigned char y = ascii_lower(static_cast<unsigned char>(c.right[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return c.left.size() < c.right.size() ? -1 : c.left.size() > c.right.size() ? 1 : 0;
+}
+
+bool condition_holds(const Processor& processor, const IfCondition& c) {
+    switch (c.kind) {
+    case IfCondition::Kind::errorlevel:
+        return processor.errorlevel() >= std::stoi(c.left);
+    case IfCondition::Kind::exist:
+        return exists(c.left);
+    case IfCondition::Kind::defined:
+        return variable_value(c.left) != nullptr;
+    case IfCondition::Kind::compare:
+        break;
+    }
+    int order = compare_words(c);
+    switch (c.op) {
+    case IfCondition::Compare::equal_signs:
+    case IfCondition::Compare::equ:
+        return order == 0;
+    case IfCondition::Compare::neq:
+        return order != 0;
+    case IfCondition::Compare::lss:
+        return order < 0;
+    case IfCondition::Compare::leq:
+        return order <= 0;
+    case IfCondition::Compare::gtr:
+        return order > 0;
+    case IfCondition::Compare::geq:
+        return order >= 0;
+    }
+    return false;
+}
+
 } // namespace
 
+// The line parser has read the condition and the commands; exactly one of them runs, or none.
 int cmd_if(Processor& processor, const Command& command) {
-    std::string_view text = std::string_view(command.text).substr(command.name_end);
-    const LeadBytes& lead = processor.lead_bytes();
-    std::size_t pos = 0;
-    skip_blanks(text, pos);
-    bool negate = take_keyword(text, pos, "not");
-    bool holds = false;
-    if (take_keyword(text, pos, "errorlevel")) {
-        ConditionWord level = read_word(text, pos, false, lead);
-        if (!all_digits(level.plain) || level.plain.size() > 9) {
-            report_syntax_error();
-            return 1;
-        }
-        holds = processor.errorlevel() >= std::stoi(level.plain);
-    } else if (take_keyword(text, pos, "exist")) {
-        ConditionWord name = read_word(text, pos, false, lead);
-        if (name.plain.empty()) {
-            report_syntax_error();
-            return 1;
-        }
-        holds = exists(name.plain);
-    } else {
-        ConditionWord left = read_word(text, pos, true, lead);
-        skip_blanks(text, pos);
-        if (left.typed.empty() || text.substr(pos, 2) != "==") {
-            report_syntax_error();
-            return 1;
-        }
-        pos += 2;
-        skip_blanks(text, pos);
-        ConditionWord right = read_word(text, pos, true, lead);
-        if (right.typed.empty()) {
-            report_syntax_error();
-            return 1;
-        }
-        holds = left.typed == right.typed;
-    }
-    skip_blanks(text, pos);
-    if (pos >= text.size()) {
-        report_syntax_error();
-        return 1;
-    }
-    if (holds == negate) return 0;
-    return processor.run_line(text.substr(pos), false);
+    if (condition_holds(processor, command.condition) != command.condition.negate)
+        return processor.run_statements(command.body, false);
+    if (command.has_else) return processor.run_statements(command.else_body, false);
+    return 0;
 }
 
 // FOR %v IN (set) DO command (in a batch file written %%v): the names of the set are split at
@@ -141,6 +119,15 @@ int cmd_for(Processor& processor, const Command& command) {
     std::string_view text = std::string_view(command.text).substr(command.name_end);
     std::size_t pos = 0;
     skip_blanks(text, pos);
+    if (pos < text.size() && text[pos] == '/') {
+        // FOR /F, /D, /R, /L: forms this processor does not run.
+        std::size_t end = pos;
+        while (end < text.size() && !is_blank(text[end]))
+            ++end;
+        report_syntax_error("FOR " + std::string(text.substr(pos, end - pos)) +
+                            " is not known.");
+        return 1;
+    }
     if (pos + 2 > text.size() || text[pos] != '%' || is_blank(text[pos + 1])) {
         report_syntax_error();
         return 1;

@@ -60,13 +60,19 @@ int cmd_goto(Processor& processor, const Command& command) {
     BatchFrame* frame = processor.batch();
     if (!frame) return 0;
     std::string label = command.words.size() > 1 ? command.words[1].text : std::string();
+    // GOTO :EOF goes to the end: of the file, or of the subroutine CALL :label runs.
+    bool to_end = equal_ascii_nocase(label, ":eof");
     if (!label.empty() && label[0] == ':') label.erase(0, 1);
     if (label.empty()) {
         report_syntax_error();
         return 1;
     }
-    std::size_t line = frame->find_label(label);
     frame->stop_line = true;
+    if (to_end) {
+        frame->ended = true;
+        return 0;
+    }
+    std::size_t line = frame->find_label(label);
     if (line == std::string_view::npos) {
         std::fflush(stdout);
         put_text("The system cannot find the batch label specified - " + label + "\n", stderr);
@@ -77,9 +83,21 @@ int cmd_goto(Processor& processor, const Command& command) {
     return 0;
 }
 
-// CALL runs the rest of its command; its redirections are in place already.
+// CALL runs the rest of its command; its redirections are in place already. CALL :label runs
+// a part of the running batch file as a subroutine.
 int cmd_call(Processor& processor, const Command& command) {
     if (command.words.size() < 2) return 0;
+    const Word& target = command.words[1];
+    if (!target.quoted && target.text.size() > 1 && target.text[0] == ':') {
+        if (!processor.batch()) {
+            report_syntax_error("CALL " + target.text + " outside a batch file.");
+            return 1;
+        }
+        std::vector<std::string> args;
+        for (std::size_t i = 1; i < command.words.size(); ++i)
+            args.push_back(command.words[i].text);
+        return processor.run_subroutine(std::string_view(target.text).substr(1), args);
+    }
     Command rest;
     rest.words.assign(command.words.begin() + 1, command.words.end());
     std::string_view text = std::string_view(command.text).substr(command.name_end);
@@ -102,7 +120,18 @@ int cmd_shift(Processor& processor, const Command&) {
     return 0;
 }
 
-int cmd_setlocal(Processor& processor, const Command&) {
+// SETLOCAL [ENABLEEXTENSIONS | DISABLEDELAYEDEXPANSION]: the extensions are always on and
+// delayed expansion ("!name!") is never done, so those are accepted; what would ask for anything
+// else is refused by name, never ignored.
+int cmd_setlocal(Processor& processor, const Command& command) {
+    for (std::size_t i = 1; i < command.words.size(); ++i) {
+        const std::string& w = command.words[i].text;
+        if (equal_ascii_nocase(w, "enableextensions") ||
+            equal_ascii_nocase(w, "disabledelayedexpansion"))
+            continue;
+        report_syntax_error("SETLOCAL " + w + " is not known.");
+        return 1;
+    }
     if (BatchFrame* frame = processor.batch()) frame->locals.push_back(save_local());
     return 0;
 }

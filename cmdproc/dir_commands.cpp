@@ -1,4 +1,4 @@
-// CD/CHDIR, the bare drive change and DIR.
+// CD/CHDIR, the bare drive change, PUSHD/POPD and DIR.
 #include "cmdproc/internal_commands.h"
 #include "cmdproc/output.h"
 
@@ -78,8 +78,31 @@ std::string header_directory(const std::string& pattern) {
     return out;
 }
 
+// "dir\NUL": the null device in a directory, which exists when the directory does (batch files
+// test directories so). Lists no entry.
+int list_null_device(const std::string& pattern, const DirOptions& options) {
+    std::size_t cut = pattern.find_last_of("\\/:");
+    std::string directory = cut == std::string::npos ? "." : pattern.substr(0, cut + 1);
+    FileStatus st;
+    if (sys_stat(directory.c_str(), st) != 0 || !st.is_directory) {
+        say("The system cannot find the path specified.\n");
+        return 1;
+    }
+    if (options.bare) return 0;
+    put_text("\n Directory of " + header_directory(pattern) + "\n\n");
+    std::printf("%d file(s) %lld bytes used\n", 0, 0LL);
+    return 0;
+}
+
 int list_pattern(std::string pattern, const DirOptions& options) {
     if (pattern.empty()) pattern = "*";
+    {
+        std::size_t cut = pattern.find_last_of("\\/:");
+        std::string_view last =
+            std::string_view(pattern).substr(cut == std::string::npos ? 0 : cut + 1);
+        if (equal_ascii_nocase(last, "nul") && cut != std::string::npos)
+            return list_null_device(pattern, options);
+    }
     char last = pattern.back();
     FileStatus st;
     if (last == '\\' || last == '/' || last == ':')
@@ -187,6 +210,47 @@ int cmd_cd(Processor&, const Command& command) {
     }
     if (is_drive_only(path)) return change_drive(path[0]);
     if (sys_chdir_drive(path.c_str()) != 0) {
+        say("The system cannot find the path specified.\n");
+        return 1;
+    }
+    return 0;
+}
+
+// PUSHD [path]: saves the current drive and directory and changes to the path; without one it
+// lists the saved directories, the last first.
+int cmd_pushd(Processor& processor, const Command& command) {
+    std::vector<std::string>& stack = processor.directory_stack();
+    std::string path = std::string(trim_blanks(std::string_view(command.text).substr(command.name_end)));
+    if (path.size() >= 2 && path.front() == '"' && path.back() == '"')
+        path = path.substr(1, path.size() - 2);
+    if (path.empty()) {
+        for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+            put_text(*it + "\n");
+        return 0;
+    }
+    char buffer[4200];
+    if (sys_getcwd(buffer, sizeof buffer) != 0) {
+        say("The system cannot find the path specified.\n");
+        return 1;
+    }
+    if (sys_chdir_drive(path.c_str()) != 0) {
+        say("The system cannot find the path specified.\n");
+        return 1;
+    }
+    stack.emplace_back(buffer);
+    return 0;
+}
+
+// POPD: changes back to the directory the last PUSHD saved.
+int cmd_popd(Processor& processor, const Command&) {
+    std::vector<std::string>& stack = processor.directory_stack();
+    if (stack.empty()) {
+        say("The directory stack is empty.\n");
+        return 1;
+    }
+    std::string directory = std::move(stack.back());
+    stack.pop_back();
+    if (sys_chdir_drive(directory.c_str()) != 0) {
         say("The system cannot find the path specified.\n");
         return 1;
     }

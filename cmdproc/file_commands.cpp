@@ -53,19 +53,19 @@ void count_line(int count, const char* what) {
 
 } // namespace
 
-// DEL names [/P] [/N]: deletes the files the names match; a directory stands for all its files.
+// DEL names [/P] [/N] [/Q]: deletes the files the names match; a directory stands for all its files.
 // Deleting every file of a directory asks first when someone at a terminal can answer (not with
-// /N); /P asks for each file. Read-only files are refused.
+// /N or /Q); /P asks for each file. Read-only files are refused.
 int cmd_del(Processor&, const Command& command) {
     std::vector<std::string> names;
     std::string switches;
-    if (!split_words(command, "pnf", names, switches)) return 1;
+    if (!split_words(command, "pnfq", names, switches)) return 1;
     if (names.empty()) {
         report_syntax_error();
         return 1;
     }
     bool each = wants(switches, 'p');
-    bool quiet = wants(switches, 'n');
+    bool quiet = wants(switches, 'n') || wants(switches, 'q');
     int status = 0;
     for (const std::string& name : names) {
         std::string pattern = name;
@@ -158,8 +158,17 @@ int cmd_move(Processor&, const Command& command) {
         report_file_error(rc, source);
         return 1;
     }
-    bool into_directory = ends_with_separator(target) || is_directory(target);
-    if (!into_directory && found.size() > 1) {
+    // A target with wildcards in its name is a template for each name (as REN has them), in
+    // the directory before it.
+    SplitName target_parts = split_name(target);
+    bool templated = has_wildcards(target_parts.name);
+    if (templated && (has_wildcards(target_parts.directory) ||
+                      (!target_parts.directory.empty() && !is_directory(target_parts.directory)))) {
+        report_file_error(ERROR_PATH_NOT_FOUND, target);
+        return 1;
+    }
+    bool into_directory = !templated && (ends_with_separator(target) || is_directory(target));
+    if (!into_directory && !templated && found.size() > 1) {
         std::fflush(stdout);
         std::fputs("Cannot move multiple files to a single file.\n", stderr);
         return 1;
@@ -168,6 +177,15 @@ int cmd_move(Processor&, const Command& command) {
     int moved = 0, status = 0;
     for (const FoundEntry& f : found) {
         std::string to = into_directory ? prefix + f.name : target;
+        if (templated) {
+            std::string name = apply_name_template(f.name, target_parts.name);
+            if (name.empty() || name == "." || name == ".." || has_wildcards(name)) {
+                report_file_error(ERROR_INVALID_NAME, name.empty() ? target : name);
+                status = 1;
+                continue;
+            }
+            to = target_parts.directory + name;
+        }
         if (wild) put_text(f.path + "\n");
         rc = sys_move(f.path.c_str(), to.c_str());
         if (rc == ERROR_NOT_SAME_DEVICE && !(f.attributes & FILE_DIRECTORY)) {

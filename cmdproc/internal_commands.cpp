@@ -23,7 +23,9 @@ namespace {
 // Where a command is internal, and whether it leaves the error level.
 enum : unsigned {
     anywhere = 0,
-    batch_only = 1,  // in batch files only
+    // In batch files only: on a line handed over with /C the name is the Linux program of
+    // every system (date, time, mkdir, rmdir, rename).
+    linux_on_c = 1,
     keeps_level = 2, // leaves the error level as it was when it succeeds
 };
 
@@ -36,48 +38,53 @@ struct InternalEntry {
 };
 
 const InternalEntry internal_table[] = {
-    {"call", cmd_call, batch_only, "Runs a batch file and comes back to the next line."},
+    {"call", cmd_call, anywhere, "Runs a batch file, or CALL :label a part of this one, and "
+                                 "comes back."},
     {"cd", cmd_cd, anywhere, "Shows or changes the current directory; X: changes the drive."},
     {"chdir", cmd_cd, anywhere, nullptr},
     {"chcp", cmd_chcp, anywhere, "Shows or changes the code page."},
     {"cls", cmd_cls, anywhere, "Clears the screen."},
-    {"copy", cmd_copy, batch_only, "Copies files; a+b joins them."},
-    {"date", cmd_date, batch_only, "Shows the date."},
-    {"del", cmd_del, batch_only, "Deletes files (/P asks for each, /N asks nothing)."},
-    {"erase", cmd_del, batch_only, nullptr},
+    {"copy", cmd_copy, anywhere, "Copies files; a+b joins them."},
+    {"date", cmd_date, linux_on_c, "Shows the date."},
+    {"del", cmd_del, anywhere, "Deletes files (/P asks for each, /N or /Q asks nothing)."},
+    {"erase", cmd_del, anywhere, nullptr},
     {"detach", cmd_detach, anywhere, "Starts a program detached from the session."},
     {"dir", cmd_dir, anywhere, "Lists files and directories (/W, /B, /A)."},
     {"echo", cmd_echo, keeps_level, "Shows a text; ECHO ON and ECHO OFF switch the echo."},
-    {"endlocal", cmd_endlocal, batch_only | keeps_level, "Puts back what the last SETLOCAL saved."},
-    {"exit", cmd_exit, anywhere, "Ends cmd.exe, or the batch file, with a status."},
-    {"extproc", cmd_extproc, batch_only | keeps_level,
+    {"endlocal", cmd_endlocal, keeps_level, "Puts back what the last SETLOCAL saved."},
+    {"exit", cmd_exit, anywhere,
+     "Ends cmd.exe, or the batch file, with a status; EXIT /B n the batch file or CALL :label."},
+    {"extproc", cmd_extproc, keeps_level,
      "On the first line: runs the batch file with another program."},
-    {"for", cmd_for, batch_only | keeps_level,
-     "FOR %%v IN (set) DO command: runs the command for each name."},
-    {"goto", cmd_goto, batch_only | keeps_level, "Goes on at a :label line."},
+    {"for", cmd_for, keeps_level, "FOR %%v IN (set) DO command: runs the command for each name."},
+    {"goto", cmd_goto, keeps_level, "Goes on at a :label line; GOTO :EOF ends the file."},
     {"help", cmd_help, keeps_level, "Lists the internal commands, or shows one."},
-    {"if", cmd_if, batch_only | keeps_level,
-     "IF [NOT] ERRORLEVEL n, a==b or EXIST file: runs a command."},
-    {"md", cmd_md, batch_only, "Makes directories."},
-    {"mkdir", cmd_md, batch_only, nullptr},
+    {"if", cmd_if, keeps_level,
+     "IF [/I] [NOT] ERRORLEVEL n, EXIST file, DEFINED name, a==b or a EQU|NEQ|LSS|LEQ|GTR|GEQ "
+     "b: runs a command, or ( ... ) ELSE ( ... )."},
+    {"md", cmd_md, anywhere, "Makes directories."},
+    {"mkdir", cmd_md, linux_on_c, nullptr},
     {"mode", cmd_mode, anywhere, "Sets the window size: MODE CO80,25."},
-    {"move", cmd_move, batch_only, "Moves files and directories."},
-    {"path", cmd_path, batch_only, "Shows or sets the program search path."},
-    {"pause", cmd_pause, batch_only | keeps_level, "Waits for a key."},
-    {"rd", cmd_rd, batch_only, "Removes empty directories."},
-    {"rmdir", cmd_rd, batch_only, nullptr},
+    {"move", cmd_move, anywhere, "Moves files and directories; *.a dir\\*.b renames them."},
+    {"path", cmd_path, anywhere, "Shows or sets the program search path."},
+    {"pause", cmd_pause, keeps_level, "Waits for a key."},
+    {"popd", cmd_popd, anywhere, "Changes back to the directory of the last PUSHD."},
+    {"prompt", cmd_prompt, anywhere, "Sets the prompt (PROMPT), or removes it."},
+    {"pushd", cmd_pushd, anywhere, "Saves the current directory and changes to another."},
+    {"rd", cmd_rd, anywhere, "Removes empty directories."},
+    {"rmdir", cmd_rd, linux_on_c, nullptr},
     {"rem", cmd_rem, keeps_level, "A remark: does nothing."},
-    {"ren", cmd_ren, batch_only, "Renames files; *.txt *.bak renames many."},
-    {"rename", cmd_ren, batch_only, nullptr},
-    {"set", cmd_set, anywhere, "Shows, sets or removes environment variables."},
-    {"setlocal", cmd_setlocal, batch_only | keeps_level,
+    {"ren", cmd_ren, anywhere, "Renames files; *.txt *.bak renames many."},
+    {"rename", cmd_ren, linux_on_c, nullptr},
+    {"set", cmd_set, anywhere, "Shows, sets or removes environment variables; SET /A computes."},
+    {"setlocal", cmd_setlocal, keeps_level,
      "Saves the environment and the directory until ENDLOCAL."},
-    {"shift", cmd_shift, batch_only | keeps_level, "Moves %1 to %0, %2 to %1 and so on."},
+    {"shift", cmd_shift, keeps_level, "Moves %1 to %0, %2 to %1 and so on."},
     {"start", cmd_start, anywhere, "Starts a program in the background."},
-    {"time", cmd_time, batch_only, "Shows the time."},
+    {"time", cmd_time, linux_on_c, "Shows the time."},
     {"type", cmd_type, anywhere, "Shows the contents of files."},
     {"ver", cmd_ver, anywhere, "Shows the version."},
-    {"vol", cmd_vol, batch_only, "Shows the volume label of a drive."},
+    {"vol", cmd_vol, anywhere, "Shows the volume label of a drive."},
 };
 
 bool starts_with_name(const std::string& word, std::string_view name) {
@@ -97,9 +104,9 @@ InternalHandler find_internal(const Command& command, bool in_batch) {
     const std::string& w = first.text;
     for (const InternalEntry& e : internal_table)
         if (equal_ascii_nocase(w, e.name))
-            return in_batch || !(e.flags & batch_only) ? e.handler : nullptr;
+            return in_batch || !(e.flags & linux_on_c) ? e.handler : nullptr;
     if (starts_with_name(w, "echo") && w[4] == '.') return cmd_echo;
-    if (in_batch && starts_with_name(w, "path") && w[4] == '=') return cmd_path;
+    if (starts_with_name(w, "path") && w[4] == '=') return cmd_path;
     if (starts_with_name(w, "cd") && (w[2] == '.' || w[2] == '\\' || w[2] == '/')) return cmd_cd;
     if (w.size() == 2 && is_ascii_letter(w[0]) && w[1] == ':') return cmd_drive;
     return nullptr;
@@ -131,12 +138,18 @@ int cmd_help(Processor&, const Command& command) {
         std::string line = names;
         line.resize(std::max<std::size_t>(line.size() + 1, 16), ' ');
         line += entry->help;
-        if (entry->flags & batch_only) line += " (batch files)";
+        if (entry->flags & linux_on_c) line += " (batch files)";
         put_text(line + "\n");
     };
     if (command.words.size() < 2) {
         for (const InternalEntry& e : internal_table)
             if (e.help) show(&e);
+        std::fputs("On a line of the shell, DATE, TIME, MKDIR, RMDIR and RENAME run the Linux "
+                   "programs.\n",
+                   stdout);
+        std::fputs("Lines: a & b, a && b, a || b, a | b, ( a & b ) > file, redirections < > >> "
+                   "2> 2>&1.\n",
+                   stdout);
         std::fputs("See \"man vosku\" and \"man cmd.exe\" for the manual.\n", stdout);
         return 0;
     }
@@ -185,14 +198,22 @@ int cmd_rem(Processor&, const Command&) {
     return 0;
 }
 
+// EXIT [n]; EXIT /B [n] ends only the batch file or subroutine (without n with the error level).
 int cmd_exit(Processor& processor, const Command& command) {
-    int status = command.words.size() > 1 ? std::atoi(command.words[1].text.c_str()) : 0;
-    processor.request_exit(status);
+    std::size_t i = 1;
+    bool frame_only = i < command.words.size() && !command.words[i].quoted &&
+                      equal_ascii_nocase(command.words[i].text, "/b");
+    if (frame_only) ++i;
+    int status = i < command.words.size() ? std::atoi(command.words[i].text.c_str())
+                 : frame_only        ? processor.errorlevel()
+                                     : 0;
+    processor.request_exit(status, frame_only);
     return status;
 }
 
-// "\e[2J" clears the screen, "\e[H" puts the cursor home.
+// "\e[2J" clears the screen, "\e[H" puts the cursor home; only a terminal gets them.
 int cmd_cls(Processor&, const Command&) {
+    if (!sys_isatty(stdout)) return 0;
     std::fputs("\x1b[2J\x1b[H", stdout);
     return 0;
 }

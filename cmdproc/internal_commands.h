@@ -14,9 +14,9 @@ class Processor;
 using InternalHandler = int (*)(Processor& processor, const Command& command);
 
 // The internal command that the command's first word names, case ignored, also in the glued
-// forms "echo.", "cd..", "cd\", "path=dirs" and a bare drive "X:"; null when it names none. The
-// batch language and the file commands are internal only in a batch file (`in_batch`): on a line
-// handed over with /C their names stay free for the host's programs (date, mkdir, rename).
+// forms "echo.", "cd..", "cd\", "path=dirs" and a bare drive "X:"; null when it names none. On a
+// line handed over with /C (not `in_batch`) the names that are Linux programs on every system
+// (date, time, mkdir, rmdir, rename) are those programs.
 InternalHandler find_internal(const Command& command, bool in_batch);
 
 // True for a command that leaves the error level as it was when it succeeds (ECHO, REM, GOTO
@@ -37,6 +37,9 @@ int cmd_echo(Processor& processor, const Command& command);
 int cmd_exit(Processor& processor, const Command& command);
 int cmd_help(Processor& processor, const Command& command);
 int cmd_mode(Processor& processor, const Command& command);
+int cmd_popd(Processor& processor, const Command& command);
+int cmd_prompt(Processor& processor, const Command& command);
+int cmd_pushd(Processor& processor, const Command& command);
 int cmd_rem(Processor& processor, const Command& command);
 int cmd_set(Processor& processor, const Command& command);
 int cmd_start(Processor& processor, const Command& command);

@@ -46,15 +46,46 @@ struct Word {
     bool wildcard = false;
 };
 
-// One command of a pipeline.
+struct Statement;
+
+// The condition of an IF, as the line gives it.
+struct IfCondition {
+    enum class Kind {
+        errorlevel, // ERRORLEVEL n: the error level is n or more
+        exist,      // EXIST name: a file or directory matches
+        defined,    // DEFINED name: the variable is set
+        compare,    // a==b, or a EQU b and its siblings
+    };
+    enum class Compare { equal_signs, equ, neq, lss, leq, gtr, geq };
+    Kind kind = Kind::compare;
+    Compare op = Compare::equal_signs;
+    bool negate = false;      // NOT
+    bool ignore_case = false; // /I
+    // compare: both words as typed, quotes kept; otherwise `left` is the number or the name
+    // with its quotes removed.
+    std::string left;
+    std::string right;
+};
+
+// One command of a pipeline: a simple command (words), a group "( ... )" or an IF.
 struct Command {
-    std::vector<Word> words;
+    enum class Kind { simple, group, if_command };
+    Kind kind = Kind::simple;
+    std::vector<Word> words; // an IF has the one word "if"; a group none
+    // A group's redirections apply to all it runs; an IF has none of its own (they belong to
+    // the commands it runs).
     std::vector<Redirection> redirections;
     // The command's bytes as typed, with carets applied, quotes kept and redirections left
     // out; trailing blanks that were neither quoted nor escaped are dropped. ECHO and SET
-    // read their argument from here.
+    // read their argument from here; REM and FOR hold the rest of their statement here.
     std::string text;
     std::size_t name_end = 0; // offset in text just after the first word
+    // A group: the statements inside. An IF: what runs when the condition holds.
+    std::vector<Statement> body;
+    // An IF: its condition, and what runs after ELSE when it does not hold.
+    IfCondition condition;
+    bool has_else = false;
+    std::vector<Statement> else_body;
 };
 
 // Commands joined by "|", and the separator to the next statement.
@@ -67,22 +98,35 @@ enum class ParseError {
     none,
     missing_target, // a redirection with nothing after it
     empty_command,  // a separator or "|" with nothing on one side
+    open_group,     // a "(" not closed before the end of the text
+    stray_close,    // a ")" where no group is open
+    after_group,    // a word after the ")" of a group
+    bad_condition,  // an IF condition that cannot be read, or IF without a command
+    too_deep,       // groups and IFs nested deeper than the parser goes
 };
 
 struct ParsedLine {
     std::vector<Statement> statements;
     ParseError error = ParseError::none;
+    std::string detail; // for an error: what was found where it went wrong, as typed
 };
 
-// Which grammar a line follows: a line handed over with /C, or a line of a batch file, where
-// IF and FOR also take the rest of the line (their condition or set, and the command they run).
+// Which grammar a line follows: a line handed over with /C, or a line of a batch file. Both
+// read the same statements; the source only decides which names are internal commands.
 enum class LineSource { command_line, batch_file };
 
-// Parses a whole line. An unbalanced quote runs to the end of the line; a caret at the end is
-// dropped. A single "&" at the end of the line is allowed and ends the last statement. A REM
-// command takes the rest of the line as its text, as typed. On a syntax error `error` is set
-// and `statements` holds what was parsed before it.
+// Parses a whole line: statements joined by separators; a line end acts as "&". "(" at the
+// start of a command opens a group, which the first ")" outside quotes ends; a group may span
+// line ends. IF reads its condition, then takes the rest of the line (or of its group) as its
+// command; a group as that command may be followed by ELSE and the other command. FOR and REM
+// also take the rest of their statement as text. An unbalanced quote runs to the end of the
+// line; a caret at the end is dropped. A single "&" at the end of the line is allowed. A "@"
+// before a command is dropped; a ":" at the start of a statement makes the rest of its line a
+// label or a remark. On a syntax error `error` and `detail` are set and nothing should run.
 ParsedLine parse_line(std::string_view line, const LeadBytes& lead,
                       LineSource source = LineSource::command_line);
+
+// The message for a syntax error of parse_line, without a line end.
+std::string syntax_error_text(const ParsedLine& parsed);
 
 } // namespace vosku::cmdproc

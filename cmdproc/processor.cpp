@@ -132,18 +132,22 @@ std::vector<std::string> word_texts(const std::vector<Word>& words, std::size_t 
 
 } // namespace
 
-int report_not_found(const std::string& name) {
+int report_not_found(const std::string& name, Program::Kind kind) {
     std::fflush(stdout);
     put_text("SYS1041: The name " + shown_on(stderr, name) +
                  " is not recognized as an internal or external command, operable program or "
                  "batch file.\n",
              stderr);
-    return 1;
+    // The statuses every Linux shell gives: 127 for a name found nowhere, 126 for one that
+    // names something that cannot run (a directory).
+    return kind == Program::not_runnable ? 126 : 127;
 }
 
-void report_syntax_error() {
+void report_syntax_error(std::string_view detail) {
     std::fflush(stdout);
-    std::fputs("SYS1003: The syntax of the command is incorrect.\n", stderr);
+    std::string text = "SYS1003: The syntax of the command is incorrect.";
+    if (!detail.empty()) text += " " + std::string(detail);
+    put_text(text + "\n", stderr);
 }
 
 Processor::Processor() {
@@ -228,17 +232,22 @@ int Processor::run_line(std::string_view line, bool may_replace) {
     ParsedLine parsed =
         parse_line(line, lead_, batch_ ? LineSource::batch_file : LineSource::command_line);
     if (parsed.error != ParseError::none) {
-        report_syntax_error();
+        std::fflush(stdout);
+        put_text(syntax_error_text(parsed) + "\n", stderr);
         return 1;
     }
+    return run_statements(parsed.statements, may_replace);
+}
+
+int Processor::run_statements(const std::vector<Statement>& statements, bool may_replace) {
     int status = 0;
     Chain previous = Chain::always;
-    for (std::size_t i = 0; i < parsed.statements.size(); ++i) {
-        const Statement& s = parsed.statements[i];
+    for (std::size_t i = 0; i < statements.size(); ++i) {
+        const Statement& s = statements[i];
         bool run = next_statement_runs(previous, status);
         previous = chain_after(s.next);
         if (!run) continue;
-        status = run_statement(s, may_replace && i + 1 == parsed.statements.size());
+        status = run_statement(s, may_replace && i + 1 == statements.size());
         if (exit_requested_) return exit_status_;
         if (status == interrupted_status || line_stopped()) break;
     }
@@ -305,6 +314,10 @@ int Processor::run_single(const Command& command, bool may_replace) {
 
     OpenedRedirections opened;
     if (!open_redirections(command, opened)) return 1;
+    if (command.kind == Command::Kind::group) {
+        LocalRedirections local(opened.moves);
+        return check_output(run_statements(command.body, false), output_target(command));
+    }
     if (command.words.empty()) return 0; // ">x" alone only creates x
 
     if (internal) {
@@ -321,7 +334,11 @@ int Processor::run_single(const Command& command, bool may_replace) {
     Program program = resolve(command.words[0].text);
     switch (program.kind) {
     case Program::not_found:
-        return report_not_found(command.words[0].text);
+    case Program::not_runnable: {
+        // The message goes where the statement sends its errors ("2>nul").
+        LocalRedirections local(opened.moves);
+        return report_not_found(command.words[0].text, program.kind);
+    }
     case Program::batch: {
         LocalRedirections local(opened.moves);
         return run_batch_command(program, command, !opened.moves.empty());
@@ -371,6 +388,12 @@ int Processor::run_pipeline(const Statement& statement) {
     for (std::size_t i = 0; i < n; ++i) {
         const Command& command = statement.pipeline[i];
         stages[i].moves = opened[i].moves;
+        if (command.kind == Command::Kind::group) {
+            stages[i].body = [this, &command] {
+                return check_output(run_statements(command.body, false), output_target(command));
+            };
+            continue;
+        }
         if (command.words.empty()) {
             stages[i].body = [] { return 0; };
             continue;
@@ -383,9 +406,10 @@ int Processor::run_pipeline(const Statement& statement) {
         }
         programs[i] = resolve(command.words[0].text);
         Program& program = programs[i];
-        if (program.kind == Program::not_found) {
+        if (program.kind == Program::not_found || program.kind == Program::not_runnable) {
             std::string name = command.words[0].text;
-            stages[i].body = [name] { return report_not_found(name); };
+            Program::Kind kind = program.kind;
+            stages[i].body = [name, kind] { return report_not_found(name, kind); };
             continue;
         }
         if (program.kind == Program::batch) {
@@ -419,8 +443,8 @@ long Processor::start_command(const Command& command, std::size_t first_word, bo
     Program program;
     if (!find_internal(rest, false)) {
         program = resolve(words[0].text);
-        if (program.kind == Program::not_found) {
-            report_not_found(words[0].text);
+        if (program.kind == Program::not_found || program.kind == Program::not_runnable) {
+            report_not_found(words[0].text, program.kind);
             return -1;
         }
     }

@@ -22,6 +22,7 @@ struct Program {
         binary, // a host program (ELF or "#!" script), started with execv
         batch,  // a .cmd file whose lines this processor runs
         rexx,   // a .cmd file starting with "/*", run by the REXX interpreter
+        not_runnable, // a name with a directory part that names a directory
     };
     Kind kind = not_found;
     std::string host_path;
@@ -35,15 +36,19 @@ public:
     // nothing left to do after it, replaces this process (execv) instead of being waited
     // for. Returns the status of the last statement run.
     int run_line(std::string_view line, bool may_replace);
+    // Runs parsed statements as run_line does (a group's, an IF's).
+    int run_statements(const std::vector<Statement>& statements, bool may_replace);
 
     // Set by EXIT: the processor is to end with exit_status().
     bool exit_requested() const { return exit_requested_; }
     int exit_status() const { return exit_status_; }
-    void request_exit(int status) {
+    // EXIT /B (`frame_only`) ends only the running batch file or subroutine.
+    void request_exit(int status, bool frame_only = false) {
         exit_requested_ = true;
         exit_status_ = status;
+        exit_frame_only_ = frame_only;
     }
-    void clear_exit() { exit_requested_ = false; }
+    void clear_exit() { exit_requested_ = exit_frame_only_ = false; }
 
     // Finds the program a command word names: the current directory then PATH, with the
     // extensions .exe, .cmd and .com tried before the bare name.
@@ -82,6 +87,14 @@ public:
     // instead of taking its place.
     int run_called(const Command& command);
 
+    // CALL :label args: runs the running batch file from after the line ":label" with the
+    // arguments (args[0] is ":label") until its end, GOTO :EOF or EXIT /B, and returns its
+    // status.
+    int run_subroutine(std::string_view label, const std::vector<std::string>& args);
+
+    // The directories PUSHD saved, the last one last.
+    std::vector<std::string>& directory_stack() { return directory_stack_; }
+
     // Starts a command (program and arguments) in the background without waiting; with
     // `detached` in a new session with the standard streams on /dev/null unless redirected.
     // A host program gets its arguments in `form`. Prints nothing; returns the process id or -1
@@ -106,6 +119,7 @@ private:
     // words, the file and its arguments.
     int run_extproc(const BatchFrame& frame, std::string_view rest,
                     const std::vector<std::string>& args);
+    bool block_goes_on(std::string_view text) const;
     // Shows a line of a batch file before it runs, as ECHO ON asks.
     void echo_line(std::string_view text) const;
     bool line_stopped() const;
@@ -119,12 +133,16 @@ private:
     bool echo_on_ = true;
     bool calling_ = false; // the command being run was named by CALL
     int line_depth_ = 0;   // lines run inside lines (IF, FOR, CALL, batch files)
+    bool exit_frame_only_ = false;
+    std::vector<std::string> directory_stack_;
+    std::string dynamic_value_; // %ERRORLEVEL% or %CD% while a line is substituted
 };
 
-// The message for a command word that names nothing, and status 1.
-int report_not_found(const std::string& name);
+// The message for a command word that names nothing (status 127) or nothing that can run
+// (status 126).
+int report_not_found(const std::string& name, Program::Kind kind = Program::not_found);
 
-// Prints the message for a syntax error of the line.
-void report_syntax_error();
+// Prints the message for a syntax error, with a detail naming what was wrong when given.
+void report_syntax_error(std::string_view detail = {});
 
 } // namespace vosku::cmdproc

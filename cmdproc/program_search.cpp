@@ -37,9 +37,10 @@ std::string base_name(const std::string& host_path) {
 Program Processor::resolve(const std::string& name) const {
     if (name.empty()) return {};
     // The current directory and then PATH (a name with a directory part where it stands only),
-    // with the extensions when the name has none; exact names everywhere first, then names in
+    // with the extensions when the name has none (.bat after the others, as the build
+    // scripts of the DOS world are named); exact names everywhere first, then names in
     // another letter case: a directory read is only needed when the exact name is nowhere.
-    static const char* const suffixes[] = {".exe", ".cmd", ".com", "", nullptr};
+    static const char* const suffixes[] = {".exe", ".cmd", ".com", ".bat", "", nullptr};
     const ProgramRules rules{.suffixes = suffixes,
                              .exe_also_bare = true,
                              .letter_case = LetterCase::exact_first,
@@ -53,6 +54,8 @@ Program Processor::resolve(const std::string& name) const {
             std::string head;
             read_host_file(p.host_path.c_str(), head, 2);
             p.kind = head == "/*" ? Program::rexx : Program::batch;
+        } else if (ends_with_ascii_nocase(found.os2, ".bat")) {
+            p.kind = Program::batch;
         }
         // A program found in the current directory is started by its full path.
         if (!found.in_list && !directory_part && p.host_path[0] != '/') {
@@ -61,12 +64,15 @@ Program Processor::resolve(const std::string& name) const {
         }
         return p;
     }
-    // A path that names a file that cannot be run: let the start say why.
+    // A path that names a file that cannot be run: let the start say why (status 126). A
+    // directory cannot run either.
     if (has_directory_part(name)) {
         std::string host;
-        if (to_host(name.c_str(), host) == 0 &&
-            host_file_kind(host.c_str()) == HostFileKind::regular)
-            return Program{Program::binary, host};
+        if (to_host(name.c_str(), host) == 0) {
+            HostFileKind kind = host_file_kind(host.c_str());
+            if (kind == HostFileKind::regular) return Program{Program::binary, host};
+            if (kind == HostFileKind::directory) return Program{Program::not_runnable, host};
+        }
     }
     return {};
 }

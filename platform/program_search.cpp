@@ -74,7 +74,8 @@ bool passes(ProgramTest test, const std::string& os2, const std::string& host) {
         return kind == HostFileKind::executable;
     case ProgramTest::executable_or_batch:
         return kind == HostFileKind::executable ||
-               (kind == HostFileKind::regular && ends_with_nocase(os2, ".cmd"));
+               (kind == HostFileKind::regular &&
+                (ends_with_nocase(os2, ".cmd") || ends_with_nocase(os2, ".bat")));
     }
     return false;
 }

@@ -18,7 +18,8 @@ enum class LetterCase {
 enum class ProgramTest {
     file,                // any entry but a directory (a name with "*" or "?" never is)
     executable,          // a regular file the user may run
-    executable_or_batch, // as executable; a name ending in ".cmd" need only be a regular file
+    executable_or_batch, // as executable; a name ending in ".cmd" or ".bat" need only be a
+                         // regular file
 };
 
 struct ProgramRules {
