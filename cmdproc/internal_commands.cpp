@@ -38,8 +38,7 @@ struct InternalEntry {
 };
 
 const InternalEntry internal_table[] = {
-    {"call", cmd_call, anywhere, "Runs a batch file, or CALL :label a part of this one, and "
-                                 "comes back."},
+    {"call", cmd_call, anywhere, "Runs a batch file (or :label of this one) and comes back."},
     {"cd", cmd_cd, anywhere, "Shows or changes the current directory; X: changes the drive."},
     {"chdir", cmd_cd, anywhere, nullptr},
     {"chcp", cmd_chcp, anywhere, "Shows or changes the code page."},
@@ -52,16 +51,13 @@ const InternalEntry internal_table[] = {
     {"dir", cmd_dir, anywhere, "Lists files and directories (/W, /B, /A)."},
     {"echo", cmd_echo, keeps_level, "Shows a text; ECHO ON and ECHO OFF switch the echo."},
     {"endlocal", cmd_endlocal, keeps_level, "Puts back what the last SETLOCAL saved."},
-    {"exit", cmd_exit, anywhere,
-     "Ends cmd.exe, or the batch file, with a status; EXIT /B n the batch file or CALL :label."},
+    {"exit", cmd_exit, anywhere, "Ends cmd.exe or the batch file (EXIT /B: or CALL :label)."},
     {"extproc", cmd_extproc, keeps_level,
      "On the first line: runs the batch file with another program."},
     {"for", cmd_for, keeps_level, "FOR %%v IN (set) DO command: runs the command for each name."},
     {"goto", cmd_goto, keeps_level, "Goes on at a :label line; GOTO :EOF ends the file."},
     {"help", cmd_help, keeps_level, "Lists the internal commands, or shows one."},
-    {"if", cmd_if, keeps_level,
-     "IF [/I] [NOT] ERRORLEVEL n, EXIST file, DEFINED name, a==b or a EQU|NEQ|LSS|LEQ|GTR|GEQ "
-     "b: runs a command, or ( ... ) ELSE ( ... )."},
+    {"if", cmd_if, keeps_level, "Runs a command on a condition; IF a==b ( ... ) ELSE ( ... )."},
     {"md", cmd_md, anywhere, "Makes directories."},
     {"mkdir", cmd_md, linux_on_c, nullptr},
     {"mode", cmd_mode, anywhere, "Sets the window size: MODE CO80,25."},

@@ -383,7 +383,7 @@ bool Parser::parse_condition(IfCondition& condition) {
     // One word of the condition: `typed` keeps its quotes, `plain` has them removed; outside
     // quotes a caret makes the next byte literal. A compared word ends before "==".
     // The last word of a condition also ends before a "(", which opens the command's group.
-    auto read = [this](bool stop_at_equals, std::string& typed, std::string& plain,
+    auto take_word = [this](bool stop_at_equals, std::string& typed, std::string& plain,
                        bool last = true) {
         bool quoted = false;
         while (!at_end()) {
@@ -433,7 +433,7 @@ bool Parser::parse_condition(IfCondition& condition) {
     if (keyword("errorlevel")) {
         condition.kind = IfCondition::Kind::errorlevel;
         std::string at = word_here();
-        read(false, typed, plain);
+        take_word(false, typed, plain);
         if (plain.empty() || plain.size() > 9 ||
             plain.find_first_not_of("0123456789") != std::string::npos)
             return fail(ParseError::bad_condition, "ERRORLEVEL " + at);
@@ -443,7 +443,7 @@ bool Parser::parse_condition(IfCondition& condition) {
     bool exist = keyword("exist");
     if (exist || keyword("defined")) {
         condition.kind = exist ? IfCondition::Kind::exist : IfCondition::Kind::defined;
-        read(false, typed, plain);
+        take_word(false, typed, plain);
         if (plain.empty())
             return fail(ParseError::bad_condition, exist ? "EXIST without a name"
                                                          : "DEFINED without a name");
@@ -452,7 +452,7 @@ bool Parser::parse_condition(IfCondition& condition) {
     }
     condition.kind = IfCondition::Kind::compare;
     std::string left_at = word_here();
-    read(true, condition.left, plain, false);
+    take_word(true, condition.left, plain, false);
     if (condition.left.empty()) return fail(ParseError::bad_condition, "IF " + left_at);
     skip_blanks();
     if (peek() == '=' && peek(1) == '=') {
@@ -473,7 +473,7 @@ bool Parser::parse_condition(IfCondition& condition) {
     }
     skip_blanks();
     plain.clear();
-    read(true, condition.right, plain);
+    take_word(true, condition.right, plain);
     if (condition.right.empty()) return fail(ParseError::bad_condition, "IF " + left_at + " ...");
     return true;
 }

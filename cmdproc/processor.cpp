@@ -234,6 +234,7 @@ int Processor::run_line(std::string_view line, bool may_replace) {
     if (parsed.error != ParseError::none) {
         std::fflush(stdout);
         put_text(syntax_error_text(parsed) + "\n", stderr);
+        errorlevel_ = 1;
         return 1;
     }
     return run_statements(parsed.statements, may_replace);
