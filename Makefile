@@ -12,7 +12,8 @@ MAKEFLAGS += --no-print-directory
 # Debian packages the build, the tests, the fuzz targets (Clang and its libFuzzer) and
 # `make package` need.
 DEPS := cmake g++ make pkg-config libgtest-dev libgmock-dev googletest libvterm-dev \
-        regina-rexx libregina3-dev dash bash diffutils groff-base dpkg-dev clang libclang-rt-dev
+        regina-rexx libregina3-dev dash bash diffutils groff-base dpkg-dev clang libclang-rt-dev \
+        vim
 
 # `make fuzz` runs each fuzz target for FUZZ_SECONDS, built with Clang in $(BUILD)-fuzz.
 FUZZ_SECONDS ?= 60
