@@ -212,9 +212,14 @@ int Processor::run_batch_lines(BatchFrame& frame) {
         bool quiet = line[0] == '@';
         if (quiet) line.remove_prefix(1);
         std::string text = substituted(line);
-        while (text.size() <= max_batch_line && frame.next_line < frame.line_count() &&
-               block_goes_on(text))
-            text += "\n" + substituted(frame.line(frame.next_line++));
+        // A line without ")" closes no group: the block goes on without a parse of it all.
+        bool goes_on = frame.next_line < frame.line_count() && block_goes_on(text);
+        while (goes_on && text.size() <= max_batch_line) {
+            std::string next = substituted(frame.line(frame.next_line++));
+            text += "\n" + next;
+            goes_on = frame.next_line < frame.line_count() &&
+                      (next.find(')') == std::string::npos || block_goes_on(text));
+        }
         if (text.size() > max_batch_line) {
             std::fflush(stdout);
             std::fputs("The command line is too long.\n", stderr);

@@ -139,7 +139,7 @@ std::string quote_word(std::string_view word, const LeadBytes& lead) {
     for (std::size_t i = 0; plain && i < word.size(); ++i) {
         if (lead.is_lead[static_cast<unsigned char>(word[i])] && i + 1 < word.size())
             ++i;
-        else if (std::string_view(" \t\"&|<>^").find(word[i]) != std::string_view::npos)
+        else if (std::string_view(" \t\"&|<>^\n").find(word[i]) != std::string_view::npos)
             plain = false;
     }
     if (plain) return std::string(word);
@@ -151,6 +151,10 @@ std::string quote_word(std::string_view word, const LeadBytes& lead) {
             continue;
         }
         if (word[i] == '"') out += '"';
+        if (word[i] == '\n') { // a quoted stretch ends with its line: the line end escaped
+            out += "\"^\n\"";
+            continue;
+        }
         out += word[i];
     }
     out += '"';

@@ -14,7 +14,7 @@ namespace {
 constexpr int max_nesting = 200;
 
 bool is_space(char c) {
-    return is_blank(c) || c == '\r';
+    return is_blank(c);
 }
 
 class Parser {
@@ -119,6 +119,7 @@ void Parser::read_word(Word& word, std::string* text) {
     word.quoted = peek() == '"';
     while (!at_end()) {
         char c = line_[pos_];
+        if (quoted && c == '\n') break; // a quoted stretch ends with its line
         if (quoted) {
             if (c == '"') {
                 if (peek(1) == '"') {
@@ -290,7 +291,7 @@ bool Parser::parse_simple(Command& command) {
             // A redirection taken out of the text leaves one blank, not two.
             bool doubled =
                 after_redirection && !command.text.empty() && is_blank(command.text.back());
-            if (!command.words.empty() && !doubled) command.text += c == '\r' ? ' ' : c;
+            if (!command.words.empty() && !doubled) command.text += c;
             ++pos_;
             continue;
         }
