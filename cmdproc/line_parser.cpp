@@ -37,8 +37,11 @@ private:
     }
     // The ")" that ends the innermost open group.
     bool at_close() const { return depth_ > 0 && peek() == ')'; }
-    // Where a statement ends: the end, a line end or the ")" of the group.
-    bool at_statement_end() const { return at_end() || peek() == '\n' || at_close(); }
+    // A line end inside a group (a batch file's block) ends a statement; elsewhere a line holds
+    // none, and a line end in a line handed over is a byte of a word, as the shell reads it.
+    bool line_end(char c) const { return c == '\n' && depth_ > 0; }
+    // Where a statement ends: the end, a line end in a group or the ")" of the group.
+    bool at_statement_end() const { return at_end() || line_end(peek()) || at_close(); }
     bool at_separator() const { return peek() == '&' || peek() == '|'; }
     bool at_redirection() const {
         char c = peek();
@@ -46,7 +49,7 @@ private:
     }
     // Bytes that end an unquoted word.
     bool ends_word(char c) const {
-        return is_space(c) || c == '&' || c == '|' || c == '<' || c == '>' || c == '\n' ||
+        return is_space(c) || c == '&' || c == '|' || c == '<' || c == '>' || line_end(c) ||
                (depth_ > 0 && c == ')');
     }
 
@@ -119,7 +122,7 @@ void Parser::read_word(Word& word, std::string* text) {
     word.quoted = peek() == '"';
     while (!at_end()) {
         char c = line_[pos_];
-        if (quoted && c == '\n') break; // a quoted stretch ends with its line
+        if (quoted && line_end(c)) break; // a quoted stretch ends with its line
         if (quoted) {
             if (c == '"') {
                 if (peek(1) == '"') {
@@ -212,8 +215,8 @@ bool Parser::parse_redirection(Command& command) {
             }
         }
     }
-    std::size_t line_end = rest.find('\n');
-    if (line_end != std::string_view::npos) rest = rest.substr(0, line_end);
+    std::size_t end_of_line = depth_ > 0 ? rest.find('\n') : std::string_view::npos;
+    if (end_of_line != std::string_view::npos) rest = rest.substr(0, end_of_line);
     RedirectTarget target =
         read_redirect_target(rest, [this](unsigned char byte) { return lead_.is_lead[byte]; });
     if (target.length == 0) return fail(ParseError::missing_target);
@@ -238,10 +241,10 @@ bool Parser::take_rest(Command& command, bool spans_lines) {
         } else if (!quoted && c == ')') {
             if (parens == 0 && depth_ > 0) break;
             if (parens > 0) --parens;
-        } else if (c == '\n' && (!spans_lines || parens == 0)) {
+        } else if (line_end(c) && (!spans_lines || parens == 0)) {
             break;
         }
-        if (c == '\n') quoted = false;
+        if (c == '\n' && (depth_ > 0 || parens > 0)) quoted = false;
         ++pos_;
     }
     if (pos_ > line_.size()) pos_ = line_.size();
@@ -389,7 +392,7 @@ bool Parser::parse_condition(IfCondition& condition) {
         bool quoted = false;
         while (!at_end()) {
             char c = peek();
-            if (c == '\n') break;
+            if (line_end(c)) break;
             if (!quoted && (is_space(c) || ends_word(c))) break;
             if (!quoted && last && c == '(' && !typed.empty()) break;
             if (!quoted && stop_at_equals && c == '=' && peek(1) == '=') break;
@@ -505,16 +508,18 @@ bool Parser::parse_pipeline(Statement& statement, Command* first) {
 bool Parser::parse_list(std::vector<Statement>& out, Command* first) {
     for (;;) {
         skip_blanks();
-        if (!first) {
+        if (!first && depth_ > 0) {
             if (peek() == '\n') {
                 ++pos_;
                 continue;
             }
-            if (peek() == ':') { // a label or a remark: the rest of its line
+            if (peek() == ':') { // a label or a remark in a block: the rest of its line
                 while (!at_end() && peek() != '\n')
                     ++pos_;
                 continue;
             }
+        }
+        if (!first) {
             if (at_end() || at_close()) break;
         }
         Statement statement;
@@ -522,8 +527,8 @@ bool Parser::parse_list(std::vector<Statement>& out, Command* first) {
         first = nullptr;
         if (!ok) return false;
         skip_blanks();
-        if (at_end() || at_close() || peek() == '\n') {
-            statement.next = peek() == '\n' ? Separator::always : Separator::end;
+        if (at_end() || at_close() || line_end(peek())) {
+            statement.next = line_end(peek()) ? Separator::always : Separator::end;
             out.push_back(std::move(statement));
             continue;
         }
