@@ -328,7 +328,7 @@ bool Parser::parse_simple(Command& command) {
 
 bool Parser::parse_command(Command& command) {
     skip_blanks();
-    if (peek() == '@') { // "@command": not echoed, which only a batch file's line shows
+    if (peek() == '@' && depth_ > 0) { // "@command" in a block: not echoed, as a batch line
         ++pos_;
         skip_blanks();
     }

@@ -115,14 +115,15 @@ struct ParsedLine {
 // read the same statements; the source only decides which names are internal commands.
 enum class LineSource { command_line, batch_file };
 
-// Parses a whole line: statements joined by separators; a line end acts as "&". "(" at the
-// start of a command opens a group, which the first ")" outside quotes ends; a group may span
-// line ends. IF reads its condition, then takes the rest of the line (or of its group) as its
-// command; a group as that command may be followed by ELSE and the other command. FOR and REM
-// also take the rest of their statement as text. An unbalanced quote runs to the end of the
-// line; a caret at the end is dropped. A single "&" at the end of the line is allowed. A "@"
-// before a command is dropped; a ":" at the start of a statement makes the rest of its line a
-// label or a remark. On a syntax error `error` and `detail` are set and nothing should run.
+// Parses a whole line: statements joined by separators. "(" at the start of a command opens a
+// group, which the first ")" outside quotes ends; inside a group (a batch file's block) a line
+// end acts as "&", a quoted stretch ends with its line, a "@" before a command is dropped and a
+// ":" at the start of a statement makes the rest of its line a remark. IF reads its condition,
+// then takes the rest of the line (or of its group) as its command; a group as that command may
+// be followed by ELSE and the other command. FOR and REM also take the rest of their statement
+// as text. An unbalanced quote runs to the end of the line; a caret at the end is dropped. A
+// single "&" at the end of the line is allowed. On a syntax error `error` and `detail` are set,
+// `statements` is empty and nothing is to run.
 ParsedLine parse_line(std::string_view line, const LeadBytes& lead,
                       LineSource source = LineSource::command_line);
 

@@ -93,16 +93,19 @@ inline Reading shell_targets(const char* line, std::vector<Targets>& out) {
     }
 }
 
-// cmd.exe's reading of `line`: the targets of each command with words of the statements it
-// parsed whole (a later redirection of a descriptor replaces an earlier one). `complete` tells
-// whether the whole line parsed.
-inline std::vector<Targets> cmd_targets(std::string_view line, const cmdproc::LeadBytes& lead,
-                                        bool& complete) {
-    std::vector<Targets> out;
-    const cmdproc::ParsedLine parsed = cmdproc::parse_line(line, lead);
-    complete = parsed.error == cmdproc::ParseError::none;
-    for (const cmdproc::Statement& statement : parsed.statements)
+// The targets of the commands in `statements`, an IF's branches read as the commands they hold
+// (the shell reads the IF and its first command as one statement, the rest after it). False when
+// a group occurs: cmd.exe reads statements inside it that the shell's grammar does not have.
+inline bool collect_cmd_targets(const std::vector<cmdproc::Statement>& statements,
+                                std::vector<Targets>& out) {
+    for (const cmdproc::Statement& statement : statements)
         for (const cmdproc::Command& command : statement.pipeline) {
+            if (command.kind == cmdproc::Command::Kind::group) return false;
+            if (command.kind == cmdproc::Command::Kind::if_command) {
+                if (command.has_else) return false; // ELSE follows a group
+                if (!collect_cmd_targets(command.body, out)) return false;
+                continue;
+            }
             if (command.words.empty()) continue;
             Targets t;
             for (const cmdproc::Redirection& r : command.redirections) {
@@ -112,6 +115,19 @@ inline std::vector<Targets> cmd_targets(std::string_view line, const cmdproc::Le
             }
             out.push_back(std::move(t));
         }
+    return true;
+}
+
+// cmd.exe's reading of `line`: the targets of each command with words of the statements it
+// parsed whole (a later redirection of a descriptor replaces an earlier one). `complete` tells
+// whether the whole line parsed; `comparable` is false for a line with a group, whose reading
+// the shell's statements do not follow.
+inline std::vector<Targets> cmd_targets(std::string_view line, const cmdproc::LeadBytes& lead,
+                                        bool& complete, bool& comparable) {
+    std::vector<Targets> out;
+    const cmdproc::ParsedLine parsed = cmdproc::parse_line(line, lead);
+    complete = parsed.error == cmdproc::ParseError::none;
+    comparable = collect_cmd_targets(parsed.statements, out);
     return out;
 }
 
@@ -127,7 +143,9 @@ inline std::string target_disagreement(std::string_view input, bool double_bytes
     const HeapString handed = expand_aliases(line.c_str());
     const std::string text = handed ? handed.get() : "";
     bool complete = false;
-    const std::vector<Targets> cmd = cmd_targets(text, tables.cmd(), complete);
+    bool comparable = true;
+    const std::vector<Targets> cmd = cmd_targets(text, tables.cmd(), complete, comparable);
+    if (!comparable) return "";
     const std::string where = "{" + line + "} handed on as {" + text + "}: ";
     for (std::size_t i = 0; i < shell.size() && i < cmd.size(); ++i)
         if (!(shell[i] == cmd[i]))

@@ -117,6 +117,10 @@ TEST(TargetReadings, ShellAndCommandProcessorAgree) {
         "echo b <\"in & x\" q\"2>&1",
         "echo >out a\"b",
         "echo >out a\"b\x81",
+        // IF's command is the commands of the statement as the shell reads them.
+        "if a==b echo x >f & echo y 2>g",
+        "if not exist x type y >\"z w\" | sort >o",
+        "@<x",
     };
     for (const char* line : lines)
         for (bool double_bytes : {false, true})
