@@ -96,17 +96,23 @@ inline Reading shell_targets(const char* line, std::vector<Targets>& out) {
 // The targets of the commands in `statements`, an IF's branches read as the commands they hold
 // (the shell reads the IF and its first command as one statement, the rest after it). False when
 // a group occurs: cmd.exe reads statements inside it that the shell's grammar does not have.
+// With `in_if`, the first command counts even without words: the shell's statement has the
+// IF's words.
 inline bool collect_cmd_targets(const std::vector<cmdproc::Statement>& statements,
-                                std::vector<Targets>& out) {
+                                std::vector<Targets>& out, bool in_if = false) {
+    bool first = in_if;
     for (const cmdproc::Statement& statement : statements)
         for (const cmdproc::Command& command : statement.pipeline) {
             if (command.kind == cmdproc::Command::Kind::group) return false;
             if (command.kind == cmdproc::Command::Kind::if_command) {
                 if (command.has_else) return false; // ELSE follows a group
-                if (!collect_cmd_targets(command.body, out)) return false;
+                if (!collect_cmd_targets(command.body, out, true)) return false;
+                first = false;
                 continue;
             }
-            if (command.words.empty()) continue;
+            bool counts = first || !command.words.empty();
+            first = false;
+            if (!counts) continue;
             Targets t;
             for (const cmdproc::Redirection& r : command.redirections) {
                 if (r.kind == cmdproc::RedirectKind::duplicate) continue;

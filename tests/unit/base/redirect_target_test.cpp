@@ -121,6 +121,7 @@ TEST(TargetReadings, ShellAndCommandProcessorAgree) {
         "if a==b echo x >f & echo y 2>g",
         "if not exist x type y >\"z w\" | sort >o",
         "@<x",
+        "if\t\xf3=='' <\xa7=====",
     };
     for (const char* line : lines)
         for (bool double_bytes : {false, true})
