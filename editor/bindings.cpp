@@ -153,9 +153,10 @@ int run_hotkey(Shell& editor, const char* command_line) {
     // substituted form); a hotkey's line was never added, so the entry it replaced comes back.
     const RecallNode* newest = recall_list().newest();
     std::string displaced = newest ? newest->text : "";
+    const long replaced = recall_list().replaced();
     int status = run_line(editor.session, stdin, copy.c_str());
     const RecallNode* now_newest = recall_list().newest();
-    if (newest && now_newest && now_newest != newest && now_newest->text == copy)
+    if (newest && now_newest && recall_list().replaced() != replaced && now_newest->text == copy)
         recall_list().replace_newest(displaced.c_str());
     // exit from a hotkey ends the session as a typed exit does (the loop then runs at_exit).
     if (status == status_exit) return -1;

@@ -13,7 +13,7 @@ namespace {
 
 std::vector<std::string> entries() {
     std::vector<std::string> list;
-    for (const vosku::HistoryNode* n = vosku::history_newest(); n != nullptr && n->text != nullptr;
+    for (const vosku::HistoryNode* n = vosku::history_newest(); n != nullptr;
          n = n->older)
         list.emplace_back(n->text);
     return list;

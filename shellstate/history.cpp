@@ -1,6 +1,7 @@
 // The history list, pass 1 (history references and the cd/dir blank) and the history built-in.
 #include "shellstate/history.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -25,9 +26,7 @@ namespace {
 // The history list, process-wide as the design keeps it (the one list the recall keys, `history`
 // and the "!" references of every line read).
 struct HistoryList {
-    // The end marker: `newer` points at the oldest entry.
-    HistoryNode end_marker{nullptr, nullptr, nullptr};
-    HistoryNode* newest = &end_marker;
+    HistoryNode* newest = nullptr;
     int entry_count = 0;
     // The entries, each in one block of the pool: nothing is removed but all at once.
     ChunkPool pool;
@@ -36,11 +35,20 @@ struct HistoryList {
 // Never destroyed, so that the list stays readable to the end of the process.
 Lasting<HistoryList> history;
 
+// Back to the empty list of a fresh start, the pool given back whatever the recall list shows:
+// a reset runs only where nothing of either list is in use, and the recall list's own reset
+// drops its nodes without reading their texts.
+void reset_history() {
+    history->pool.release();
+    history->newest = nullptr;
+    history->entry_count = 0;
+}
+
 std::string describe_history() {
     return std::to_string(history->entry_count) + " entries";
 }
 
-const StateRecord history_record("shellstate/history", StateScope::program, history_clear,
+const StateRecord history_record("shellstate/history", StateScope::program, reset_history,
                                  describe_history);
 
 bool is_digit(char c) {
@@ -210,7 +218,10 @@ void record(const char* text) {
             blank = false;
             break;
         }
-    if (!blank && history_append(text)) recall_list().replace_newest(text);
+    if (blank) return;
+    // The recall entry shows the history entry's own text.
+    if (const char* kept = history_keep(text, std::strlen(text)))
+        recall_list().replace_newest_kept(kept);
 }
 
 } // namespace
@@ -264,31 +275,29 @@ HeapString history_substitute(const char* line) {
 }
 
 bool history_append(const char* text) {
-    return history_append(text, std::strlen(text));
+    return history_keep(text, std::strlen(text)) != nullptr;
 }
 
-bool history_append(const char* text, std::size_t length) {
-    // One block of the pool: the node, then its text.
-    auto* node =
-        static_cast<HistoryNode*>(history->pool.allocate(sizeof(HistoryNode) + length + 1));
-    if (node == nullptr) return false;
-    node->text = reinterpret_cast<char*>(node + 1);
+const char* history_keep(const char* text, std::size_t length) {
+    // One block of the pool: the links, then the text.
+    auto* node = static_cast<HistoryNode*>(
+        history->pool.allocate(offsetof(HistoryNode, text) + length + 1));
+    if (node == nullptr) return nullptr;
     std::memcpy(node->text, text, length);
     node->text[length] = '\0';
     node->older = history->newest;
     node->newer = nullptr;
-    history->newest->newer = node;
+    if (history->newest != nullptr) history->newest->newer = node;
     history->newest = node;
     ++history->entry_count;
-    return true;
+    return node->text;
 }
 
 void history_clear() {
-    // Nothing else lives in the pool: its chunks go with the entries.
-    history->pool.release();
-    history->newest = &history->end_marker;
-    history->end_marker.newer = nullptr;
-    history->end_marker.older = nullptr;
+    // The recall list may still show texts of the pool (the entries of a history file loaded
+    // before): the pool then stays, else its chunks go with the entries.
+    if (recall_list().newest() == nullptr) history->pool.release();
+    history->newest = nullptr;
     history->entry_count = 0;
 }
 
@@ -297,7 +306,7 @@ int history_count() {
 }
 
 const HistoryNode* history_newest() {
-    return history->newest == &history->end_marker ? nullptr : history->newest;
+    return history->newest;
 }
 
 const HistoryNode* event_by_number(long n) {
@@ -315,15 +324,13 @@ const HistoryNode* event_by_offset(long k) {
 }
 
 const HistoryNode* event_by_prefix(const char* text, std::size_t length) {
-    for (const HistoryNode* node = history->newest; node != &history->end_marker;
-         node = node->older)
+    for (const HistoryNode* node = history->newest; node != nullptr; node = node->older)
         if (node->text[0] == text[0] && std::strncmp(node->text, text, length) == 0) return node;
     return nullptr;
 }
 
 const HistoryNode* event_by_substring(const char* text) {
-    for (const HistoryNode* node = history->newest; node != &history->end_marker;
-         node = node->older)
+    for (const HistoryNode* node = history->newest; node != nullptr; node = node->older)
         if (std::strstr(node->text, text) != nullptr) return node;
     return nullptr;
 }

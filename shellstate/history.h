@@ -13,12 +13,12 @@ namespace vosku {
 class ArgList;
 struct Session;
 
-// One entry of the history list. The end marker is a node whose text is null and whose `newer`
-// points at the oldest entry (null when the list is empty).
+// One entry of the history list, its text stored after its links. The recall list points at
+// the same text, so that an entry is kept once.
 struct HistoryNode {
-    char* text;         // zero-terminated, in the node's own block
-    HistoryNode* older; // the previous entry, or the end marker
+    HistoryNode* older; // the previous entry, or null for the oldest
     HistoryNode* newer; // the next entry, or null for the newest
+    char text[1];       // zero-terminated, allocated to its length
 };
 
 // Pass 1: substitutes "!" references (always at the line start; elsewhere as the options
@@ -36,16 +36,18 @@ bool history_records_unchanged(const char* line);
 
 // Appends a copy of `text` as the newest entry. False (and nothing recorded) when memory is short.
 [[nodiscard]] bool history_append(const char* text);
-// The same for the `length` bytes at `text` (no zero among them).
-[[nodiscard]] bool history_append(const char* text, std::size_t length);
+// The same for the `length` bytes at `text` (no zero among them); returns the entry's text, which
+// stays where it is until the history's storage is given back, or null when memory is short.
+[[nodiscard]] const char* history_keep(const char* text, std::size_t length);
 
-// Frees every entry; the list is empty afterwards.
+// Empties the list. Its storage is given back only when the recall list, which may show the
+// entries' texts, is empty too.
 void history_clear();
 
 // Number of entries; the prompt's event number is history_count() + 1.
 int history_count();
 
-// The newest entry, or null when the list is empty. Walk older entries while `text` is not null.
+// The newest entry, or null when the list is empty; `older` leads to the oldest, then null.
 const HistoryNode* history_newest();
 
 // The n-th entry from the oldest (n <= 1 gives the oldest); null when there are fewer entries.

@@ -165,7 +165,8 @@ int history_load(const char* path) {
             }
             text = joined;
         }
-        if (history_append(text.data(), text.size())) recall_list().push(text.data(), text.size());
+        if (const char* kept = history_keep(text.data(), text.size()))
+            recall_list().push_kept(kept);
     }
     return 0;
 }

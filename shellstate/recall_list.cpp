@@ -1,4 +1,4 @@
-// The recall list: one block per line holding its links and its text.
+// The recall list: nodes from one pool, pointing at their texts.
 #include "shellstate/recall_list.h"
 
 #include <cstddef>
@@ -13,21 +13,17 @@ namespace vosku {
 
 namespace {
 
-RecallNode* make_node(const char* text, std::size_t length, ChunkPool* pool = nullptr) {
-    const std::size_t size = offsetof(RecallNode, text) + length + 1;
-    auto* node =
-        static_cast<RecallNode*>(pool != nullptr ? pool->allocate(size) : std::malloc(size));
-    if (node == nullptr) return nullptr;
-    node->older = nullptr;
-    node->newer = nullptr;
-    node->pooled = pool != nullptr;
-    std::memcpy(node->text, text, length);
-    node->text[length] = '\0';
-    return node;
+// A copy of `length` bytes at `text`, terminated, from the heap; null when memory is short.
+char* heap_text(const char* text, std::size_t length) {
+    auto* copy = static_cast<char*>(std::malloc(length + 1));
+    if (copy == nullptr) return nullptr;
+    std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    return copy;
 }
 
-void release_node(RecallNode* node) {
-    if (!node->pooled) std::free(node);
+void drop_text(RecallNode* node) {
+    if (node->owned) std::free(const_cast<char*>(node->text));
 }
 
 } // namespace
@@ -36,12 +32,26 @@ RecallList::~RecallList() {
     clear();
 }
 
-int RecallList::add(const char* text, std::size_t length) {
-    RecallNode* node = make_node(text, length);
-    if (node == nullptr) return -1;
+RecallNode* RecallList::link_new(const char* text, bool owned) {
+    auto* node = static_cast<RecallNode*>(pool_.allocate(sizeof(RecallNode)));
+    if (node == nullptr) return nullptr;
     node->older = newest_;
+    node->newer = nullptr;
+    node->text = text;
+    node->owned = owned;
     if (newest_ != nullptr) newest_->newer = node;
     newest_ = node;
+    return node;
+}
+
+int RecallList::add(const char* text, std::size_t length) {
+    // A typed line is replaced by its substituted form soon after: a heap copy that goes then.
+    char* copy = heap_text(text, length);
+    if (copy == nullptr) return -1;
+    if (link_new(copy, true) == nullptr) {
+        std::free(copy);
+        return -1;
+    }
     ++added_;
     return 0;
 }
@@ -51,34 +61,48 @@ int RecallList::push(const char* text) {
 }
 
 int RecallList::push(const char* text, std::size_t length) {
-    RecallNode* node = make_node(text, length, &pool_);
-    if (node == nullptr) return -1;
-    node->older = newest_;
-    if (newest_ != nullptr) newest_->newer = node;
-    newest_ = node;
+    auto* copy = static_cast<char*>(pool_.allocate(length + 1));
+    if (copy == nullptr) return -1;
+    std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    return link_new(copy, false) != nullptr ? 0 : -1;
+}
+
+int RecallList::push_kept(const char* text) {
+    return link_new(text, false) != nullptr ? 0 : -1;
+}
+
+int RecallList::replace(const char* text, bool owned) {
+    if (newest_ == nullptr) {
+        if (link_new(text, owned) == nullptr) return -1;
+        ++replaced_;
+        return 0;
+    }
+    ++replaced_;
+    drop_text(newest_);
+    newest_->text = text;
+    newest_->owned = owned;
     return 0;
 }
 
 int RecallList::replace_newest(const char* text) {
-    RecallNode* node = make_node(text, std::strlen(text));
-    if (node == nullptr) return -1;
-    RecallNode* old = newest_;
-    if (old != nullptr) {
-        node->older = old->older;
-        node->newer = old->newer;
-        if (old->older != nullptr) old->older->newer = node;
-        release_node(old);
+    char* copy = heap_text(text, std::strlen(text));
+    if (copy == nullptr) return -1;
+    if (replace(copy, true) != 0) {
+        std::free(copy);
+        return -1;
     }
-    newest_ = node;
     return 0;
 }
 
+int RecallList::replace_newest_kept(const char* text) {
+    return replace(text, false);
+}
+
 void RecallList::clear() {
-    while (newest_ != nullptr) {
-        RecallNode* older = newest_->older;
-        release_node(newest_);
-        newest_ = older;
-    }
+    for (RecallNode* node = newest_; node != nullptr; node = node->older)
+        drop_text(node);
+    newest_ = nullptr;
     pool_.release();
 }
 

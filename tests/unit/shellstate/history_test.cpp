@@ -26,12 +26,12 @@ class History : public test_support::TempTree {
 protected:
     void SetUp() override {
         TempTree::SetUp();
-        history_clear();
         recall_list().clear();
+        history_clear();
     }
     void TearDown() override {
-        history_clear();
         recall_list().clear();
+        history_clear();
         TempTree::TearDown();
     }
     // Writes `content` to a file of the tree and returns its path.
@@ -42,7 +42,7 @@ protected:
     }
     static std::vector<std::string> entries() {
         std::vector<std::string> texts;
-        for (const HistoryNode* node = history_newest(); node != nullptr && node->text != nullptr;
+        for (const HistoryNode* node = history_newest(); node != nullptr;
              node = node->older)
             texts.insert(texts.begin(), node->text);
         return texts;
@@ -185,7 +185,7 @@ TEST_F(History, ClearEmptiesTheListAndNumberingStartsAgain) {
     EXPECT_EQ(event_by_number(1), nullptr);
     ASSERT_TRUE(history_append("c"));
     EXPECT_EQ(std::string(event_by_number(1)->text), "c");
-    EXPECT_EQ(history_newest()->older->newer, history_newest()) << "the end marker leads to it";
+    EXPECT_EQ(history_newest()->older, nullptr) << "the only entry, nothing older";
 }
 
 TEST_F(History, SubstitutionRecordsTheResultAndReplacesTheNewestRecallEntry) {
@@ -198,6 +198,26 @@ TEST_F(History, SubstitutionRecordsTheResultAndReplacesTheNewestRecallEntry) {
     EXPECT_EQ(history_count(), 2);
     HeapString blank = history_substitute("   ");
     EXPECT_EQ(history_count(), 2) << "a blank line is not recorded";
+}
+
+TEST_F(History, AnEntryIsKeptOnceForBothListsAndOutlivesTheClear) {
+    // A typed line, then its substituted form in both lists; an entry loaded from a file.
+    ASSERT_EQ(recall_list().add("cd..", 4), 0);
+    (void)history_substitute("cd..");
+    const char* file = write_file("   1 : make all\n");
+    ASSERT_EQ(history_load(file), 0);
+    const RecallNode* loaded = recall_list().newest();
+    const RecallNode* typed = loaded->older;
+    EXPECT_EQ(loaded->text, history_newest()->text) << "the recall entry points at the history's";
+    EXPECT_EQ(typed->text, history_newest()->older->text);
+    EXPECT_EQ(std::string(typed->text), "cd ..");
+    // The interactive loop's clear leaves the recall list showing what it showed.
+    history_clear();
+    EXPECT_EQ(history_count(), 0);
+    EXPECT_EQ(recalled(), (std::vector<std::string>{"cd ..", "make all"}));
+    ASSERT_TRUE(history_append("ls"));
+    EXPECT_EQ(entries(), std::vector<std::string>{"ls"});
+    EXPECT_EQ(recalled(), (std::vector<std::string>{"cd ..", "make all"}));
 }
 
 TEST_F(History, LinesWithoutReferencesAreRecordedUnchanged) {

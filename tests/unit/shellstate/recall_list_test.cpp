@@ -42,5 +42,21 @@ TEST(RecallList, ReplaceNewestKeepsTheNeighbours) {
     EXPECT_EQ(list.newest(), nullptr);
 }
 
+TEST(RecallList, KeptTextsAreShownWhereTheyAreAndReplacementsCount) {
+    static const char kept[] = "kept elsewhere";
+    RecallList list;
+    EXPECT_EQ(list.add("typed", 5), 0);
+    EXPECT_EQ(list.replace_newest_kept(kept), 0);
+    EXPECT_EQ(list.newest()->text, kept) << "no copy";
+    EXPECT_EQ(list.push_kept(kept), 0);
+    EXPECT_EQ(list.newest()->text, kept);
+    const RecallNode* newest = list.newest();
+    EXPECT_EQ(list.replace_newest("a copy"), 0);
+    EXPECT_EQ(list.newest(), newest) << "the node stays, its text changes";
+    EXPECT_NE(list.newest()->text, kept);
+    EXPECT_EQ(list.replaced(), 2);
+    EXPECT_EQ(texts(list), (std::vector<std::string>{"kept elsewhere", "a copy"}));
+}
+
 } // namespace
 } // namespace vosku
