@@ -1,7 +1,11 @@
 // fetch_line: one line of a file or pipe, "^" + line end joining the next line.
 #include "base/fetch_line.h"
 
+#include <cstring>
+#include <string_view>
+
 #include "base/char_tables.h"
+#include "platform/text_streams.h"
 
 namespace vosku {
 
@@ -119,7 +123,46 @@ bool fetch_line(char* buffer, int size, std::FILE* stream) {
     return scan.result == LineRead::line && !scan.unfinished;
 }
 
+namespace {
+
+// Takes the next line at once when it lies whole in the stream's buffer and holds nothing the
+// byte reader would treat apart ("^", "\r", a lead byte): the line end found with memchr, the
+// bytes copied as the byte reader stores them. False, with nothing read, otherwise.
+bool take_plain_line(char* buffer, int size, std::FILE* stream, int* line_ends,
+                     LineRead& result) {
+    const std::string_view ahead = sys_input_ahead(stream);
+    const char* const start = ahead.data();
+    const void* end = ahead.empty() ? nullptr : std::memchr(start, '\n', ahead.size());
+    if (end == nullptr) return false;
+    const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(end) - start);
+    if (std::memchr(start, '^', length) != nullptr || std::memchr(start, '\r', length) != nullptr)
+        return false;
+    for (std::size_t i = 0; i < length; ++i)
+        if (is_lead_byte(static_cast<unsigned char>(start[i]))) return false;
+    const std::size_t limit = size >= 2 ? static_cast<std::size_t>(size - 2) : 0;
+    const std::size_t stored = length < limit ? length : limit;
+    std::memcpy(buffer, start, stored);
+    buffer[stored] = '\0';
+    sys_input_take(stream, length + 1);
+    if (line_ends != nullptr) ++*line_ends;
+    result = length > limit ? LineRead::too_long : LineRead::line;
+    return true;
+}
+
+} // namespace
+
 LineRead read_line(char* buffer, int size, std::FILE* stream, int* line_ends) {
+    if (buffer == nullptr || size <= 0) return LineRead::end;
+    if (stream == nullptr) {
+        buffer[0] = '\0';
+        return LineRead::end;
+    }
+    LineRead result;
+    if (take_plain_line(buffer, size, stream, line_ends, result)) return result;
+    return scan_line(buffer, size, stream, true, line_ends).result;
+}
+
+LineRead read_line_by_bytes(char* buffer, int size, std::FILE* stream, int* line_ends) {
     if (buffer == nullptr || size <= 0) return LineRead::end;
     if (stream == nullptr) {
         buffer[0] = '\0';

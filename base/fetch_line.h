@@ -22,7 +22,12 @@ enum class LineRead {
 // line that does not fit is read on to its line end, so the next call reads the next line, and
 // an unfinished last line is a line. When `line_ends` is given, it grows by the line ends read
 // (the joined ones and those of a long line included), so the caller can number its lines.
+// A line that lies whole in the stream's buffer is found with memchr and taken at once; any
+// other is read a byte at a time.
 [[nodiscard]] LineRead read_line(char* buffer, int size, std::FILE* stream,
                                  int* line_ends = nullptr);
+// read_line always a byte at a time: the reading the block path must agree with.
+[[nodiscard]] LineRead read_line_by_bytes(char* buffer, int size, std::FILE* stream,
+                                          int* line_ends = nullptr);
 
 } // namespace vosku

@@ -209,4 +209,19 @@ void transcode_standard_streams() {
     }
 }
 
+std::string_view sys_input_ahead(std::FILE* stream) {
+    // The C library's read buffer: what lies between its read pointer and its end.
+    if (stream->_IO_read_ptr >= stream->_IO_read_end) {
+        const int c = getc_unlocked(stream);
+        if (c == EOF) return {};
+        // The byte just read is still in the buffer: giving it back only steps back over it.
+        std::ungetc(c, stream);
+    }
+    return {stream->_IO_read_ptr, static_cast<std::size_t>(stream->_IO_read_end - stream->_IO_read_ptr)};
+}
+
+void sys_input_take(std::FILE* stream, std::size_t count) {
+    stream->_IO_read_ptr += count;
+}
+
 } // namespace vosku

@@ -3,7 +3,9 @@
 // of sys_popen, and the shell's standard streams.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <string_view>
 
 namespace vosku {
 
@@ -23,5 +25,12 @@ int sys_fileno(std::FILE* stream);
 // otherwise. Terminal output then also keeps a double-byte character two columns wide. Called by
 // the shell's start-up before it writes or reads anything.
 void transcode_standard_streams();
+
+// The bytes `stream` has read ahead and not yet handed out, the buffer filled first when it is
+// empty; empty at the end of the input or on a read error. Valid until the stream is used again.
+// Lets a reader look for a line end in the stream's own buffer, a block at a time.
+std::string_view sys_input_ahead(std::FILE* stream);
+// Hands out the first `count` bytes of what sys_input_ahead gave, as reading them would.
+void sys_input_take(std::FILE* stream, std::size_t count);
 
 } // namespace vosku

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,48 @@ TEST(ReadLine, TrailBytesOfALongLineAreNotTakenForLineEnds) {
     env.prepare_code_pages("932,850");
     // 0x81 0x5E: a trail byte with the value of "^"; the caret rule must not see it.
     EXPECT_EQ(read_lines("ab\x81^\x81^\nok\n", 5), "ab\x81!1 ok|2 ");
+}
+
+// Every result of `reader` over `input` (buffers of `size` bytes, a stream buffer of `block`
+// bytes), with the line ends counted, the bytes stored and the stream's next byte after each.
+template <typename Reader>
+std::string every_read(Reader reader, const std::string& input, int size, std::size_t block) {
+    std::FILE* stream = fmemopen(const_cast<char*>(input.data()), input.size(), "r");
+    if (stream == nullptr) return "fmemopen failed";
+    std::setvbuf(stream, nullptr, _IOFBF, block);
+    std::vector<char> buffer(static_cast<std::size_t>(size) + 8, '#');
+    std::string out;
+    int line_ends = 0;
+    for (;;) {
+        const LineRead read = reader(buffer.data(), size, stream, &line_ends);
+        out += std::to_string(static_cast<int>(read)) + ":" + std::to_string(line_ends) + ":";
+        if (read == LineRead::end) break;
+        out += buffer.data();
+        // The stream goes on where the line ended, for whoever reads it next.
+        const int next = std::fgetc(stream);
+        out += "@" + std::to_string(next) + " ";
+        if (next != EOF) std::ungetc(next, stream);
+    }
+    std::fclose(stream);
+    return out;
+}
+
+TEST(ReadLine, TheBlockReaderAgreesWithTheByteReader) {
+    test_support::EnvGuard env;
+    env.prepare_code_pages("932,850"); // lead bytes 0x81 and more
+    std::mt19937 random(29);
+    const char pieces[] = {'a', 'b', ' ', '\n', '\n', '^', '\r', '\x81', '\x40', '\0', 'x'};
+    for (int round = 0; round < 3000; ++round) {
+        std::string input;
+        const int length = static_cast<int>(random() % 40);
+        for (int i = 0; i < length; ++i)
+            input += random() % 3 == 0 ? pieces[random() % sizeof pieces] : 'm';
+        const int size = 1 + static_cast<int>(random() % 12);
+        const std::size_t block = 1 + random() % 16;
+        EXPECT_EQ(every_read(read_line, input, size, block),
+                  every_read(read_line_by_bytes, input, size, block))
+            << "input of " << input.size() << " bytes, size " << size << ", block " << block;
+    }
 }
 
 } // namespace
