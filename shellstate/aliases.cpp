@@ -305,10 +305,11 @@ void expand_alias_body(const Alias& alias, const ArgList& args, StrBuffer& out) 
 
 namespace {
 
-// The command processor reads a quoted stretch left open to the end of the line, so it would take
-// in the redirections written after a statement's words: before they are written such a quote is
-// closed, ahead of the blank that follows the last word, which leaves every word as it was read.
-// A lead byte that ends the text has no second byte and would take the quote for one: it goes.
+// A quoted stretch left open runs to the end of the line, so the blank written after the last
+// word would become part of it (`cd "My Documents\` would name "My Documents\ "), and the
+// redirections written after the words would be read as text: such a quote is closed where the
+// typed line ended, ahead of that blank, which leaves every word as it was read. A lead byte that
+// ends the text has no second byte and would take the quote for one: it goes.
 void close_open_quote(StrBuffer& out, int from) {
     const bool blank = out.length > from && out.text[out.length - 1] == ' ';
     const int end = blank ? out.length - 1 : out.length;
@@ -373,8 +374,7 @@ void expand_aliases_into(const char* line, StrBuffer& out, PreparedLine* prepare
                     out.append(' ');
                 }
             }
-            if (!args.redirections[0].empty() || !args.redirections[1].empty() ||
-                !args.redirections[2].empty())
+            if (alias != nullptr || args.last_word_open || has_redirection)
                 close_open_quote(out, start);
             append_redirections(args, out);
         }

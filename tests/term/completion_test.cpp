@@ -245,6 +245,27 @@ TEST(TermCompletion, CompletedNamesRunAsNames) {
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(t.dir()) / "PWNED"));
 }
 
+// A directory with a blank in its name is completed with its quote open for the next Tab; Enter
+// runs the line as it stands, the quote closed at the end of the line.
+TEST(TermCompletion, OpenQuoteOfACompletedDirectoryClosesAtTheLineEnd) {
+    Terminal t(in_dir({{"My Documents/notes.txt", "inside\n"}}));
+    t.type("cd My" + tab);
+    EXPECT_TRUE(line_is(t, "vz: cd \"My Documents\\"));
+    t.type("\r"
+           "let cwd\r");
+    EXPECT_TRUE(t.cursor_rows_are({"CWD=C:" + t.dir() + "/My Documents", "vz:"})) << t.screen();
+    t.type("cd ..\r"
+           "\x0c"
+           "cat My" + tab);
+    EXPECT_TRUE(line_is(t, "vz: cat \"My Documents\\"));
+    t.type(tab);
+    EXPECT_TRUE(line_is(t, "vz: cat \"My Documents\\notes.txt\" "));
+    t.type("\r");
+    EXPECT_TRUE(t.cursor_rows_are({"inside", "vz:"})) << t.screen();
+    t.type("cat My" + tab + "\r");
+    EXPECT_TRUE(t.wait_for("Is a directory")) << t.screen();
+}
+
 TEST(TermCompletion, ProgramsOnPathAndInTheCurrentDirectory) {
     Terminal t(in_dir({{"zqtool", "#!/bin/sh\n"},
                        {"bin/zqtool", "#!/bin/sh\n"},
