@@ -11,7 +11,9 @@
 namespace vosku {
 namespace {
 
-// One row of a layer: the key, its command, and the texts the listing shows.
+// One row of a layer: the key, its command, and the texts the listing shows: the key's name in the
+// key-name table and the function the key runs (by a name bindkey takes, but for abort and
+// swapchars, which no name reaches), so that each listed pair says what pressing the key does.
 struct KeysetRow {
     int code;
     EditorCommand command;
@@ -27,10 +29,10 @@ constexpr KeysetRow default_rows[] = {
     {0x14B, ed::backward_char, "LEFT", "backward_char"},
     {0x153, ed::delete_char, "DEL", "delete_char"},
     {0x152, ed::flip_overwrite, "INS", "flip_overwrite"},
-    {0x16B, ed::bye, "CTRL_Z", "bye"},
+    {0x16B, ed::bye, "ALT_F4", "bye"},
     {0x09, ed::complete, "TAB", "complete"},
     {0x194, ed::complete2, "CTRL_TAB", "complete2"},
-    {0x11C, ed::complete2, "CTRL_TAB", "complete2"},
+    {0x11C, ed::complete2, "ALT_RETURN", "complete2"},
     {0x0D, ed::accept_line, "ENTER", "newline"},
     {0x0C, ed::clear_screen, "CTRL_L", "clear_screen"},
     {0x147, ed::beginning_of_line, "HOME", "beginning_of_line"},
@@ -47,7 +49,7 @@ constexpr KeysetRow default_rows[] = {
     {0x12D, ed::cut, "ALT_X", "cut"},
     {0x12E, ed::copy, "ALT_C", "copy"},
     {0x12F, ed::paste, "ALT_V", "paste"},
-    {0x131, ed::keyname, "F3", "name"},
+    {0x131, ed::keyname, "ALT_N", "keyname"},
     {0x115, ed::paste_test, "ALT_Y", "paste_test"},
 };
 static_assert(std::size(default_rows) == 29, "the default layer has 29 rows");
@@ -74,7 +76,7 @@ constexpr KeysetRow shared_tail[] = {
     {0x13, ed::i_search, "CTRL_S", "i_search"},
     {0x12, ed::rev_i_search, "CTRL_R", "rev_i_search"},
     {0x14, ed::swapchars, "CTRL_T", "swapchars"},
-    {0x19, ed::paste, "CTRL_P", "paste"},
+    {0x19, ed::paste, "CTRL_Y", "paste"},
     {0x111, ed::copy, "ALT_W", "copy"},
     {0x102, ed::mark, "CTRL_SPACE", "mark"},
     {0x17, ed::cut, "CTRL_W", "cut"},
@@ -92,7 +94,7 @@ constexpr KeysetRow ws_rows[] = {
     {0x06, ed::forward_word, "CTRL_F", "forward_word (vz)"},
     {0x10, ed::paste, "CTRL_P", "paste (vz)"},
     {0x02, ed::mark, "CTRL_B", "mark (vz)"},
-    {0x19, ed::cut, "CTRL_W", "cut (vz)"},
+    {0x19, ed::cut, "CTRL_Y", "cut (vz)"},
     {0x0A, ed::paste, "CTRL_J", "paste (vz)"},
 };
 static_assert(std::size(ws_rows) == 11, "the layer ws has 11 rows");

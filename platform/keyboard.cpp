@@ -11,6 +11,8 @@
 //   CSI 17~ to CSI 21~, CSI 23~, CSI 24~      F6 to F10, F11, F12
 //   CSI [ A to CSI [ E                        F1 to F5 (Linux console)
 //   CSI Z                                     Back-Tab
+//   CSI 27;m;9~, CSI 9;m u                    Tab with Ctrl, Alt or Shift (Ctrl-Tab, as terminals
+//                                             send it that report modified keys)
 //   ESC letter, ESC digit, ESC - = [ ] ; ' ` \ , . / and blank    Alt with that key
 //   ESC DEL, ESC BS, ESC CR, ESC TAB, ESC ESC                      Alt-Backspace, Alt-Enter,
 //                                                                  Alt-Tab, Alt-Esc
@@ -348,6 +350,13 @@ int alt_scan(int c) {
 
 constexpr int no_key = -3; // a sequence that is no key at all
 
+// Scan code of a modified key reported by its character (the "27;m;c~" and "c;m u" forms), or 0:
+// only Tab has variants of its own that a character cannot stand for.
+int modified_character_scan(int c, Variant v) {
+    if (c != '\t') return 0;
+    return v == ctrl ? 0x94 : v == alt ? 0xA5 : v == shift ? 0x0F : 0;
+}
+
 // Decodes a CSI sequence whose parameters and final byte are in seq (after ESC "["). The scan
 // code, 0 when unknown, or no_key for a cursor position report that came too late for the
 // video layer ("CSI row;col R" with a row other than 1; with row 1 it cannot be told from a
@@ -375,6 +384,9 @@ int decode_csi(const unsigned char* seq, int length) {
     int final_byte = seq[length - 1];
     if (final_byte == 'R' && count == 2 && params[0] > 1) return no_key;
     Variant v = variant_of(params[1]);
+    if (final_byte == '~' && count == 3 && params[0] == 27)
+        return modified_character_scan(params[2], v);
+    if (final_byte == 'u') return count == 2 ? modified_character_scan(params[0], v) : 0;
     switch (final_byte) {
     case 'A':
         return pick(up, v);

@@ -13,6 +13,8 @@
 #include "base/options.h"
 #include "builtins/builtin_table.h"
 #include "cmdproc/internal_commands.h"
+#include "editor/functions.h"
+#include "editor/keys.h"
 #include "editor/keysets.h"
 
 namespace vosku {
@@ -93,6 +95,47 @@ TEST(ManPages, VoskuHasAnEntryForEveryBuiltinOptionAndKeySet) {
     for (const Keyset& keyset : keysets())
         EXPECT_TRUE(documented_keysets.count(keyset.name))
             << "key set without an entry in the manual: " << keyset.name;
+}
+
+// The bold words of subsection `title` (.SS) of section `section` (.SH).
+std::set<std::string> bold_words(const std::string& page, const std::string& section,
+                                 const std::string& title) {
+    std::set<std::string> found;
+    std::istringstream lines(page);
+    std::string line, current_section;
+    bool inside = false;
+    while (std::getline(lines, line)) {
+        if (line.rfind(".SH ", 0) == 0) current_section = line.substr(4);
+        if (line.rfind(".SH", 0) == 0 || line.rfind(".SS", 0) == 0) {
+            inside = current_section == section && line == ".SS " + title;
+            continue;
+        }
+        if (!inside || (line.rfind(".B ", 0) != 0 && line.rfind(".BR ", 0) != 0)) continue;
+        std::string word = tag_word(line);
+        while (!word.empty() && (word.back() == ',' || word.back() == ';' || word.back() == '.'))
+            word.pop_back();
+        found.insert(word);
+    }
+    return found;
+}
+
+// Every function a key can run is named where the manual lists the editor functions: those
+// bindkey takes, the two that only the key sets bind, and the actions of the candidate menu.
+TEST(ManPages, VoskuNamesEveryEditorFunction) {
+    std::string page = read_page("vosku.1");
+    std::set<std::string> functions = {"abort",         "swapchars",     "complete_cancel",
+                                       "complete_default", "complete_fix", "complete_next",
+                                       "complete_prev"};
+    for (const FunctionName& f : function_names())
+        functions.insert(f.name);
+    std::set<std::string> named;
+    for (const std::string& word : bold_words(page, "EDITING", "Editor functions")) {
+        bool key_name = false;
+        for (const KeyName& k : key_names())
+            key_name = key_name || word == k.name;
+        if (!key_name && word != "bindkey") named.insert(word);
+    }
+    expect_same(functions, named, "editor function");
 }
 
 TEST(ManPages, CmdExeHasAnEntryForEveryInternalCommand) {

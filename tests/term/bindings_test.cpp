@@ -51,7 +51,7 @@ TEST(TermBindings, Listings) {
         "vz_next_history : DOWN(default)",
         "flip_overwrite : INS(default)",
         "delete_char : DEL(default)",
-        "bye      : CTRL_Z(default)",
+        "bye      : ALT_F4(default)",
         "copy     : CTRL_INS(default)",
         "cut      : CTRL_DEL(default)",
         "complete2 : CTRL_TAB(default)",

@@ -35,6 +35,9 @@ TEST(TermKeyboard, SequencesBecomeExtendedKeys) {
         {"\x1b[24~", "F12"},
         {"\x1b[[C", "F3"},
         {"\x1b[Z", "BACKTAB"},
+        {"\x1b[27;5;9~", "CTRL_TAB"},
+        {"\x1b[9;5u", "CTRL_TAB"},
+        {"\x1b[27;3;9~", "ALT_TAB"},
         {"\x1bx", "ALT_X"},
         {"\x1bQ", "ALT_Q"},
         {"\x1b"
