@@ -42,8 +42,10 @@ bool found_runnable(int kind, const char* path) {
     return true;
 }
 
-// Tells what `name` resolves to. False when it names nothing that could run.
-bool tell(Session& session, const char* name, TextSpan raw, std::FILE* out) {
+// Tells what `name` resolves to. False when it names nothing that could run, or when the listing
+// of a found program has no output to go to. The lines of an alias, a rewrite, a built-in and a
+// name not found go to standard output; only the listing goes to the statement's output.
+bool tell(Session& session, const char* name, TextSpan raw, ArgList& args) {
     HeapString aliased = expand_aliases(name);
     HeapString rewritten = rewrite_commands(session, aliased ? aliased.get() : "");
     const char* result = rewritten ? rewritten.get() : "";
@@ -64,6 +66,11 @@ bool tell(Session& session, const char* name, TextSpan raw, std::FILE* out) {
                     shell_options.script ? "in PATH and SCRIPTPATH" : "in PATH");
         return false;
     }
+    std::FILE* out = open_output(args);
+    if (out == nullptr) {
+        report(msg_cannot_open_output, "which");
+        return false;
+    }
     std::fflush(stdout);
     char placeholder[] = "ls";
     char* argv[] = {placeholder, path, nullptr};
@@ -79,18 +86,13 @@ int cmd_which(Session& session, std::FILE*, ArgList& args) {
         std::fputs("vosku: which: usage ...which command-name\n\n", stderr);
         return 1;
     }
-    std::FILE* out = open_output(args);
-    if (out == nullptr) {
-        report(msg_cannot_open_output);
-        return 1;
-    }
     // 1 when a name was not found or could not be looked up, as `which` on Linux answers.
     int status = 0;
     for (int i = 1; i < args.count; ++i) {
         StrBuffer name;
         copy_argument(args, i, name, copy_plain);
         try {
-            if (!tell(session, name.text, args.word(i), out)) status = 1;
+            if (!tell(session, name.text, args.word(i), args)) status = 1;
         } catch (const Noclobber&) {
             report(msg_file_exists, name.text);
             status = 1;

@@ -99,8 +99,11 @@ int cmd_rehash(Session& session, std::FILE*, ArgList& args) {
     if (keep && command_cache_names() > 0) return 0;
     rebuild_command_cache(session.variables);
     if (quiet) return 0;
+    // The caches are rebuilt whatever becomes of the report. An output that names no file ("1>&2")
+    // takes none; a file that cannot be opened is a failure.
     std::FILE* out = open_output(args);
     if (out == nullptr) {
+        if (args.redirections[1].target == nullptr) return 0;
         report(msg_cannot_open_output, "rehash");
         return 1;
     }
@@ -109,15 +112,11 @@ int cmd_rehash(Session& session, std::FILE*, ArgList& args) {
     return 0;
 }
 
-int cmd_cache(Session&, std::FILE*, ArgList& args) {
-    std::FILE* out = open_output(args);
-    if (out == nullptr) {
-        report(msg_cannot_open_output, "cache");
-        return 1;
-    }
+// The listing goes to standard output, whatever the statement redirects (as lecho's does).
+int cmd_cache(Session&, std::FILE*, ArgList&) {
     for (HashIterator it(script_cache()); it.node() != nullptr; it.next()) {
         const auto* record = static_cast<const ScriptCache*>(it.node()->value);
-        std::fprintf(out, "%s = %s\n", record->key, record->interpreter);
+        std::printf("%s = %s\n", record->key, record->interpreter);
     }
     return 0;
 }
