@@ -418,14 +418,14 @@ bool sys_exists_as_typed(const char* path) {
     return ::lstat(resolved.host.c_str(), &info) == 0;
 }
 
-APIRET search_program(const char* name, std::string& os2) {
+APIRET search_program(const char* name, std::string& os2, bool current_directory_first) {
     if (name == nullptr || *name == '\0') return ERROR_FILE_NOT_FOUND;
     // A name with a drive or directory part as it is, any other in each directory of PATH only;
     // "name.exe" before "name", and a name ending in ".exe" also without it.
     static const char* const suffixes[] = {".exe", "", nullptr};
     const ProgramRules rules{.suffixes = suffixes,
                              .exe_also_bare = true,
-                             .current_directory_first = false,
+                             .current_directory_first = current_directory_first,
                              .test = ProgramTest::executable};
     const bool has_directory_part = std::strpbrk(name, "\\/:") != nullptr;
     FoundProgram found;

@@ -36,8 +36,10 @@ APIRET resolve_path(const char* os2_path, bool lookup, ResolvedPath& out);
 // process code page.
 std::string os2_form(const ResolvedPath& path, char separator);
 
-// sys_search_program (files.h) without a size limit: the OS/2 path of the program found.
-APIRET search_program(const char* name, std::string& os2);
+// sys_search_program (files.h) without a size limit: the OS/2 path of the program found. With
+// `current_directory_first`, a name without a directory part is tried in the current directory
+// before PATH, where cmd.exe finds the programs it starts.
+APIRET search_program(const char* name, std::string& os2, bool current_directory_first = false);
 
 // The host name of the entry that the last DosFindFirst or DosFindNext of `handle` delivered
 // (the entry's name as the directory holds it, before its conversion into the code page); null

@@ -22,7 +22,7 @@ APIRET DosQueryAppType(const char* name, ULONG* flags) {
     if (flags != nullptr) *flags = 0;
     if (name == nullptr || *name == '\0') return ERROR_FILE_NOT_FOUND;
     std::string found;
-    if (search_program(name, found) == NO_ERROR) {
+    if (search_program(name, found, true) == NO_ERROR) {
         if (flags != nullptr) *flags = 2;
         return NO_ERROR;
     }

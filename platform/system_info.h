@@ -9,7 +9,9 @@ namespace vosku {
 // Switches the hard-error pop-up off (0) or on (1). There is none on Linux: always 0.
 APIRET DosError(ULONG flags);
 
-// Executable type of a program name, resolved as sys_search_program (files.h) does: *flags = 2
+// Executable type of a program name, found where cmd.exe finds the programs it starts (a name
+// without a directory part in the current directory, then along PATH, as sys_search_program of
+// files.h searches PATH): *flags = 2
 // (window-compatible text program) for an executable regular file. ERROR_FILE_NOT_FOUND when the
 // name cannot be found, ERROR_INVALID_EXE_SIGNATURE when it is found but not executable.
 APIRET DosQueryAppType(const char* name, ULONG* flags);

@@ -37,6 +37,18 @@ TEST_F(SystemInfo, ApplicationTypes) {
     }
 }
 
+// A program in the current directory is found before PATH is searched, as cmd.exe finds it.
+TEST_F(SystemInfo, ApplicationTypeLooksInTheCurrentDirectoryFirst) {
+    make_program("here", "#!/bin/sh\n");
+    make_file("plain");
+    set_env("PATH", "C:\\nowhere");
+    ULONG flags = 99;
+    EXPECT_EQ(DosQueryAppType("here", &flags), NO_ERROR);
+    EXPECT_EQ(flags, 2u);
+    EXPECT_EQ(DosQueryAppType("plain", &flags), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(flags, 0u);
+}
+
 TEST_F(SystemInfo, InformationBlocksAndVersion) {
     PIB* process = nullptr;
     TIB* thread = nullptr;
