@@ -197,7 +197,10 @@ void end_line(Ls& ls) {
         if (ls.page_lines >= ls.screen->lines() - 2) {
             std::fputs("[more]", ls.out);
             std::fflush(ls.out);
-            if (get_key() == 3) raise_interrupt();
+            // Ctrl-C, q and Escape stop the listing, as they stop more and less; any other key
+            // shows the next page.
+            const int key = get_key();
+            if (key == 3 || key == 'q' || key == 'Q' || key == 0x1B) raise_interrupt();
             std::fputs("\r      \r", ls.out);
             ls.page_lines = 0;
         }
