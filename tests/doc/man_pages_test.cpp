@@ -123,9 +123,9 @@ std::set<std::string> bold_words(const std::string& page, const std::string& sec
 // bindkey takes, the two that only the key sets bind, and the actions of the candidate menu.
 TEST(ManPages, VoskuNamesEveryEditorFunction) {
     std::string page = read_page("vosku.1");
-    std::set<std::string> functions = {"abort",         "swapchars",     "complete_cancel",
-                                       "complete_default", "complete_fix", "complete_next",
-                                       "complete_prev"};
+    std::set<std::string> functions = {
+        "abort",        "swapchars",     "complete_cancel", "complete_default",
+        "complete_fix", "complete_next", "complete_prev"};
     for (const FunctionName& f : function_names())
         functions.insert(f.name);
     std::set<std::string> named;

@@ -256,7 +256,8 @@ TEST(TermCompletion, OpenQuoteOfACompletedDirectoryClosesAtTheLineEnd) {
     EXPECT_TRUE(t.cursor_rows_are({"CWD=C:" + t.dir() + "/My Documents", "vz:"})) << t.screen();
     t.type("cd ..\r"
            "\x0c"
-           "cat My" + tab);
+           "cat My" +
+           tab);
     EXPECT_TRUE(line_is(t, "vz: cat \"My Documents\\"));
     t.type(tab);
     EXPECT_TRUE(line_is(t, "vz: cat \"My Documents\\notes.txt\" "));

@@ -47,8 +47,9 @@ TEST(TermHistoryFile, TheRecipeKeepsTheTypedLinesOfEverySession) {
          "exit\r",
          "", "   1 : echo one\n"},
         {"echo two\r" + alt_f4, "vz: echo one", "   1 : echo one\n   1 : echo two\n"},
-        {up + up + "\r"
-              "exit 0\r",
+        {up + up +
+             "\r"
+             "exit 0\r",
          "vz: echo two", "   1 : echo one\n   1 : echo two\n   1 : echo one\n"},
     };
     std::string file;
