@@ -49,7 +49,8 @@ std::string key_bytes(const std::string& name) {
 // What pressing a key bound to a function shows. In `keys`, {K} is the key itself and {name} the
 // first key the listing gives for another function of the same set (or a key named as above).
 // `rows` are the screen's rows from the top down to the cursor's, after a cleared screen; {DIR}
-// stands for the session's directory.
+// stands for the session's directory. A lone Escape waits for a byte that could follow it, so no
+// key is typed after one.
 struct Effect {
     std::string history; // lines run before (then the screen is cleared)
     std::string keys;
@@ -69,7 +70,7 @@ const std::map<std::string, Effect>& effects() {
         {"forward_word", {"", "ab cd{HOME}{K}X", {"vz: ab Xcd"}}},
         {"backward_word", {"", "ab cd{K}X", {"vz: ab Xcd"}}},
         {"kill_line", {"", "abc{HOME}{RIGHT}{K}", {"vz: a"}}},
-        {"kill_whole_line", {"", "abc{K}x", {"vz: x"}}},
+        {"kill_whole_line", {"", "abc{K}", {"vz:"}}},
         {"swapchars", {"", "ab{K}", {"vz: ba"}}},
         {"vz_prev_history", {"rem one\rrem two\r", "rem o{K}", {"vz: rem one"}}},
         {"vz_next_history", {"rem one\rrem two\r", "{UP}{UP}{K}", {"vz: rem two"}}},
@@ -167,19 +168,6 @@ std::string replace_dir(std::string row, const std::string& dir) {
     return row;
 }
 
-// The screen's rows from the top down to the cursor's are `rows`. The keys were typed and their
-// output has settled; a slow machine gets a few more chances.
-bool screen_is(Terminal& t, const std::vector<std::string>& rows) {
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        bool same = t.cursor_row() == static_cast<int>(rows.size()) - 1;
-        for (std::size_t r = 0; same && r < rows.size(); ++r)
-            same = t.row(static_cast<int>(r)) == rows[r];
-        if (same) return true;
-        t.settle();
-    }
-    return false;
-}
-
 std::string file_text(const std::string& path) {
     std::ifstream in(path);
     std::stringstream text;
@@ -212,7 +200,8 @@ void press_every_listed_key(Terminal& t, const std::vector<Listed>& listing,
         std::vector<std::string> rows;
         for (const std::string& row : effect->second.rows)
             rows.push_back(replace_dir(row, t.dir()));
-        EXPECT_TRUE(screen_is(t, rows)) << t.screen();
+        EXPECT_TRUE(t.cursor_rows_are(rows));
+        EXPECT_EQ(t.cursor_row(), static_cast<int>(rows.size()) - 1) << t.screen();
     }
     ASSERT_NE(bye, nullptr) << what << ": no key ends the shell";
     t.type(key_bytes(bye->key));
@@ -237,6 +226,7 @@ TEST_P(TermKeyListing, EveryListedPairBindsAndItsKeyDoesWhatItSays) {
         Terminal t(session());
         t.type("bind " + keyset + "\r");
         t.type("bindkey > keys.txt\r");
+        ASSERT_TRUE(t.cursor_rows_are({"vz: bindkey > keys.txt", "vz:"}));
         listing = read_listing(t.dir() + "/keys.txt");
         ASSERT_GT(listing.size(), 30u) << t.screen();
         press_every_listed_key(t, listing, keyset);
@@ -254,6 +244,7 @@ TEST_P(TermKeyListing, EveryListedPairBindsAndItsKeyDoesWhatItSays) {
     std::ofstream(t.dir() + "/again.txt") << script;
     t.type("source again.txt 2> refused.txt\r"
            "bindkey > keys.txt\r");
+    ASSERT_TRUE(t.cursor_rows_are({"vz: bindkey > keys.txt", "vz:"}));
     EXPECT_EQ(file_text(t.dir() + "/refused.txt"), refused);
     std::vector<Listed> again = read_listing(t.dir() + "/keys.txt", true);
     ASSERT_EQ(again.size(), listing.size());
