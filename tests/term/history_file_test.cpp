@@ -63,7 +63,8 @@ TEST(TermHistoryFile, TheRecipeKeepsTheTypedLinesOfEverySession) {
         if (!first) s.files.push_back({".vosku_history", file});
         first = false;
         Terminal t(s);
-        EXPECT_TRUE(t.cursor_rows_are({"vz:"})) << t.screen(); // nothing said of a missing file
+        EXPECT_TRUE(t.cursor_at(0, 4)); // nothing said of a missing file
+        EXPECT_EQ(t.screen(), "vz:\n");
         if (!session.recalled.empty()) {
             t.type(up);
             EXPECT_TRUE(t.cursor_rows_are({session.recalled})) << t.screen();

@@ -46,11 +46,14 @@ std::string key_bytes(const std::string& name) {
     return "";
 }
 
-// What pressing a key bound to a function shows. In `keys`, {K} is the key itself and {name} the
-// first key the listing gives for another function of the same set (or a key named as above).
-// `rows` are the screen's rows from the top down to the cursor's, after a cleared screen; {DIR}
-// stands for the session's directory. A lone Escape waits for a byte that could follow it, so no
-// key is typed after one.
+// What pressing a key bound to a function shows. In `keys`, {K} is the key itself, {name} the
+// first key the listing gives for another function of the same set (or a key named as above),
+// and {=text} a wait until the screen's first row is text. `rows` are the screen's rows from the
+// top down to the cursor's, after a cleared screen; {DIR} stands for the session's directory.
+// Each effect ends in a screen that none of its earlier moments showed (a key typed after the
+// one tested makes it so), since the check waits for that screen and takes the first that
+// matches; a lone Escape waits for a byte that could follow it, so a key typed after one waits
+// for what the Escape did.
 struct Effect {
     std::string history; // lines run before (then the screen is cleared)
     std::string keys;
@@ -59,7 +62,7 @@ struct Effect {
 
 const std::map<std::string, Effect>& effects() {
     static const std::map<std::string, Effect> table = {
-        {"backward_delete_char", {"", "abc{K}", {"vz: ab"}}},
+        {"backward_delete_char", {"", "abc{K}X", {"vz: abX"}}},
         {"forward_char", {"", "ab{HOME}{K}X", {"vz: aXb"}}},
         {"backward_char", {"", "ab{K}X", {"vz: aXb"}}},
         {"delete_char", {"", "abc{HOME}{K}", {"vz: bc"}}},
@@ -69,17 +72,17 @@ const std::map<std::string, Effect>& effects() {
         {"end_of_line", {"", "ab{HOME}{K}c", {"vz: abc"}}},
         {"forward_word", {"", "ab cd{HOME}{K}X", {"vz: ab Xcd"}}},
         {"backward_word", {"", "ab cd{K}X", {"vz: ab Xcd"}}},
-        {"kill_line", {"", "abc{HOME}{RIGHT}{K}", {"vz: a"}}},
-        {"kill_whole_line", {"", "abc{K}", {"vz:"}}},
+        {"kill_line", {"", "abc{HOME}{RIGHT}{K}X", {"vz: aX"}}},
+        {"kill_whole_line", {"", "abc{=vz: abc}{K}{=vz:}x", {"vz: x"}}},
         {"swapchars", {"", "ab{K}", {"vz: ba"}}},
-        {"vz_prev_history", {"rem one\rrem two\r", "rem o{K}", {"vz: rem one"}}},
-        {"vz_next_history", {"rem one\rrem two\r", "{UP}{UP}{K}", {"vz: rem two"}}},
-        {"previous_history", {"rem one\rrem two\r", "{K}{K}", {"vz: rem one"}}},
+        {"vz_prev_history", {"rem one\rrem two\r", "rem o{K}X", {"vz: rem oneX"}}},
+        {"vz_next_history", {"rem one\rrem two\r", "{UP}{UP}{K}X", {"vz: rem twoX"}}},
+        {"previous_history", {"rem one\rrem two\r", "{K}{K}X", {"vz: rem oneX"}}},
         {"next_history",
-         {"rem one\rrem two\r", "{previous_history}{previous_history}{K}", {"vz: rem two"}}},
+         {"rem one\rrem two\r", "{previous_history}{previous_history}{K}X", {"vz: rem twoX"}}},
         {"i_search",
-         {"rem one\rrem two\r", "{rev_i_search}rem{rev_i_search}{K}\r", {"vz: rem two"}}},
-        {"rev_i_search", {"rem one\rrem two\r", "{K}on\r", {"vz: rem one"}}},
+         {"rem one\rrem two\r", "{rev_i_search}rem{rev_i_search}{K}\rX", {"vz: remX two"}}},
+        {"rev_i_search", {"rem one\rrem two\r", "{K}on\rX", {"vz: rem onXe"}}},
         {"complete", {"", "echo alp{K}", {"vz: echo alpha.txt"}}},
         {"complete2", {"", "echo alp{K}\r", {"vz: echo alpha.txt"}}},
         {"complete_to_fullpath", {"", "echo alpha.txt{K}", {"vz: echo C:{DIR}/alpha.txt"}}},
@@ -93,7 +96,7 @@ const std::map<std::string, Effect>& effects() {
           "b",
           {"vz: a^Ub"}}},
         {"keyname", {"", "{K}\x1b[15~", {"vz: F5"}}},
-        {"mark", {"", "abc{HOME}{RIGHT}{K}{END}{cut}", {"vz: a"}}},
+        {"mark", {"", "abc{HOME}{RIGHT}{K}{END}{cut}X", {"vz: aX"}}},
         {"copy", {"", "abc{HOME}{mark}{END}{K}{paste}", {"vz: abcabc"}}},
         {"cut", {"", "abc{HOME}{mark}{RIGHT}{K}{END}{paste}", {"vz: bca"}}},
         {"paste", {"", "xy{HOME}{mark}{END}{copy}{K}", {"vz: xyxy"}}},
@@ -130,19 +133,30 @@ std::vector<Listed> read_listing(const std::string& path, bool own = false) {
     return listed;
 }
 
-// The keys of an effect with its placeholders filled in, split where a lone Escape must reach
-// the shell on its own (so that the next byte does not make a sequence of it).
-std::vector<std::string> key_chunks(const std::string& keys, const std::string& key,
-                                    const std::vector<Listed>& listing) {
-    std::vector<std::string> chunks(1);
+// One step of an effect: keys to type, or the first row to wait for.
+struct Step {
+    std::string keys;
+    std::string first_row;
+};
+
+// The steps of an effect's keys with their placeholders filled in; a lone Escape is typed on its
+// own (so that no byte after it makes a sequence of it).
+std::vector<Step> key_steps(const std::string& keys, const std::string& key,
+                            const std::vector<Listed>& listing) {
+    std::vector<Step> steps(1);
     for (std::size_t i = 0; i < keys.size();) {
         if (keys[i] != '{') {
-            chunks.back() += keys[i++];
+            steps.back().keys += keys[i++];
             continue;
         }
         std::size_t close = keys.find('}', i);
         std::string name = keys.substr(i + 1, close - i - 1);
         i = close + 1;
+        if (name[0] == '=') {
+            steps.push_back({"", name.substr(1)});
+            steps.emplace_back();
+            continue;
+        }
         std::string bytes;
         if (name == "K") {
             bytes = key_bytes(key);
@@ -153,13 +167,13 @@ std::vector<std::string> key_chunks(const std::string& keys, const std::string& 
         }
         EXPECT_FALSE(bytes.empty()) << "no key for " << name;
         if (bytes == "\x1b") {
-            chunks.push_back(bytes);
-            chunks.emplace_back();
+            steps.push_back({bytes, ""});
+            steps.emplace_back();
         } else {
-            chunks.back() += bytes;
+            steps.back().keys += bytes;
         }
     }
-    return chunks;
+    return steps;
 }
 
 std::string replace_dir(std::string row, const std::string& dir) {
@@ -191,17 +205,19 @@ void press_every_listed_key(Terminal& t, const std::vector<Listed>& listing,
             ADD_FAILURE() << "no effect known for the listed function " << l.function;
             continue;
         }
-        // A clean line on a cleared screen first, and the lines the effect recalls.
-        std::vector<std::string> chunks = key_chunks(effect->second.keys, l.key, listing);
-        chunks.front() = "\x15\x0c" + effect->second.history +
-                         (effect->second.history.empty() ? "" : "\x0c") + chunks.front();
-        for (const std::string& chunk : chunks)
-            if (!chunk.empty()) t.type(chunk);
+        // The lines the effect recalls, then a clean line on a cleared screen.
+        t.type("\x15" + effect->second.history + "\x0c");
+        EXPECT_TRUE(t.rows_are(0, {"vz:"}));
+        EXPECT_TRUE(t.cursor_at(0, 4));
+        for (const Step& step : key_steps(effect->second.keys, l.key, listing)) {
+            if (!step.keys.empty()) t.type(step.keys);
+            if (!step.first_row.empty()) EXPECT_TRUE(t.rows_are(0, {step.first_row}));
+        }
         std::vector<std::string> rows;
         for (const std::string& row : effect->second.rows)
             rows.push_back(replace_dir(row, t.dir()));
+        EXPECT_TRUE(t.rows_are(0, rows));
         EXPECT_TRUE(t.cursor_rows_are(rows));
-        EXPECT_EQ(t.cursor_row(), static_cast<int>(rows.size()) - 1) << t.screen();
     }
     ASSERT_NE(bye, nullptr) << what << ": no key ends the shell";
     t.type(key_bytes(bye->key));

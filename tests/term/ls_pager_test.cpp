@@ -17,11 +17,11 @@ TEST(TermLsPager, StopsOnCtrlCQAndEscapeAndGoesOnOnOtherKeys) {
     for (const std::string stop : {"q", "\x1b", "\x03"}) {
         t.type("\x0c"
                "ls -lP\r");
-        ASSERT_TRUE(t.wait_for("[more]")) << t.screen();
-        EXPECT_EQ(t.row(t.cursor_row()), "[more]") << t.screen();
+        ASSERT_TRUE(t.cursor_rows_are({"[more]"}));
+        EXPECT_TRUE(t.wait_for("file122")) << t.screen();
         t.type(" "); // the next page
         EXPECT_TRUE(t.wait_for("file145")) << t.screen();
-        EXPECT_EQ(t.row(t.cursor_row()), "[more]") << t.screen();
+        EXPECT_TRUE(t.cursor_rows_are({"[more]"}));
         t.type(stop);
         EXPECT_TRUE(t.cursor_rows_are({"^C", "vz:"})) << t.screen();
         EXPECT_EQ(t.screen().find("file159"), std::string::npos) << t.screen();
