@@ -47,10 +47,36 @@ struct Identity {
     }
     bool can_write(const struct statx& info) const {
         if (uid == 0) return true;
-        if (info.stx_uid == uid) return (info.stx_mode & S_IWUSR) != 0;
+        return (info.stx_mode & permission_class(info.stx_uid, info.stx_gid) & 0222) != 0;
+    }
+    // Whether the user may run a file of this mode and owner, as the kernel decides from the
+    // permission bits: a superuser when any execute bit is set.
+    bool can_execute(unsigned mode, uid_t owner, gid_t group) const {
+        if (uid == 0) return (mode & 0111) != 0;
+        return (mode & permission_class(owner, group) & 0111) != 0;
+    }
+    // The permission bits that apply to this user for a file of `owner` and `group`: the owner's,
+    // the group's or the others'.
+    unsigned permission_class(uid_t owner, gid_t group) const {
+        if (owner == uid) return S_IRWXU;
         for (gid_t g : groups)
-            if (g == info.stx_gid) return (info.stx_mode & S_IWGRP) != 0;
-        return (info.stx_mode & S_IWOTH) != 0;
+            if (g == group) return S_IRWXG;
+        return S_IRWXO;
+    }
+};
+
+// The mode and owner of an entry as its status told them (links followed; a dangling link's
+// own), kept so that whoever asks more of the entry need not examine it again.
+struct EntryMode {
+    bool known = false;
+    unsigned mode = 0;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    void take(const struct statx& info) {
+        known = true;
+        mode = info.stx_mode;
+        uid = info.stx_uid;
+        gid = info.stx_gid;
     }
 };
 
@@ -86,10 +112,12 @@ ULONG extended_attribute_size(const char* host_path) {
 
 // Fills `out` from the entry `name` of the directory `dir_fd` (or an absolute path with
 // AT_FDCWD). `hidden_name` tells whether the name marks a hidden entry. `ea_path` is the host
-// path used for extended attributes at FIL_QUERYEASIZE. False when the entry does not exist.
+// path used for extended attributes at FIL_QUERYEASIZE. `mode` receives the entry's mode and
+// owner (unknown when it could not be examined). False when the entry does not exist.
 bool fill_status(int dir_fd, const char* name, bool hidden_name, ULONG level, const char* ea_path,
-                 FILESTATUS4& out) {
+                 FILESTATUS4& out, EntryMode& mode) {
     out = FILESTATUS4();
+    mode = EntryMode();
     constexpr unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
     struct statx info;
     bool dangling = false;
@@ -110,6 +138,7 @@ bool fill_status(int dir_fd, const char* name, bool hidden_name, ULONG level, co
             return false;
         }
     }
+    mode.take(info);
     ULONG attributes;
     if (dangling || S_ISREG(info.stx_mode)) {
         attributes = FILE_ARCHIVED;
@@ -236,6 +265,7 @@ struct Search {
     std::string converted;                // reused buffer for a name converted into the code page
     bool match_all = false;               // the pattern is stars alone: every name matches
     unsigned char host_type = DT_UNKNOWN; // the last entry's kind as the directory told it
+    EntryMode host_mode;                  // the last entry's mode, when it was examined
     ~Search() {
         if (dir != nullptr) ::closedir(dir);
     }
@@ -336,8 +366,9 @@ bool next_listed(Search& search, FILESTATUS4& status, std::string_view& shown, c
             attributes = entry->d_type == DT_DIR ? FILE_DIRECTORY : FILE_ARCHIVED;
             if (hidden(name)) attributes |= FILE_HIDDEN;
             examined = false;
+            search.host_mode = EntryMode();
         } else if (fill_status(dir_fd, name, hidden(name), search.level, ea_path_for(search, name),
-                               status)) {
+                               status, search.host_mode)) {
             attributes = status.attrFile;
             examined = true;
         } else {
@@ -362,7 +393,9 @@ bool next_dot_entry(Search& search, FILEFINDBUF4& buffer) {
         ++search.dots;
         if ((search.attributes & FILE_DIRECTORY) == 0 || !search.matches(name)) continue;
         const char* ea = search.level == FIL_QUERYEASIZE ? target.c_str() : nullptr;
-        if (!fill_status(AT_FDCWD, target.c_str(), false, search.level, ea, buffer)) continue;
+        if (!fill_status(AT_FDCWD, target.c_str(), false, search.level, ea, buffer,
+                         search.host_mode))
+            continue;
         set_name(buffer, name);
         search.host_name = name;
         search.host_type = DT_UNKNOWN;
@@ -422,7 +455,8 @@ APIRET literal_entry(Search& search, const ResolvedPath& dir, const std::string&
         if (dir.at_root || (search.attributes & FILE_DIRECTORY) == 0) return ERROR_NO_MORE_FILES;
         const std::string& target = name == "." ? search.host_dir : search.parent;
         const char* ea = search.level == FIL_QUERYEASIZE ? target.c_str() : nullptr;
-        if (!fill_status(AT_FDCWD, target.c_str(), false, search.level, ea, buffer))
+        if (!fill_status(AT_FDCWD, target.c_str(), false, search.level, ea, buffer,
+                         search.host_mode))
             return ERROR_NO_MORE_FILES;
         set_name(buffer, name.c_str());
         search.host_name = name;
@@ -440,7 +474,8 @@ APIRET literal_entry(Search& search, const ResolvedPath& dir, const std::string&
         host = dir.host == "/" ? "/" + found : dir.host + '/' + found;
     }
     const char* ea = search.level == FIL_QUERYEASIZE ? host.c_str() : nullptr;
-    if (!fill_status(AT_FDCWD, host.c_str(), hidden(found.c_str()), search.level, ea, buffer))
+    if (!fill_status(AT_FDCWD, host.c_str(), hidden(found.c_str()), search.level, ea, buffer,
+                     search.host_mode))
         return ERROR_NO_MORE_FILES;
     if (!allowed(buffer.attrFile, search.attributes)) return ERROR_NO_MORE_FILES;
     set_name(buffer, text_from_host(found, storage).data());
@@ -660,21 +695,29 @@ const char* found_host_name(HDIR handle) {
 }
 
 bool found_executable(HDIR handle) {
-    const Search* search = find_search(handle);
+    Search* search = find_search(handle);
     if (search == nullptr || search->host_name.empty()) return false;
-    const char* name = search->host_name.c_str();
-    struct stat info;
-    if (search->dir != nullptr) {
-        const int dir_fd = ::dirfd(search->dir);
-        // A regular file by the directory's word needs no status call (a link does).
-        const bool regular = search->host_type == DT_REG ||
-                             (::fstatat(dir_fd, name, &info, 0) == 0 && S_ISREG(info.st_mode));
-        return regular && ::faccessat(dir_fd, name, X_OK, 0) == 0;
+    EntryMode& entry = search->host_mode;
+    if (!entry.known) {
+        // Known by the directory's word alone: one status call, of the entry as the directory
+        // holds it while the directory is open, else by its path.
+        const char* name = search->host_name.c_str();
+        struct stat info;
+        int rc;
+        if (search->dir != nullptr) {
+            rc = ::fstatat(::dirfd(search->dir), name, &info, 0);
+        } else {
+            const std::string path =
+                search->host_dir + (search->host_dir == "/" ? "" : "/") + name;
+            rc = ::stat(path.c_str(), &info);
+        }
+        if (rc != 0) return false;
+        entry.known = true;
+        entry.mode = info.st_mode;
+        entry.uid = info.st_uid;
+        entry.gid = info.st_gid;
     }
-    // The directory was closed at the end of the search: the entry by its path.
-    const std::string path = search->host_dir + (search->host_dir == "/" ? "" : "/") + name;
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-           ::access(path.c_str(), X_OK) == 0;
+    return S_ISREG(entry.mode) && identity().can_execute(entry.mode, entry.uid, entry.gid);
 }
 
 APIRET DosFindClose(HDIR handle) {
@@ -694,8 +737,9 @@ APIRET DosQueryPathInfo(const char* path, ULONG level, FILESTATUS4* buffer,
     std::size_t slash = resolved.host.rfind('/');
     const char* name = resolved.host.c_str() + (slash == std::string::npos ? 0 : slash + 1);
     bool hidden_name = !resolved.at_root && hidden(name);
+    EntryMode mode;
     if (!fill_status(AT_FDCWD, resolved.host.c_str(), hidden_name, level, resolved.host.c_str(),
-                     *buffer)) {
+                     *buffer, mode)) {
         if (errno == EACCES) return ERROR_ACCESS_DENIED;
         std::string parent = slash == std::string::npos || slash == 0
                                  ? std::string("/")

@@ -78,8 +78,11 @@ APIRET DosFindNext(HDIR handle, FILEFINDBUF4* buffer, ULONG buffer_length, ULONG
 APIRET DosFindClose(HDIR handle);
 
 // True when the entry the last DosFindFirst or DosFindNext of `handle` delivered is a regular
-// file (links followed) that the user may run: what sys_stat's is_executable tells of it, asked
-// of the entry as the directory holds it, without its path resolved again.
+// file (links followed) that the user may run by its permission bits: the mode and owner of the
+// status the search took of the entry, or of one status call when the directory listing alone
+// told its kind (the entry as the directory holds it, without its path resolved again). The
+// effective user and groups decide, read once a search; ACL entries beyond the mode's bits and
+// a file system mounted noexec are not looked at.
 bool found_executable(HDIR handle);
 
 // Status of one path, also a drive root ("C:\", "C:" is its current directory).

@@ -146,9 +146,14 @@ TEST_F(Find, EntryFields) {
 }
 
 // FIL_KINDS gives the attribute bits FIL_STANDARD gives, and found_executable tells of each entry
-// what sys_stat's is_executable tells of its path: links followed, dangling ones not runnable.
+// what sys_stat's is_executable tells of its path: links followed, dangling ones not runnable,
+// the execute bit of the user's own class deciding (a superuser's: any of them).
 TEST_F(Find, KindsAndExecutableAgreeWithAFullStatus) {
     make_program("tool", "#!/bin/sh\n");
+    make_program("owner-only", "#!/bin/sh\n");
+    ASSERT_EQ(::chmod(path("owner-only").c_str(), 0700), 0);
+    make_program("others-only", "#!/bin/sh\n");
+    ASSERT_EQ(::chmod(path("others-only").c_str(), 0601), 0);
     make_dir("bin.exe");
     ASSERT_EQ(::symlink("tool", path("to-tool").c_str()), 0);
     ASSERT_EQ(::symlink("sub", path("to-sub").c_str()), 0);
@@ -170,8 +175,10 @@ TEST_F(Find, KindsAndExecutableAgreeWithAFullStatus) {
         if (executable) runnable.insert(name);
     }
     DosFindClose(handle);
-    EXPECT_EQ(entries, 11); // every entry of the tree but "." and ".."
-    EXPECT_EQ(runnable, (Names{"tool", "to-tool"}));
+    EXPECT_EQ(entries, 13); // every entry of the tree but "." and ".."
+    Names expected{"tool", "to-tool", "owner-only"};
+    if (::geteuid() == 0) expected.insert("others-only");
+    EXPECT_EQ(runnable, expected);
 }
 
 TEST_F(Find, TimeStampsArePackedAndClamped) {
