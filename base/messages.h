@@ -54,7 +54,10 @@ namespace vosku {
     X(msg_disk_full, 42, "Disk full.")                                                             \
     X(msg_access_denied, 43, "Access denied.")                                                     \
     X(msg_script_unreadable, 44, "Skipped: cannot be read.")                                      \
-    X(msg_script_unchecked, 45, "Skipped: cannot be checked.")
+    X(msg_script_unchecked, 45, "Skipped: cannot be checked.")                                   \
+    X(msg_stopped_jobs, 46, "There are stopped jobs.")                                             \
+    X(msg_no_such_job, 47, "No such job.")                                                         \
+    X(msg_no_job_control, 48, "No job control in this shell.")
 
 enum MessageCode : int {
 #define VOSKU_MESSAGE_CODE(name, code, text) name = code,
@@ -70,7 +73,7 @@ inline constexpr const char* builtin_messages[] = {
 };
 
 inline constexpr int message_count = static_cast<int>(std::size(builtin_messages));
-static_assert(message_count == 46, "the catalogue holds 46 messages, codes 0 to 45");
+static_assert(message_count == 49, "the catalogue holds 49 messages, codes 0 to 48");
 
 namespace message_catalogue {
 // True when every row's code is its position in the list.
@@ -105,7 +108,7 @@ template <class... Context> void report(MessageCode code, Context... contexts) {
 }
 
 // Replaces the text of message number `code` (a message file's position) with a copy of `text`;
-// codes above 45 (or negative) are ignored.
+// codes above 48 (or negative) are ignored.
 void set_message(int code, const char* text);
 
 // Installs the lines of a message file as overrides from code 0 upward ("#" lines and empty

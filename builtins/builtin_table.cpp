@@ -1,4 +1,4 @@
-// The 36 built-in commands: each row is a name, its handler, and the file that defines it.
+// The 39 built-in commands: each row is a name, its handler, and the file that defines it.
 //
 // To add a built-in: write its handler in the file of its family (declared in that file's
 // header), put its row where listed_order names it, and raise the count below. The table sits
@@ -14,6 +14,7 @@
 #include "builtins/echo.h"
 #include "builtins/exec.h"
 #include "builtins/foreach.h"
+#include "builtins/job_commands.h"
 #include "builtins/ls.h"
 #include "builtins/mkdir.h"
 #include "builtins/mode.h"
@@ -45,6 +46,7 @@ constexpr Command rows[] = {
     row("chcp", cmd_chcp),       // builtins/chcp.cpp
     row("bind", cmd_bind),       // builtins/bindings.cpp
     row("bindkey", cmd_bindkey), // builtins/bindings.cpp
+    row("bg", cmd_bg),           // builtins/job_commands.cpp
     row("call", cmd_source),     // editor/source.cpp
     row("cd", cmd_cd),           // builtins/dir_commands.cpp
     row("cds", cmd_cd),          // builtins/dir_commands.cpp
@@ -53,9 +55,11 @@ constexpr Command rows[] = {
     row("echo", cmd_echo),       // builtins/echo.cpp
     row("exec", cmd_exec),       // builtins/exec.cpp
     row("exit", cmd_exit),       // exec/dispatch.cpp
+    row("fg", cmd_fg),           // builtins/job_commands.cpp
     row("foreach", cmd_foreach), // builtins/foreach.cpp
     row("history", cmd_history), // shellstate/history.cpp
     row("hotkey", cmd_hotkey),   // builtins/bindings.cpp
+    row("jobs", cmd_jobs),       // builtins/job_commands.cpp
     row("lecho", cmd_lecho),     // builtins/echo.cpp
     row("let", cmd_let),         // shellstate/variables.cpp
     row("ls", cmd_ls),           // builtins/ls.cpp
@@ -80,9 +84,9 @@ constexpr Command rows[] = {
 
 // The listing order of the names, which the rows keep (it is not alphabetical).
 constexpr std::string_view listed_order =
-    "alias cache chcp bind bindkey call cd cds chdir dirs echo exec exit foreach history hotkey "
-    "lecho let ls md mode mkdir open option pwd popd pushd rem rd rehash rmdir set source unalias "
-    "ver which";
+    "alias cache chcp bind bindkey bg call cd cds chdir dirs echo exec exit fg foreach history "
+    "hotkey jobs lecho let ls md mode mkdir open option pwd popd pushd rem rd rehash rmdir set "
+    "source unalias ver which";
 
 // True when the rows name exactly the words of listed_order, in its order, each in lower-case
 // ASCII letters.
@@ -100,8 +104,8 @@ constexpr bool rows_follow_listed_order() {
     return at == listed_order.size();
 }
 
-static_assert(std::size(rows) == 36,
-              "the shell has 36 built-ins: a row added or removed must also change this count and "
+static_assert(std::size(rows) == 39,
+              "the shell has 39 built-ins: a row added or removed must also change this count and "
               "listed_order");
 static_assert(rows_follow_listed_order(),
               "the rows must follow listed_order name by name, in lower case: put a new row "

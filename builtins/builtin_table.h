@@ -1,4 +1,4 @@
-// The shell's table of its 36 built-in commands, which start-up hands to the built-in lookup.
+// The shell's table of its 39 built-in commands, which start-up hands to the built-in lookup.
 #pragma once
 
 #include <span>

@@ -146,6 +146,8 @@ int cmd_help(Processor&, const Command& command) {
         std::fputs("Lines: a & b, a && b, a || b, a | b, ( a & b ) > file, redirections < > >> "
                    "2> 2>&1.\n",
                    stdout);
+        std::fputs("Job control is the shell's: jobs [-l], fg [n], bg [n] (jobs by number).\n",
+                   stdout);
         std::fputs("See \"man vosku\" and \"man cmd.exe\" for the manual.\n", stdout);
         return 0;
     }

@@ -6,11 +6,13 @@
 #include "base/options.h"
 #include "base/str_buffer.h"
 #include "base/text.h"
+#include "builtins/job_commands.h"
 #include "core/startup.h"
 #include "editor/prompt.h"
 #include "editor/shell.h"
 #include "exec/executor.h"
 #include "platform/interrupt.h"
+#include "platform/jobs.h"
 #include "platform/video.h"
 #include "shellstate/history.h"
 #include "statement/session.h"
@@ -27,6 +29,25 @@ constexpr const char* maintainer_address = "vosku-maintainers@users.noreply.inva
 // The status of a program that Ctrl-C ended (128 + SIGINT), as the command processor passes it on.
 constexpr int status_killed_by_interrupt = 130;
 
+// Whether the session may end now: with stopped jobs the first `exit` (or end of input) only
+// warns, and the next one in a row ends the session.
+bool may_end(bool& warned) {
+    poll_jobs();
+    if (stopped_job_count() > 0 && !warned) {
+        report(msg_stopped_jobs);
+        warned = true;
+        return false;
+    }
+    return true;
+}
+
+// The end of the session; stopped jobs get SIGHUP and SIGCONT, running ones run on.
+int end_session(Session& session) {
+    at_exit(session);
+    hang_up_stopped_jobs();
+    return 0;
+}
+
 } // namespace
 
 int interactive_loop(Session& session) {
@@ -36,7 +57,10 @@ int interactive_loop(Session& session) {
         report(msg_memory, "vosku");
         return -1;
     }
+    bool exit_warned = false; // the last line was an `exit` refused for stopped jobs
     for (;;) {
+        // Jobs that started, stopped or ended since the last prompt are told first.
+        report_job_changes();
         // The window may have changed size while the last line ran: the prompt's title bar and
         // the editor start from the size it has now.
         session.screen.refresh(session.variables);
@@ -58,9 +82,10 @@ int interactive_loop(Session& session) {
             int status = run_line(session, stdin, text);
             session.last_status.record(status);
             if (status == status_exit) {
-                at_exit(session);
-                return 0;
+                if (may_end(exit_warned)) return end_session(session);
+                continue;
             }
+            exit_warned = false;
             // The terminal echoed "^C" where the program left the cursor: the prompt starts on a
             // line of its own.
             if (status == status_killed_by_interrupt && interrupted()) std::fputc('\n', stdout);
@@ -71,8 +96,7 @@ int interactive_loop(Session& session) {
             std::fputc('\n', stdout);
             session.last_status.record(0);
         } else if (n == EDIT_EOF) {
-            at_exit(session);
-            return 0;
+            if (may_end(exit_warned)) return end_session(session);
         } else if (n == EDIT_ABORT || n == status_interrupted) {
             std::fputs("^C\n", stdout);
         } else {

@@ -26,6 +26,7 @@
 #include "platform/files.h"
 #include "platform/init.h"
 #include "platform/interrupt.h"
+#include "platform/jobs.h"
 #include "platform/paths.h"
 #include "platform/pipeline.h"
 #include "platform/process.h"
@@ -367,7 +368,7 @@ int vosku_main(int argc, char** argv) {
                 return 1;
             }
             // The shell stays interactive after a -k line, so the line runs in its own group.
-            if (keep_going && sys_isatty(stdin)) take_terminal();
+            if (keep_going && sys_isatty(stdin) && take_terminal()) start_job_control();
             int status = run_line(session, stdin, line);
             if (!keep_going) return status;
             skip_to_script = true;
@@ -418,7 +419,8 @@ int vosku_main(int argc, char** argv) {
 
     bool terminal = sys_isatty(stdin);
     // An interactive shell owns its terminal: Ctrl-C and Ctrl-Z reach it and its programs only.
-    if (terminal) take_terminal();
+    // Job control from then on: each line in a process group of its own (platform/jobs.h).
+    if (terminal && take_terminal()) start_job_control();
     if (!skip_to_script) {
         connect_presentation_manager();
         if (terminal && !state.quiet) show_banner(state.argument_error);

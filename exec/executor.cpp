@@ -79,9 +79,10 @@ int run_builtin(Session& session, const Command& command, std::FILE* source, Arg
 // that is to run and is no built-in hands the line from that statement on to the command
 // processor, so that nothing the shell ran runs again. Whether a statement runs is decided as
 // the command processor decides it (next_statement_runs): a statement skipped after "&&" or "||"
-// leaves the status as it was.
+// leaves the status as it was. `typed` is the line as it came to run_line: the name of the job
+// a line that stops becomes.
 int run_statements(Session& session, std::FILE* source, const char* line,
-                   const PreparedLine* prepared) {
+                   const PreparedLine* prepared, const char* typed) {
     const char* position = line;
     int status = 0;
     Chain chain = Chain::always; // how the statement at `position` follows the last one run
@@ -112,7 +113,7 @@ int run_statements(Session& session, std::FILE* source, const char* line,
             continue;
         }
         const Command* command = session.builtins.lookup(args.words[0]);
-        if (command == nullptr) return run_with_command_processor(position);
+        if (command == nullptr) return run_with_command_processor(position, typed);
         if (args.parse_error != 0) {
             report(msg_near_terminator);
             return 1;
@@ -121,7 +122,7 @@ int run_statements(Session& session, std::FILE* source, const char* line,
         // `exit` ends the line whatever separator follows, so that "exit ; echo" still exits.
         if (status == status_exit) return status_exit;
         // The built-in asks for the whole line to be run by the command processor as well.
-        if (status == status_also_cmd) return run_with_command_processor(line);
+        if (status == status_also_cmd) return run_with_command_processor(line, typed);
         if (status == status_interrupted) {
             if (interrupted()) {
                 std::fflush(stdout);
@@ -138,7 +139,7 @@ int run_statements(Session& session, std::FILE* source, const char* line,
 
 } // namespace
 
-int run_with_command_processor(const char* line) {
+int run_with_command_processor(const char* line, const char* typed) {
     if (shell_options.echo) {
         std::fputs(line, stdout);
         std::fputc('\n', stdout);
@@ -146,7 +147,7 @@ int run_with_command_processor(const char* line) {
     std::fflush(stdout);
     std::fflush(stderr);
     const char* argv[] = {command_processor_path(), "/C", line, nullptr};
-    const int status = sys_spawn(command_processor_path(), argv);
+    const int status = sys_spawn_job(command_processor_path(), argv, typed);
     if (status != -1) return status;
     // Not started at all (not executable, the line or the environment over the host's limit).
     report_command_processor_failure();
@@ -278,7 +279,7 @@ int run_line(Session& session, std::FILE* source, const char* line) {
             if (shell_options.debug) std::printf("PASS-%c:{%s}\n", pass.label, current);
         }
         return run_statements(session, source, current,
-                              prepared.text == current ? &prepared : nullptr);
+                              prepared.text == current ? &prepared : nullptr, line);
     } catch (const Noclobber&) {
         report(msg_file_exists);
         return -1;

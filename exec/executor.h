@@ -20,7 +20,9 @@ inline constexpr int status_interrupted = -32766; // a built-in was interrupted
 int run_line(Session& session, std::FILE* source, const char* line);
 
 // Hands `line` to the command processor with "/C" and waits; its exit status. With the `echo`
-// option on, the line is first written to standard output.
-int run_with_command_processor(const char* line);
+// option on, the line is first written to standard output. In a shell with job control the
+// command processor runs as a job named `typed` (the line as the user typed it, see
+// platform/jobs.h): Ctrl-Z stops it and gives the prompt back.
+int run_with_command_processor(const char* line, const char* typed);
 
 } // namespace vosku

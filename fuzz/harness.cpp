@@ -37,6 +37,9 @@ extern "C" {
 int __wrap__ZN5vosku9sys_spawnEPKcPKS1_(const char*, const char* const*) {
     return -1;
 }
+int __wrap__ZN5vosku13sys_spawn_jobEPKcPKS1_S1_(const char*, const char* const*, const char*) {
+    return -1;
+}
 int __wrap__ZN5vosku18spawn_host_programEPKcPKS1_(const char*, const char* const*) {
     return -1;
 }

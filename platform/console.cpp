@@ -121,6 +121,19 @@ bool hold_terminal() {
     return false;
 }
 
+bool own_terminal_group() {
+    return groups.own_group != 0;
+}
+
+bool give_terminal_to(int group) {
+    return groups.own_group != 0 && set_foreground(group);
+}
+
+bool reclaim_terminal() {
+    if (groups.own_group == 0) return true;
+    return ::tcgetpgrp(0) == groups.own_group || set_foreground(groups.own_group);
+}
+
 void give_back_terminal() {
     const pid_t own_group = groups.own_group, previous_group = groups.previous_group;
     if (own_group == 0 || previous_group == own_group) return;

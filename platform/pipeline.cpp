@@ -247,8 +247,14 @@ long start_background(const ProgramStage& stage, Background how,
         null_in = open("/dev/null", O_RDONLY | O_CLOEXEC);
         null_out = open("/dev/null", O_WRONLY | O_CLOEXEC);
     }
+    // A job-control shell made this process the leader of the terminal's foreground group for
+    // its line: what runs in the background gets a group of its own, not in the foreground, so
+    // that reading the terminal stops it instead of taking the keys the shell reads next.
+    const bool own_group = how == Background::shared && getpgrp() == getpid() && isatty(0) == 1 &&
+                           tcgetpgrp(0) == getpgrp();
     pid_t pid = fork();
     if (pid == 0) {
+        if (own_group) setpgid(0, 0);
         if (how == Background::detached) {
             setsid();
             if (null_in >= 0) dup2(null_in, 0);
@@ -260,8 +266,11 @@ long start_background(const ProgramStage& stage, Background how,
         std::vector<int> extra = close_in_children;
         extra.push_back(null_in);
         extra.push_back(null_out);
-        run_child(stage, -1, -1, {}, extra, how == Background::shared);
+        // In a group of its own Ctrl-C cannot reach it until it is brought to the foreground,
+        // where it should end it.
+        run_child(stage, -1, -1, {}, extra, how == Background::shared && !own_group);
     }
+    if (pid > 0 && own_group) setpgid(pid, pid);
     int error = errno;
     close_descriptor(null_in);
     close_descriptor(null_out);

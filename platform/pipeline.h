@@ -58,7 +58,10 @@ struct ProgramStage {
 int run_pipeline(std::vector<ProgramStage>& stages, const std::vector<int>& close_in_children);
 
 enum class Background {
-    shared,   // keeps the terminal and the standard streams; ignores interrupt and quit
+    // keeps the terminal and the standard streams; ignores interrupt and quit. When this
+    // process leads the terminal's foreground group (the line of a job-control shell), in a
+    // process group of its own instead, outside the foreground, with the default dispositions.
+    shared,
     detached, // new session, standard streams on /dev/null before the stage's moves
 };
 

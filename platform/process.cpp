@@ -23,6 +23,7 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/host_errors.h"
+#include "platform/jobs.h"
 #include "platform/keyboard.h"
 #include "platform/path_resolve.h"
 #include "platform/paths.h"
@@ -87,9 +88,11 @@ int wait_for(pid_t pid) {
 }
 
 // Starts `host` with posix_spawn: default dispositions for every signal, an empty mask, the
-// host environment. A file the kernel does not run is run by /bin/sh. -1 with the reason.
+// host environment. A file the kernel does not run is run by /bin/sh. A foreground job gets a
+// process group of its own, made the terminal's foreground group before the program runs.
+// -1 with the reason.
 pid_t start(const std::string& host, std::vector<std::string>& arguments,
-            posix_spawn_file_actions_t* actions) {
+            posix_spawn_file_actions_t* actions, bool foreground_job = false) {
     kbd_restore_mode();
     std::fflush(nullptr);
     posix_spawnattr_t attributes;
@@ -99,7 +102,18 @@ pid_t start(const std::string& host, std::vector<std::string>& arguments,
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    posix_spawn_file_actions_t job_actions;
+    if (foreground_job) {
+        // The child runs with every signal blocked until it starts the program, so it may take
+        // the terminal from the background group it is in.
+        flags |= POSIX_SPAWN_SETPGROUP;
+        posix_spawnattr_setpgroup(&attributes, 0);
+        posix_spawn_file_actions_init(&job_actions);
+        posix_spawn_file_actions_addtcsetpgrp_np(&job_actions, 0);
+        actions = &job_actions;
+    }
+    posix_spawnattr_setflags(&attributes, flags);
     HostEnvironment environment;
     std::vector<char*> argv = pointers_of(arguments);
     if (argv.size() == 1) argv.insert(argv.begin(), const_cast<char*>(host.c_str()));
@@ -117,6 +131,7 @@ pid_t start(const std::string& host, std::vector<std::string>& arguments,
                               environment.envp());
     }
     posix_spawnattr_destroy(&attributes);
+    if (foreground_job) posix_spawn_file_actions_destroy(&job_actions);
     if (error != 0) {
         set_last_errno(error);
         return -1;
@@ -295,12 +310,13 @@ void close_as_a_start_would() {
 
 // Starts the command processor linked into this program in a child of its own; -1 with the
 // reason.
-pid_t start_own_processor(const std::string& host, std::vector<std::string>& arguments) {
+pid_t start_own_processor(const std::string& host, std::vector<std::string>& arguments,
+                          bool foreground_job) {
     if (arguments.empty()) arguments.push_back(host);
     HostEnvironment environment;
     // What the file's start would refuse is refused by starting it.
     if (!clearly_startable(host, arguments, environment.envp()))
-        return start(host, arguments, nullptr);
+        return start(host, arguments, nullptr, foreground_job);
     kbd_restore_mode();
     std::fflush(nullptr);
     // No handler of this process runs in the child before its dispositions are the defaults.
@@ -308,8 +324,21 @@ pid_t start_own_processor(const std::string& host, std::vector<std::string>& arg
     sigfillset(&all);
     ::sigprocmask(SIG_BLOCK, &all, &old);
     const pid_t pid = ::fork();
-    if (pid == 0) run_own_processor(host, arguments, environment, signals_not_default());
+    if (pid == 0) {
+        if (foreground_job) {
+            // A group of its own, the terminal's foreground group (SIGTTOU is blocked here).
+            ::setpgid(0, 0);
+            ::tcsetpgrp(0, ::getpid());
+        }
+        run_own_processor(host, arguments, environment, signals_not_default());
+    }
     const int error = errno;
+    if (pid > 0 && foreground_job) {
+        // The same from this side, so that neither waits for the other; the terminal only if
+        // the child has not already handed it on.
+        ::setpgid(pid, pid);
+        if (::tcgetpgrp(0) == ::getpgrp()) give_terminal_to(pid);
+    }
     ::sigprocmask(SIG_SETMASK, &old, nullptr);
     if (pid < 0) {
         set_last_error(api_from_errno(error));
@@ -318,7 +347,10 @@ pid_t start_own_processor(const std::string& host, std::vector<std::string>& arg
     return pid;
 }
 
-int spawn_and_wait(const char* program, const char* const* argv, bool convert) {
+// Starts the program and waits for it; with a job line while job control is on, as a foreground
+// job (jobs.h).
+int spawn_and_wait(const char* program, const char* const* argv, bool convert,
+                   const char* job_line = nullptr) {
     std::string host;
     APIRET rc = program_host_path(program, host);
     if (rc != NO_ERROR) {
@@ -326,9 +358,16 @@ int spawn_and_wait(const char* program, const char* const* argv, bool convert) {
         return -1;
     }
     std::vector<std::string> arguments = host_arguments(argv, convert);
-    pid_t pid = !convert && is_own_processor(host) ? start_own_processor(host, arguments)
-                                                   : start(host, arguments, nullptr);
-    return pid < 0 ? -1 : wait_for(pid);
+    const bool job = job_line != nullptr && job_control_active();
+    ForegroundStart before;
+    if (job) {
+        kbd_restore_mode();
+        before = begin_foreground_job();
+    }
+    pid_t pid = !convert && is_own_processor(host) ? start_own_processor(host, arguments, job)
+                                                   : start(host, arguments, nullptr, job);
+    if (pid < 0) return -1;
+    return job ? wait_for_foreground_job(pid, job_line, before) : wait_for(pid);
 }
 
 // The command processor of a pipe: COMSPEC, which start-up sets to the one every line runs, and
@@ -349,6 +388,16 @@ void set_own_command_processor(ProcessorMain run) {
 
 int sys_spawn(const char* program, const char* const* argv) {
     return spawn_and_wait(program, argv, false);
+}
+
+int sys_spawn_job(const char* program, const char* const* argv, const char* line) {
+    return spawn_and_wait(program, argv, false, line != nullptr ? line : "");
+}
+
+bool is_pipe_child(int pid) {
+    for (const PipeChild& child : processes.pipe_children)
+        if (child.pid == pid) return true;
+    return false;
 }
 
 int spawn_host_program(const char* program, const char* const* argv) {

@@ -18,6 +18,16 @@ namespace vosku {
 // in sys_last_error()).
 int sys_spawn(const char* program, const char* const* argv);
 
+// sys_spawn for a line of the shell (the command processor with the line). While job control is
+// on (jobs.h) the child runs in a process group of its own, made the terminal's foreground group
+// until it ends or stops; one that stops stays stopped, a job named `line` (the line as typed),
+// and its status is 128 + the signal that stopped it. Programs it leaves running in the
+// background become jobs. Otherwise the same as sys_spawn.
+int sys_spawn_job(const char* program, const char* const* argv, const char* line);
+
+// Inside the platform layer (jobs.cpp): true when `pid` is the command of a sys_popen stream.
+bool is_pipe_child(int pid);
+
 // The main function of the command processor when this program has it linked in: called with
 // the argument vector its own main gets, it returns the exit status.
 using ProcessorMain = int (*)(int argc, char** argv);
@@ -51,7 +61,8 @@ int sys_pclose(std::FILE* stream);
 // host form, signal dispositions set to their defaults. Returns only on failure, with the reason.
 APIRET sys_execvp(const char* program, const char* const* argv);
 
-// The shell itself ignores SIGTSTP, SIGTTIN and SIGTTOU (there is no job control), SIGQUIT
+// The shell itself ignores SIGTSTP, SIGTTIN and SIGTTOU (Ctrl-Z stops the program it waits for,
+// never the shell; see jobs.h), SIGQUIT
 // (Ctrl-\ while a program runs ends the program, not the shell) and SIGPIPE (a built-in writing
 // into a pipe whose reader has ended gets a write error instead of ending the shell). Its
 // children get the default dispositions again.

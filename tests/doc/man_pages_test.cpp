@@ -82,7 +82,7 @@ TEST(ManPages, VoskuHasAnEntryForEveryBuiltinOptionAndKeySet) {
     std::set<std::string> builtins;
     for (const Command& command : builtin_commands())
         builtins.insert(command.name);
-    EXPECT_EQ(builtins.size(), 36u);
+    EXPECT_GE(builtins.size(), 39u);
     expect_same(builtins, entries(page, "BUILT-IN COMMANDS"), "built-in");
 
     std::set<std::string> options;

@@ -15,14 +15,17 @@ TermSetup under_a_job() {
     return s;
 }
 
-// Ctrl-Z and Ctrl-C go to the shell's own group: they reach the program it runs, never the job
+// Ctrl-Z and Ctrl-C go to the line's group: they reach the program the shell runs, never the job
 // that started the shell, which neither stops nor ends.
 TEST(TermSession, CtrlZAndCtrlCReachTheProgramNotTheParent) {
     Terminal t(under_a_job());
     ASSERT_TRUE(t.wait_for("$ ")) << t.screen();
     t.type("sh -c \"echo waiting; read line; echo read $line\"\r");
     ASSERT_TRUE(t.wait_for("\nwaiting\n")) << t.screen();
-    t.send("\x1a"); // Ctrl-Z: the program stops and is continued at once
+    t.send("\x1a"); // Ctrl-Z: the program stops, the shell reads the next line
+    ASSERT_TRUE(t.wait_for("Stopped")) << t.screen();
+    t.type("fg\r");
+    ASSERT_TRUE(t.wait_foreground("sh")) << t.screen();
     t.send("more\r");
     EXPECT_TRUE(t.wait_for("\nread more\n")) << t.screen();
     EXPECT_TRUE(t.cursor_rows_are({"read more", "$"})) << t.screen();

@@ -494,6 +494,18 @@ bool Terminal::wait_line_mode() {
     return wait_until([&] { return in_line_mode(); });
 }
 
+bool Terminal::wait_foreground(const std::string& name) {
+    return wait_until([&] {
+        for (const ProcessState& p : processes_in(pid_, ::tcgetpgrp(master_))) {
+            std::string comm = proc_text(p.pid, "comm");
+            while (!comm.empty() && comm.back() == '\n')
+                comm.pop_back();
+            if (comm == name && p.state == 'S') return true;
+        }
+        return false;
+    });
+}
+
 void Terminal::resize(int rows, int columns) {
     rows_ = rows;
     columns_ = columns;

@@ -82,6 +82,9 @@ public:
     bool in_line_mode() const;
     // Waits until the terminal is in line mode (a program runs, or the shell has ended).
     bool wait_line_mode();
+    // Waits until a process named `name` (as the system names it: "sleep") is in the terminal's
+    // foreground group and sleeps there: a program that started, with the terminal its own.
+    bool wait_foreground(const std::string& name);
     // Gives the window a new size, as a terminal does when the user resizes it (the programs in
     // the foreground get SIGWINCH).
     void resize(int rows, int columns);

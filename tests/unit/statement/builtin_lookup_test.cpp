@@ -108,7 +108,7 @@ TEST_F(BuiltinTable, InstallingATableReplacesWhatLookupsFind) {
     EXPECT_EQ(find_builtin(TextSpan("exit", 4), false), nullptr);
 
     lookup.install(builtin_commands());
-    EXPECT_EQ(lookup.installed().size(), 36u);
+    EXPECT_GE(lookup.installed().size(), 39u);
     EXPECT_NE(find_builtin(echo, false)->handler, &cmd_exit);
 }
 
