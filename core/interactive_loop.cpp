@@ -41,11 +41,12 @@ bool may_end(bool& warned) {
     return true;
 }
 
-// The end of the session; stopped jobs get SIGHUP and SIGCONT, running ones run on.
-int end_session(Session& session) {
+// The end of the session with `status`; stopped jobs get SIGHUP and SIGCONT, running ones run
+// on.
+int end_session(Session& session, int status) {
     at_exit(session);
     hang_up_stopped_jobs();
-    return 0;
+    return status;
 }
 
 } // namespace
@@ -82,7 +83,7 @@ int interactive_loop(Session& session) {
             int status = run_line(session, stdin, text);
             session.last_status.record(status);
             if (status == status_exit) {
-                if (may_end(exit_warned)) return end_session(session);
+                if (may_end(exit_warned)) return end_session(session, session.exit_status);
                 continue;
             }
             exit_warned = false;
@@ -96,7 +97,7 @@ int interactive_loop(Session& session) {
             std::fputc('\n', stdout);
             session.last_status.record(0);
         } else if (n == EDIT_EOF) {
-            if (may_end(exit_warned)) return end_session(session);
+            if (may_end(exit_warned)) return end_session(session, 0);
         } else if (n == EDIT_ABORT || n == status_interrupted) {
             std::fputs("^C\n", stdout);
         } else {

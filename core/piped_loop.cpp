@@ -32,7 +32,7 @@ int piped_loop(Session& session) {
         }
         std::memset(line, 0, sizeof line);
         if (!read_script_line(session.scripts, line, sizeof line, stdin)) break;
-        if (run_line(session, stdin, line) == status_exit) break;
+        if (run_line(session, stdin, line) == status_exit) return session.exit_status;
     }
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "builtins/builtin_table.h"
 #include "builtins/dir_commands.h"
 #include "cmdproc/entry.h"
+#include "core/arguments.h"
 #include "core/banner.h"
 #include "core/interactive_loop.h"
 #include "core/piped_loop.h"
@@ -46,102 +47,6 @@ namespace vosku {
 namespace {
 
 char stdout_buffer[5120];
-
-// Options gathered from the arguments.
-struct StartupState {
-    bool argument_error = false;
-    bool run_script = true;
-    bool quiet = false;
-};
-
-// Appends `arg` to the -c line: quoted when it holds white space, "^" or "!".
-SmartPtr append_command_word(SmartPtr dest, const char* arg, bool first) {
-    bool quote = std::strpbrk(arg, " \t\n\r^!") != nullptr;
-    if (!first) dest.put(' ');
-    if (quote) dest.put('"');
-    for (const char* p = arg; *p != '\0'; ++p)
-        dest.put(*p);
-    if (quote) dest.put('"');
-    return dest;
-}
-
-// The -c/-k command line from the arguments from `first` on, built in a 1024-byte array: a single
-// argument is the line itself, as callers of "SHELL -c LINE" pass it; several are joined, each
-// quoted as append_command_word does. False when the line does not fit: it is never run cut.
-bool build_command_line(char (&line)[1024], int argc, char** argv, int first) {
-    SmartPtr dest(line, sizeof line);
-    try {
-        if (argc - first == 1) {
-            for (const char* p = argv[first]; *p != '\0'; ++p)
-                dest.put(*p);
-        } else {
-            for (int i = first; i < argc; ++i)
-                dest = append_command_word(dest, argv[i], i == first);
-        }
-    } catch (const SmartPtr::BorderOut&) {
-        dest.cut();
-        dest.terminate();
-        return false;
-    }
-    dest.terminate();
-    return true;
-}
-
-// Parses a run of decimal digits; false when there is none.
-bool parse_number(const char*& p, long& value) {
-    if (*p < '0' || *p > '9') return false;
-    value = 0;
-    while (*p >= '0' && *p <= '9') {
-        if (value < 100000) value = value * 10 + (*p - '0');
-        ++p;
-    }
-    return true;
-}
-
-// -g CxR: 0 when done, else the exit status (1 bad columns, 2 bad lines).
-int set_geometry(Session& session, const char* value, const char* holder) {
-    const char* p = value;
-    long columns = 0;
-    long lines = 0;
-    if (!parse_number(p, columns) || (*p != 'x' && *p != 'X') || columns < 80 || columns > 200) {
-        report(msg_bad_parameter, "vosku -g", holder);
-        return 1;
-    }
-    ++p;
-    if (!parse_number(p, lines) || lines < 20 || lines > 100) {
-        report(msg_bad_parameter, "vosku -g", holder);
-        return 2;
-    }
-    ScreenState& screen = session.screen;
-    screen.set(static_cast<int>(columns), static_cast<int>(lines));
-    char mode[32];
-    std::snprintf(mode, sizeof mode, "co%d,%d", screen.columns(), screen.lines());
-    const char* argv[] = {command_processor_path(), "/C", "MODE", mode, nullptr};
-    std::fflush(stdout);
-    sys_spawn(command_processor_path(), argv);
-    char number[16];
-    std::snprintf(number, sizeof number, "%d", screen.columns());
-    sys_setenv("COLUMNS", number);
-    std::snprintf(number, sizeof number, "%d", screen.lines());
-    sys_setenv("LINES", number);
-    return 0;
-}
-
-// --name, --name+ and --name-: the name ends at "-" or "+" and is cut to 39 bytes.
-void switch_option(const char* arg, StartupState& state) {
-    char name[40];
-    std::size_t n = 0;
-    const char* p = arg + 2;
-    while (*p != '\0' && *p != '-' && *p != '+') {
-        if (n < sizeof name - 1) name[n++] = *p;
-        ++p;
-    }
-    name[n] = '\0';
-    if (set_option(name, *p != '-') != 0) {
-        report(msg_unknown_option, "vosku", name);
-        state.argument_error = true;
-    }
-}
 
 // A start-up script runs commands as the user on its own: it is taken only when the user (or
 // root) owns it and nobody else may change it, so that a directory someone else made cannot run
@@ -208,19 +113,18 @@ std::FILE* open_startup_script(const Session& session, StrBuffer& path) {
     return nullptr;
 }
 
-void run_startup_script(Session& session) {
-    StrBuffer path;
-    std::FILE* script = open_startup_script(session, path);
-    if (script == nullptr) return;
+// Runs the start-up script `script` (opened from `path`) line by line, or as REXX when its first
+// line begins with "/*"; closes it.
+void run_opened_script(Session& session, std::FILE* script, const char* path) {
     char line[256] = {};
-    ScriptLines lines(session.scripts, script, path.text);
+    ScriptLines lines(session.scripts, script, path);
     const LineRead first = lines.read(line, sizeof line);
     if (first != LineRead::end) {
         // Only the first two bytes tell REXX, so a long first line tells it too.
         if (line[0] == '/' && line[1] == '*') {
             sys_fclose(script);
             const char* const arguments[] = {"-"};
-            run_rexx(session, path.text, 1, arguments);
+            run_rexx(session, path, 1, arguments);
             return;
         }
         bool more = first == LineRead::line;
@@ -235,8 +139,37 @@ void run_startup_script(Session& session) {
         }
     }
     // A read that failed ends the script as its end would: the rest was not run.
-    if (std::ferror(script)) report(msg_script_unreadable, "vosku", path.text);
+    if (std::ferror(script)) report(msg_script_unreadable, "vosku", path);
     sys_fclose(script);
+}
+
+void run_startup_script(Session& session) {
+    StrBuffer path;
+    std::FILE* script = open_startup_script(session, path);
+    if (script == nullptr) return;
+    run_opened_script(session, script, path.text);
+}
+
+// A login shell's own script: vosku.rc in $XDG_CONFIG_HOME/vosku (~/.config/vosku without it),
+// when it exists and is trusted as the start-up script is; it runs before that one.
+void run_login_script(Session& session) {
+    StrBuffer path;
+    const char* config = sys_getenv("XDG_CONFIG_HOME");
+    if (config != nullptr && config[0] != '\0') {
+        path.append(config);
+    } else if (const char* home = session.variables.get("HOME")) {
+        path.append(home).append("/.config");
+    } else {
+        return;
+    }
+    path.append("/vosku/vosku.rc");
+    std::FILE* script = sys_fopen(path.text, "r");
+    if (script == nullptr) return;
+    if (!trusted_script(script, path.text)) {
+        sys_fclose(script);
+        return;
+    }
+    run_opened_script(session, script, path.text);
 }
 
 // COMSPEC names the command processor wherever the shell and its programs go later: the path
@@ -335,97 +268,23 @@ int vosku_main(int argc, char** argv) {
     }
     set_command_processor_path(found);
 
-    StartupState state;
-    bool skip_to_script = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (arg[0] != '-' && arg[0] != '/') {
-            if (change_dir(session, arg) != 0) {
-                report(msg_bad_parameter, argv[0], arg);
-                return -1;
-            }
-            continue;
-        }
-        switch (arg[1]) {
-        case '-':
-            switch_option(arg, state);
-            break;
-        case 'c':
-        case 'C':
-        case 'e':
-        case 'k':
-        case 'K': {
-            bool keep_going = arg[1] == 'k' || arg[1] == 'K';
-            if (i + 1 >= argc) {
-                // Nothing to run: carry on as -k does.
-                skip_to_script = true;
-                i = argc;
-                break;
-            }
-            char line[1024];
-            if (!build_command_line(line, argc, argv, i + 1)) {
-                report(msg_line_too_long, "vosku", arg);
-                return 1;
-            }
-            // The shell stays interactive after a -k line, so the line runs in its own group.
-            if (keep_going && sys_isatty(stdin) && take_terminal()) start_job_control();
-            int status = run_line(session, stdin, line);
-            if (!keep_going) return status;
-            skip_to_script = true;
-            i = argc;
-            break;
-        }
-        case 'g':
-        case 'G': {
-            const char* value = arg + 2;
-            const char* holder = arg;
-            if (*value == '\0') {
-                if (i + 1 >= argc) {
-                    report(msg_too_few_arguments, "vosku -g");
-                    state.argument_error = true;
-                    break;
-                }
-                holder = value = argv[++i];
-            }
-            if (int status = set_geometry(session, value, holder)) return status;
-            break;
-        }
-        case 'h':
-        case 'H':
-            if (i + 1 < argc) {
-                ++i;
-                // The environment keeps its own copy of the text.
-                sys_setenv("HOME", argv[i]);
-            }
-            break;
-        case 'z':
-        case 'Z':
-            (void)install_keyset("ws"); // a keyset of the table: installing it cannot fail
-            break;
-        case 'f':
-            state.run_script = false;
-            break;
-        case 'q':
-            state.quiet = true;
-            break;
-        case 'v':
-            break;
-        default:
-            report(msg_unknown_option, arg);
-            state.argument_error = true;
-            break;
-        }
-    }
+    raise_shell_level();
+    StartupArguments arguments;
+    read_arguments(session, argc, argv, arguments);
+    if (arguments.finished) return arguments.status;
 
     bool terminal = sys_isatty(stdin);
     // An interactive shell owns its terminal: Ctrl-C and Ctrl-Z reach it and its programs only.
     // Job control from then on: each line in a process group of its own (platform/jobs.h).
     if (terminal && take_terminal()) start_job_control();
-    if (!skip_to_script) {
+    if (!arguments.skip_to_script) {
         connect_presentation_manager();
-        if (terminal && !state.quiet) show_banner(state.argument_error);
+        if (terminal && !arguments.quiet) show_banner(arguments.argument_error);
     }
-    if (state.run_script) run_startup_script(session);
+    if (arguments.run_script) {
+        if (arguments.login) run_login_script(session);
+        run_startup_script(session);
+    }
     if (shell_options.vio) vio_init(session);
     std::fflush(stdout);
     return terminal ? interactive_loop(session) : piped_loop(session);

@@ -179,6 +179,39 @@ int cmd_source(Session& session, std::FILE*, ArgList& args) {
     return source_file(session, first.text, args);
 }
 
+int run_script_program(Session& session, const char* path, int count,
+                       const char* const* arguments) {
+    StrBuffer opened;
+    std::FILE* script = open_script(path, opened);
+    if (script == nullptr) {
+        report(msg_no_file_or_directory, path);
+        return 127;
+    }
+    std::vector<char> line(line_size, '\0');
+    ScriptLines lines(session.scripts, script, opened.text);
+    const LineRead first = lines.read(line.data(), line_size);
+    // Only the first two bytes tell REXX, so a long first line tells it too.
+    if (first != LineRead::end && line[0] == '/' && line[1] == '*') {
+        sys_fclose(script);
+        return run_rexx(session, opened.text, count, arguments);
+    }
+    bool more = first == LineRead::line;
+    int status = 0;
+    if (first == LineRead::too_long) {
+        lines.report_too_long();
+        status = 1;
+        more = read_script_line(session.scripts, line.data(), line_size, script);
+    }
+    while (more) {
+        status = run_line(session, script, line.data());
+        if (status == status_exit || status == status_interrupted || interrupted()) break;
+        std::memset(line.data(), 0, line_size);
+        more = read_script_line(session.scripts, line.data(), line_size, script);
+    }
+    sys_fclose(script);
+    return status;
+}
+
 int run_rexx(Session& session, const char* script, int count, const char* const* arguments) {
     if (!rexx_available()) {
         std::fflush(stdout);

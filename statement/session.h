@@ -65,6 +65,7 @@ struct Session {
     // What its lines set and read.
     LocalVariables variables;   // `let` variables (and CWD) over the environment
     LastStatus last_status;     // of the last line run for the user ($R)
+    int exit_status = 0;        // what the last `exit` asked the session to end with (0 to 255)
     DirectoryState directories; // the previous directory, the kept form of the current one
     DirStack dir_stack;         // of pushd and popd
     ScreenState screen;         // the console size
