@@ -25,6 +25,7 @@
 #include "session/dirscan.h"
 #include "session/local_variables.h"
 #include "session/screen_size.h"
+#include "session/terminal_kind.h"
 #include "session/wildcards.h"
 #include "statement/arglist.h"
 #include "statement/session.h"
@@ -162,6 +163,19 @@ void put_colored(Ls& ls, LsColor code) {
     std::fputs(ls_color(color_rc), ls.out);
 }
 
+// The colour of an entry: an ordinary file takes the colour of the suffix entry its name ends
+// with (LS_COLORS "*.ext="), anything else the colour of its kind.
+void put_entry_color(Ls& ls, Kind kind, const FileEntry* e) {
+    const char* suffix = kind == kind_file ? ls_suffix_color(e->name(), e->name_length) : nullptr;
+    if (suffix == nullptr) {
+        put_colored(ls, kind_colors[kind]);
+        return;
+    }
+    std::fputs(ls_color(color_lc), ls.out);
+    std::fputs(suffix, ls.out);
+    std::fputs(ls_color(color_rc), ls.out);
+}
+
 void put_blanks(Ls& ls, int count) {
     static const char blanks[] = "                                ";
     while (count > 0) {
@@ -213,7 +227,7 @@ void print_short(Ls& ls, const FileEntry* e, int fill) {
     Kind kind = ls.color || show_indicator ? classify(e) : kind_file;
     if (ls.color) {
         put_color(ls, color_ec);
-        put_colored(ls, kind_colors[kind]);
+        put_entry_color(ls, kind, e);
     }
     put_name(ls, e->name(), e->name_length);
     if (ls.color) put_color(ls, color_ec);
@@ -311,7 +325,7 @@ void print_long(Ls& ls, const FileEntry* e) {
         *p++ = ' ';
     }
     put_text(ls, line, static_cast<std::size_t>(p - line));
-    if (ls.color) put_colored(ls, kind_colors[kind]);
+    if (ls.color) put_entry_color(ls, kind, e);
     put_name(ls, e->name(), e->name_length);
     if (ls.color) put_color(ls, color_ec);
     const char* indicator = indicator_of(kind);
@@ -693,7 +707,8 @@ int ls_main(Session& session, int argc, char** argv, std::FILE* out) {
     ls.out = out;
     ls.terminal = sys_isatty(out);
     ls.reference = local_stamp_now();
-    if (!ls.terminal) ls.color = false;
+    // NO_COLOR asks every program for no colour unless told otherwise: -o and --color still give it.
+    if (!ls.terminal || colour_refused(session.variables)) ls.color = false;
     if (const char* colors = session.variables.get("LS_COLORS")) parse_ls_colors(colors, stdout);
 
     FileList files;

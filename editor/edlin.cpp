@@ -11,6 +11,7 @@
 #include "platform/state_registry.h"
 #include "platform/video.h"
 #include "session/local_variables.h"
+#include "session/terminal_kind.h"
 #include "statement/session.h"
 
 #include <cstdarg>
@@ -24,10 +25,12 @@ namespace {
 constexpr int mark_sequence_size = 32;
 
 // The mark colours every editor of the process draws with: the last VOSKUMARKCOLOR that gave
-// some, kept while a later value gives none.
+// some, kept while a later value gives none; reverse video, not colour, while NO_COLOR asks for
+// none and VOSKUMARKCOLOR is not set.
 struct MarkColours {
     char start[mark_sequence_size] = "\033[45m";
     char end[mark_sequence_size] = "\033[40m";
+    bool reversed = false;
 };
 MarkColours marks;
 
@@ -71,7 +74,17 @@ void Edlin::reset() {
     mark_on_ = false;
     line_[0] = 0;
     kind_[0] = 0;
-    set_mark_colours(session.variables.get("VOSKUMARKCOLOR"));
+    const char* colours = session.variables.get("VOSKUMARKCOLOR");
+    if (colours == nullptr && colour_refused(session.variables)) {
+        std::strcpy(marks.start, "\033[7m");
+        std::strcpy(marks.end, "\033[27m");
+        marks.reversed = true;
+    } else if (colours == nullptr && marks.reversed) {
+        marks = MarkColours();
+    } else {
+        set_mark_colours(colours);
+        if (colours != nullptr && std::strchr(colours, '/') != nullptr) marks.reversed = false;
+    }
 }
 
 int Edlin::shift(int at, int n) {

@@ -21,6 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vosku::parse_ls_colors(value.c_str(), sink);
     // A second value over the first, as the next ls reads LS_COLORS again.
     vosku::parse_ls_colors(value.c_str(), sink);
+    // Names matched against the suffix entries it left: the value itself and its tail.
+    (void)vosku::ls_suffix_color(value.c_str(), value.size());
+    if (value.size() > 3) (void)vosku::ls_suffix_color(value.c_str() + 3, value.size() - 3);
     vosku::reset_ls_colors();
     return 0;
 }
