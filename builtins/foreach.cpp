@@ -405,7 +405,7 @@ int read_body_from_terminal(Loop& loop, std::string& end_line) {
         expand_prompt(session, prompt, template_text);
         HeapString line;
         int result = shell.read_command(prompt.text ? prompt.text.get() : "", "and..", &line);
-        std::fputc('\n', stdout);
+        if (!shell.line_end_echoed) std::fputc('\n', stdout);
         if (result == EDIT_EOF) return 0;
         if (result == EDIT_ABORT) {
             std::fputs("^C\n", stdout);

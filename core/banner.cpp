@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "platform/codepage.h"
+#include "session/local_variables.h"
+#include "session/terminal_kind.h"
 
 namespace vosku {
 
@@ -52,8 +54,10 @@ bool double_byte_page() {
 
 } // namespace
 
-void show_banner(bool argument_error) {
-    if (!argument_error) std::fputs("\x1b[2J\x1b[1m", stdout);
+void show_banner(const LocalVariables& variables, bool argument_error) {
+    // A terminal that takes no sequences (TERM dumb and the like) gets the text alone.
+    const bool plain = plain_terminal(variables);
+    if (!argument_error && !plain) std::fputs("\x1b[2J\x1b[1m", stdout);
     const char* const* logo = double_byte_page() ? box_logo : ascii_logo;
     for (int i = 0; i < 5; ++i)
         std::fputs(logo[i], stdout);
@@ -63,9 +67,9 @@ void show_banner(bool argument_error) {
                "  A command shell for text sessions\n"
                "   Static linked version 1.62\n"
                "     compiled on May 14 2000\n"
-               "\n"
-               "\x1b[0m",
+               "\n",
                stdout);
+    if (!plain) std::fputs("\x1b[0m", stdout);
 }
 
 } // namespace vosku

@@ -14,6 +14,7 @@
 #include "platform/interrupt.h"
 #include "platform/jobs.h"
 #include "platform/video.h"
+#include "session/terminal_kind.h"
 #include "shellstate/history.h"
 #include "statement/session.h"
 
@@ -68,11 +69,14 @@ int interactive_loop(Session& session) {
         PromptResult prompt;
         expand_prompt(session, prompt, prompt_template(session.variables));
         editor->top_line_free = !prompt.status_line;
-        if (shell_options.vio) vio_set_cur_type(editor->overwrite ? -50 : 0, -100, 0, 0);
+        if (shell_options.vio && !plain_terminal(session.variables))
+            vio_set_cur_type(editor->overwrite ? -50 : 0, -100, 0, 0);
         HeapString line;
         int n = editor->read_command(prompt.text ? prompt.text.get() : "", ">", &line);
+        // Where the terminal echoed the line, it echoed its end too.
+        const bool line_ended = editor->line_end_echoed;
         if (n > 0) {
-            std::fputc('\n', stdout);
+            if (!line_ended) std::fputc('\n', stdout);
             const char* text = line.get();
             while (is_blank(*text))
                 ++text;
@@ -94,7 +98,7 @@ int interactive_loop(Session& session) {
             if (status != 0 && shell_options.printexitvalue) std::printf("Exit %i\n", status);
         } else if (n == 0) {
             // A blank line, as the editor tells one, ran nothing: the status is 0.
-            std::fputc('\n', stdout);
+            if (!line_ended) std::fputc('\n', stdout);
             session.last_status.record(0);
         } else if (n == EDIT_EOF) {
             if (may_end(exit_warned)) return end_session(session, 0);

@@ -39,6 +39,7 @@
 #include "session/local_variables.h"
 #include "session/screen_size.h"
 #include "session/session_state.h"
+#include "session/terminal_kind.h"
 #include "shellstate/command_search.h"
 #include "statement/session.h"
 
@@ -218,7 +219,7 @@ void vio_init(Session& session) {
     // standard input.
     int row = 0;
     int column = 0;
-    if (sys_isatty(stdin)) vio_get_cur_pos(&row, &column);
+    if (sys_isatty(stdin) && !plain_terminal(session.variables)) vio_get_cur_pos(&row, &column);
 }
 
 // Step 8: the Presentation Manager connection for the clipboard; failures are ignored.
@@ -279,7 +280,7 @@ int vosku_main(int argc, char** argv) {
     if (terminal && take_terminal()) start_job_control();
     if (!arguments.skip_to_script) {
         connect_presentation_manager();
-        if (terminal && !arguments.quiet) show_banner(arguments.argument_error);
+        if (terminal && !arguments.quiet) show_banner(session.variables, arguments.argument_error);
     }
     if (arguments.run_script) {
         if (arguments.login) run_login_script(session);

@@ -21,6 +21,7 @@
 #include "platform/system_info.h"
 #include "session/screen_size.h"
 #include "session/session_state.h"
+#include "session/terminal_kind.h"
 #include "shellstate/history.h"
 #include "statement/session.h"
 
@@ -36,11 +37,13 @@ void append_two_digits(StrBuffer& out, int value) {
 
 // One expansion: the session it shows and the text it writes; with `names_visible`, names
 // (directories, labels) go in with their control characters as "?" (a prompt shown on a
-// terminal).
+// terminal); with `plain`, it goes to a terminal that takes no escape sequences (TERM dumb and
+// the like), which shows no first row of its own.
 struct Expansion {
     Session& session;
     StrBuffer& out;
     PromptOptions options;
+    bool plain = false;
 };
 
 // A directory or a label: from the file system or a variable, so on a terminal it cannot send
@@ -240,10 +243,18 @@ void expand_into(Expansion& e, const char* p, bool& status_line) {
             break;
         }
         case 'I':
+            // A terminal that takes no sequences shows no first row of its own.
+            if (e.plain) break;
             append_title_bar(out);
             status_line = true;
             break;
         case '{':
+            if (e.plain) {
+                StrBuffer unused;
+                Expansion discarded{e.session, unused, e.options};
+                p = append_drive_status(discarded, p);
+                break;
+            }
             p = append_drive_status(e, p);
             status_line = true;
             break;
@@ -299,7 +310,8 @@ int expand_prompt(Session& session, PromptResult& result, const char* template_t
     result.status_line = false;
     try {
         StrBuffer out;
-        Expansion expansion{session, out, options};
+        Expansion expansion{session, out, options,
+                            options.on_terminal && plain_terminal(session.variables)};
         expand_into(expansion, template_text != nullptr ? template_text : "", result.status_line);
         if (result.status_line && out.length > 0) {
             StrBuffer framed;

@@ -83,8 +83,10 @@ unsigned long vosku_linein(const char*, unsigned long count, const RexxString* a
                 std::memcpy(result->pointer, line.get(), n);
                 result->length = n;
             }
+            if (!shell.line_end_echoed) std::fputc('\n', stdout);
+        } else {
+            std::fputc('\n', stdout);
         }
-        std::fputc('\n', stdout);
     }
     std::fflush(stdout);
     return 0;

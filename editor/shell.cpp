@@ -10,11 +10,15 @@
 #include "editor/bindings.h"
 #include "editor/functions.h"
 #include "editor/keys.h"
+#include "platform/interrupt.h"
 #include "platform/keyboard.h"
+#include "session/terminal_kind.h"
 #include "shellstate/recall_list.h"
+#include "statement/session.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace vosku {
 
@@ -104,6 +108,8 @@ int Shell::read_command(const char* prompt_text, const char* continuation_prompt
         }
     } end_of_read{*this};
     if (result) result->reset();
+    line_end_echoed = plain_terminal(session.variables);
+    if (line_end_echoed) return read_plain_command(prompt_text, continuation_prompt, result);
     int n = edit_line(prompt_text);
     if (n < 0) return n;
     if (n == 0) return 0;
@@ -137,6 +143,38 @@ int Shell::read_command(const char* prompt_text, const char* continuation_prompt
         result->reset(text);
     else
         std::free(text);
+    return n;
+}
+
+int Shell::read_plain_command(const char* prompt_text, const char* continuation_prompt,
+                              HeapString* result) {
+    std::string text;
+    const char* shown = prompt_text != nullptr ? prompt_text : "";
+    for (;;) {
+        std::fputs(shown, stdout);
+        std::fflush(stdout);
+        // A Ctrl-C from before this read is no answer to it.
+        clear_interrupt();
+        std::string part;
+        const int read = kbd_line_in(part);
+        if (read == 0) return EDIT_EOF;
+        if (read < 0) return EDIT_ABORT;
+        text += part;
+        if (!ends_in_caret(text.c_str(), static_cast<int>(text.size()))) break;
+        text.back() = '\n';
+        shown = continuation_prompt != nullptr ? continuation_prompt : "";
+    }
+    if (text.empty()) return 0;
+    const int n = static_cast<int>(text.size());
+    char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+    if (copy == nullptr) return EDIT_NO_MEMORY;
+    std::memcpy(copy, text.c_str(), text.size() + 1);
+    recall_list().add(copy, text.size());
+    history_cursor = nullptr;
+    if (result)
+        result->reset(copy);
+    else
+        std::free(copy);
     return n;
 }
 

@@ -59,6 +59,14 @@ public:
     int last_key = 0x1ff;                       // key of the last command that continued the read
     int last_completion = 0;                    // result of the last completion command
     const RecallNode* history_cursor = nullptr; // entry shown by history recall, or none
+    // The last read left the cursor on a new line: the terminal read the line in its own mode
+    // (a plain terminal, plain_terminal) and echoed its end, so the caller writes none.
+    bool line_end_echoed = false;
+
+private:
+    // read_command on a plain terminal: each line read in the terminal's own mode, no keys bound.
+    int read_plain_command(const char* prompt, const char* continuation_prompt,
+                           HeapString* result);
 };
 
 // Reads one command line of `session` at the terminal with a shell of its own, as foreach does

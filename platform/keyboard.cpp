@@ -28,6 +28,7 @@
 #include "platform/keyboard.h"
 
 #include "platform/console.h"
+#include "platform/interrupt.h"
 #include "platform/signal_dispositions.h"
 #include "platform/state_registry.h"
 #include "platform/transcode.h"
@@ -585,6 +586,36 @@ int kbd_char_in() {
         return first;
     }
     return b;
+}
+
+int kbd_line_in(std::string& line) {
+    line.clear();
+    std::fflush(stdout);
+    restore_now();
+    std::string host;
+    for (;;) {
+        if (!hold_terminal()) return 0;
+        // poll is never restarted after a signal: Ctrl-C ends the wait.
+        pollfd input{0, POLLIN, 0};
+        int r = ::poll(&input, 1, -1);
+        if (r < 0 && errno == EINTR) {
+            if (interrupted()) return -2;
+            continue;
+        }
+        char c = 0;
+        ssize_t n = r < 0 ? -1 : ::read(0, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (host.empty()) return 0;
+            break;
+        }
+        if (c == '\n') break;
+        host += c;
+    }
+    if (!host.empty() && host.back() == '\r') host.pop_back();
+    std::string storage;
+    line = text_from_host(host, storage);
+    return 1;
 }
 
 void kbd_restore_mode() {

@@ -2,6 +2,8 @@
 // extended keys (0 followed by a scan code), as OS/2's KbdCharIn delivered them.
 #pragma once
 
+#include <string>
+
 namespace vosku {
 
 // Reads one key byte from standard input, waiting for it. Puts the terminal into raw mode first
@@ -11,6 +13,13 @@ namespace vosku {
 // of input, on a read error, and when the shell has lost its terminal (hold_terminal, console.h).
 // While it waits, a change of the window's size calls the resize handler, and it waits on.
 int kbd_char_in();
+
+// Reads one line from standard input in the terminal's own mode, which echoes and edits it (for
+// terminals that take no escape sequences, and editors' shell buffers that edit the line
+// themselves). The line end is not stored; the text comes in the process code page. Returns 1
+// for a line (also an unfinished last one), 0 at the end of input or when the shell has lost its
+// terminal, -2 when an interrupt (Ctrl-C, interrupt.h) came while it waited.
+int kbd_line_in(std::string& line);
 
 // What kbd_char_in calls when the terminal's window changes size while it waits for a key: an
 // ordinary call, outside the signal handler, which may draw and ask the terminal. A null `call`

@@ -48,9 +48,10 @@ const std::string& host_programs() {
 
 // `env` with `entry` (NAME=value) in place of any value of NAME.
 void put_env(std::vector<std::string>& env, const std::string& entry) {
-    std::string prefix = entry.substr(0, entry.find('=') + 1);
+    const bool remove = !entry.empty() && entry[0] == '-';
+    std::string prefix = remove ? entry.substr(1) + "=" : entry.substr(0, entry.find('=') + 1);
     std::erase_if(env, [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
-    env.push_back(entry);
+    if (!remove) env.push_back(entry);
 }
 
 void append_utf8(std::string& out, uint32_t c) {
@@ -181,6 +182,7 @@ bool Terminal::pump(int timeout_ms) {
     char buffer[4096];
     ssize_t n = ::read(master_, buffer, sizeof buffer);
     if (n <= 0) return false;
+    received_.append(buffer, static_cast<size_t>(n));
     vterm_input_write(vt_, buffer, static_cast<size_t>(n));
     return true;
 }

@@ -24,7 +24,7 @@ namespace vosku_test {
 
 struct TermSetup {
     std::vector<std::string> args = {"-f"};                 // the shell's arguments
-    std::vector<std::string> env;                           // NAME=value added, or replacing one
+    std::vector<std::string> env; // NAME=value added, or replacing one; -NAME removes one
     std::vector<std::pair<std::string, std::string>> files; // path, content (in the case dir)
     std::string code_pages = "850,437";                     // VOSKU_CODEPAGES
     // A program that starts the shell as its child and waits for it, as make does (its path and
@@ -96,6 +96,8 @@ public:
     // Waits for the shell to end; its exit status, or -1 when it did not end.
     int wait_exit();
     const std::string& dir() const { return dir_; }
+    // Every byte the shell wrote to the terminal so far, sequences included.
+    const std::string& received() const { return received_; }
     int bells() const { return bells_; }
 
 private:
@@ -126,6 +128,7 @@ private:
     // The processes on the terminal and their counts of read calls when keys were typed last.
     std::vector<std::pair<int, long long>> typed_reads_;
     std::string dir_;
+    std::string received_;
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;
 };
