@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "base/builtin_summaries.h"
 #include "builtins/bindings.h"
 #include "builtins/chcp.h"
 #include "builtins/dir_commands.h"
@@ -110,6 +111,16 @@ static_assert(std::size(rows) == 39,
 static_assert(rows_follow_listed_order(),
               "the rows must follow listed_order name by name, in lower case: put a new row "
               "where listed_order names it");
+
+// True when the summaries cmd.exe's HELP shows name the rows, in their order.
+constexpr bool summaries_follow_rows() {
+    if (std::size(rows) != builtin_summaries.size()) return false;
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+        if (builtin_summaries[i].name != std::string_view(rows[i].name)) return false;
+    return true;
+}
+static_assert(summaries_follow_rows(),
+              "every row needs its line in base/builtin_summaries.h, in the same order");
 
 } // namespace
 

@@ -15,9 +15,10 @@ namespace vosku {
 
 namespace {
 
-// Runs the command processor; a start that failed is reported and is status 1.
+// Runs the command processor COMSPEC names (the one found at start-up, beside the shell when
+// PATH has none); a start that failed is reported and is status 1.
 int spawn_command_processor(const char* const* argv) {
-    const int status = sys_spawn("cmd.exe", argv);
+    const int status = sys_spawn(command_processor_path(), argv);
     if (status != -1) return status;
     report_command_processor_failure();
     return 1;

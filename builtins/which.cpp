@@ -12,6 +12,7 @@
 #include "base/visible_text.h"
 #include "builtins/ls.h"
 #include "platform/files.h"
+#include "session/session_state.h"
 #include "shellstate/aliases.h"
 #include "shellstate/command_search.h"
 #include "shellstate/rewrite.h"
@@ -42,6 +43,11 @@ bool found_runnable(int kind, const char* path) {
     return true;
 }
 
+// "cmd.exe" or "cmd", letter case ignored.
+bool names_command_processor(const char* name) {
+    return equal_ascii_nocase(name, "cmd.exe") || equal_ascii_nocase(name, "cmd");
+}
+
 // Tells what `name` resolves to. False when it names nothing that could run, or when the listing
 // of a found program has no output to go to. The lines of an alias, a rewrite, a built-in and a
 // name not found go to standard output; only the listing goes to the statement's output.
@@ -61,6 +67,12 @@ bool tell(Session& session, const char* name, TextSpan raw, ArgList& args) {
     }
     char path[command_path_size];
     int kind = search_command(session.variables, name, "PATH", path, sizeof path);
+    // The command processor runs from where COMSPEC names it, on PATH or not.
+    if (!found_runnable(kind, path) && names_command_processor(name) &&
+        std::strlen(command_processor_path()) < sizeof path) {
+        std::strcpy(path, command_processor_path());
+        kind = kind_other;
+    }
     if (!found_runnable(kind, path)) {
         std::printf("%s : not found %s.\n", shown.c_str(),
                     shell_options.script ? "in PATH and SCRIPTPATH" : "in PATH");

@@ -3,6 +3,7 @@
 #include "cmdproc/internal_commands.h"
 #include "cmdproc/output.h"
 
+#include "base/builtin_summaries.h"
 #include "base/text.h"
 #include "base/visible_text.h"
 #include "cmdproc/processor.h"
@@ -121,9 +122,14 @@ bool keeps_errorlevel(InternalHandler handler) {
     return false;
 }
 
-// HELP lists every command with its line; HELP name shows the line of that one.
+// HELP lists every command with its line, then the shell's built-ins; HELP name shows the line
+// of that one (both, for a name that is an internal command and a built-in).
 int cmd_help(Processor&, const Command& command) {
-    auto show = [](const InternalEntry* entry) {
+    auto padded = [](std::string names) {
+        names.resize(std::max<std::size_t>(names.size() + 1, 16), ' ');
+        return names;
+    };
+    auto show = [&padded](const InternalEntry* entry) {
         std::string names;
         for (const InternalEntry* e = entry; e < std::end(internal_table); ++e) {
             if (e != entry && (e->help || e->handler != entry->handler)) break;
@@ -131,11 +137,13 @@ int cmd_help(Processor&, const Command& command) {
             for (const char* c = e->name; *c; ++c)
                 names += ascii_upper(*c);
         }
-        std::string line = names;
-        line.resize(std::max<std::size_t>(line.size() + 1, 16), ' ');
+        std::string line = padded(names);
         line += entry->help;
         if (entry->flags & linux_on_c) line += " (batch files)";
         put_text(line + "\n");
+    };
+    auto show_builtin = [&padded](const BuiltinSummary& entry) {
+        put_text(padded(std::string(entry.name)) + entry.summary + " (vosku, see vosku(1))\n");
     };
     if (command.words.size() < 2) {
         for (const InternalEntry& e : internal_table)
@@ -148,7 +156,10 @@ int cmd_help(Processor&, const Command& command) {
                    stdout);
         std::fputs("Job control is the shell's: jobs [-l], fg [n], bg [n] (jobs by number).\n",
                    stdout);
-        std::fputs("See \"man vosku\" and \"man cmd.exe\" for the manual.\n", stdout);
+        std::fputs("\nThe built-in commands of the shell vosku, which runs them itself:\n", stdout);
+        for (const BuiltinSummary& entry : builtin_summaries)
+            show_builtin(entry);
+        std::fputs("\nSee \"man vosku\" and \"man cmd.exe\" for the manual.\n", stdout);
         return 0;
     }
     int status = 0;
@@ -159,12 +170,12 @@ int cmd_help(Processor&, const Command& command) {
             if (equal_ascii_nocase(name, e.name)) found = &e;
         while (found && !found->help)
             --found; // another name: the line is on the entry before it
-        if (found) {
-            show(found);
-            continue;
-        }
+        if (found) show(found);
+        const BuiltinSummary* builtin = find_builtin_summary(name);
+        if (builtin != nullptr) show_builtin(*builtin);
+        if (found || builtin) continue;
         std::fflush(stdout);
-        put_text("HELP: " + name + " is not an internal command.\n", stderr);
+        put_text("HELP: " + name + " is not an internal or built-in command.\n", stderr);
         status = 1;
     }
     return status;

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/builtin_summaries.h"
 #include "base/options.h"
 #include "builtins/builtin_table.h"
 #include "cmdproc/internal_commands.h"
@@ -79,10 +80,14 @@ TEST(ManPages, VoskuHasAnEntryForEveryBuiltinOptionAndKeySet) {
     std::string page = read_page("vosku.1");
     ASSERT_FALSE(page.empty());
 
+    // The built-ins as cmd.exe's HELP knows them, which the built-in table follows row by row.
     std::set<std::string> builtins;
-    for (const Command& command : builtin_commands())
-        builtins.insert(command.name);
+    for (const BuiltinSummary& entry : builtin_summaries)
+        builtins.insert(std::string(entry.name));
     EXPECT_GE(builtins.size(), 39u);
+    ASSERT_EQ(builtin_commands().size(), builtin_summaries.size());
+    for (std::size_t i = 0; i < builtin_summaries.size(); ++i)
+        EXPECT_EQ(builtin_summaries[i].name, builtin_commands()[i].name);
     expect_same(builtins, entries(page, "BUILT-IN COMMANDS"), "built-in");
 
     std::set<std::string> options;
