@@ -6,6 +6,7 @@
 #include "platform/init.h"
 #include "platform/pipeline.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -31,6 +32,10 @@ int command_processor_main(int argc, char** argv) {
     Processor processor;
     int status = processor.run_line(from_host(std::move(line)), true);
     std::fflush(stdout);
+    // A line whose last program a signal ended ends so too, so that the shell can tell it from
+    // a program that exited with that number. Ctrl-C keeps its status: the shell knows it.
+    const int signal = last_stage_signal();
+    if (signal != 0 && signal != SIGINT && status == 128 + signal) end_by_signal(signal);
     return status;
 }
 

@@ -13,6 +13,7 @@
 #include "exec/executor.h"
 #include "platform/interrupt.h"
 #include "platform/jobs.h"
+#include "platform/process.h"
 #include "platform/video.h"
 #include "session/terminal_kind.h"
 #include "shellstate/history.h"
@@ -84,8 +85,14 @@ int interactive_loop(Session& session) {
                 session.last_status.record(0);
                 continue;
             }
+            forget_child_end();
             int status = run_line(session, stdin, text);
             session.last_status.record(status);
+            // As other shells do: a program a signal ended is named by that signal.
+            if (const char* report = child_signal_report()) {
+                std::fflush(stdout);
+                std::fprintf(stderr, "%s\n", report);
+            }
             if (status == status_exit) {
                 if (may_end(exit_warned)) return end_session(session, session.exit_status);
                 continue;

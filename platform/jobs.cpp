@@ -287,6 +287,7 @@ int wait_in_foreground(pid_t pid, const char* line, const SavedModes& shell_mode
         return 128 + job->info.stop_signal;
     }
     reclaim_terminal();
+    note_child_end(wait_status);
     if (WIFSIGNALED(wait_status) && shell_modes.valid) set_modes(shell_modes.modes);
     if (job != nullptr) forget_job(job->info.number);
     const int status = status_of(wait_status);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
@@ -24,6 +25,7 @@ struct Pipelines {
     int last_error = 0;
     // The program's file, in a forked child that runs it linked in; empty: /proc/self/exe.
     std::string self_override;
+    int stage_signal = 0; // the signal that ended the last stage waited for (0: it exited)
 };
 Pipelines pipelines;
 
@@ -100,6 +102,7 @@ void exec_or_sh(const char* path, char* const* argv, char* const* envp) {
 }
 
 int decode_status(int status) {
+    pipelines.stage_signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return 1;
@@ -237,6 +240,26 @@ int run_pipeline(std::vector<ProgramStage>& stages, const std::vector<int>& clos
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
     return status;
+}
+
+int last_stage_signal() {
+    return pipelines.stage_signal;
+}
+
+void end_by_signal(int signal) {
+    std::fflush(nullptr);
+    struct rlimit no_core {};
+    setrlimit(RLIMIT_CORE, &no_core);
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+    _exit((128 + signal) & 0xff);
 }
 
 long start_background(const ProgramStage& stage, Background how,

@@ -57,6 +57,14 @@ struct ProgramStage {
 // children get the default dispositions. A stopped child is continued at once.
 int run_pipeline(std::vector<ProgramStage>& stages, const std::vector<int>& close_in_children);
 
+// The signal that ended the last stage run_pipeline waited for (0 when it exited).
+int last_stage_signal();
+
+// Ends this process by `signal`, as the program it ran was ended, so that whoever waits for it
+// sees the same: the default action, no core file of its own (the program left its own).
+// Ends with 128 + signal when the signal does not end it.
+[[noreturn]] void end_by_signal(int signal);
+
 enum class Background {
     // keeps the terminal and the standard streams; ignores interrupt and quit. When this
     // process leads the terminal's foreground group (the line of a job-control shell), in a

@@ -66,6 +66,13 @@ std::vector<char*> pointers_of(std::vector<std::string>& strings) {
     return pointers;
 }
 
+// How the last child wait_for waited for ended.
+struct ChildEnd {
+    int signal = 0; // 0: it exited
+    bool core_dumped = false;
+    std::string report;
+};
+
 // Waits for a child, continuing it when it stops; its status in the shell's form.
 int wait_for(pid_t pid) {
     for (;;) {
@@ -82,6 +89,7 @@ int wait_for(pid_t pid) {
         // A program that took the terminal for a group of its own and ended without giving it
         // back leaves it to nobody: the shell takes it back.
         hold_terminal();
+        note_child_end(status);
         if (WIFEXITED(status)) return WEXITSTATUS(status);
         if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     }
@@ -165,12 +173,14 @@ struct Processes {
     ProcessorMain own_processor = nullptr;
     OwnProcessorFile own_processor_file;
     ChangedSignals changed_signals;
+    ChildEnd child_end; // of the last child waited for
 };
 Processes processes;
 
 void reset_processes() {
     processes = Processes();
 }
+
 
 // The dispositions that are not the default, as the state check compares them.
 std::string describe_signals() {
@@ -502,6 +512,24 @@ APIRET sys_execvp(const char* program, const char* const* argv) {
     for (int s = 1; s < NSIG; ++s)
         if (changed[s]) ::sigaction(s, &saved[s], nullptr);
     return api_from_errno(error);
+}
+
+void note_child_end(int status) {
+    processes.child_end.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    processes.child_end.core_dumped = WIFSIGNALED(status) && WCOREDUMP(status);
+}
+
+const char* child_signal_report() {
+    ChildEnd& end = processes.child_end;
+    if (end.signal == 0 || end.signal == SIGINT || end.signal == SIGPIPE) return nullptr;
+    const char* description = ::strsignal(end.signal);
+    end.report = description != nullptr ? description : "Killed by a signal";
+    if (end.core_dumped) end.report += " (core dumped)";
+    return end.report.c_str();
+}
+
+void forget_child_end() {
+    processes.child_end = ChildEnd();
 }
 
 void ignore_job_control_signals() {

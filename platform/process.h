@@ -32,6 +32,16 @@ bool is_pipe_child(int pid);
 // the argument vector its own main gets, it returns the exit status.
 using ProcessorMain = int (*)(int argc, char** argv);
 
+// What to say about the way the last program sys_spawn waited for ended, as an interactive
+// shell says it: the signal's description ("Segmentation fault", "Killed"), with
+// " (core dumped)" when it left a core file; null when it exited, or when the signal was SIGINT
+// (the user's Ctrl-C) or SIGPIPE (its reader had gone). forget_child_end() clears it.
+const char* child_signal_report();
+void forget_child_end();
+// Keeps how a child the shell waited for ended, from its wait status: sys_spawn's waits, and the
+// foreground job's of jobs.cpp.
+void note_child_end(int wait_status);
+
 // Makes sys_spawn of the command processor installed beside this program (the file "cmd.exe" in
 // this program's directory, the same code as `run`) run `run` in the child it starts, instead of
 // starting that file there: one program start less. The child is made what a fresh start would

@@ -71,3 +71,28 @@ TEST(TermSession, TerminalLeftByAProgramComesBack) {
 
 } // namespace
 } // namespace vosku_test
+
+namespace vosku_test {
+namespace {
+
+// A program that a signal ended is named by the signal, as other shells do, whether cmd.exe
+// became the program or waited for it in a pipeline; the status is 128 + the signal.
+TEST(TermSignals, AProgramEndedByASignalIsNamed) {
+    TermSetup s;
+    s.args = {"-f", "-q", "--printexitvalue"};
+    s.env = {"VOSKUPROMPT=$$ "};
+    Terminal t(s);
+    ASSERT_TRUE(t.wait_for("$ ")) << t.screen();
+    t.type("sh -c \"kill -TERM $$\"\r");
+    EXPECT_TRUE(t.wait_for("\nTerminated\nExit 143\n")) << t.screen();
+    t.type("cat nul | sh -c \"kill -KILL $$\"\r");
+    EXPECT_TRUE(t.wait_for("\nKilled\nExit 137\n")) << t.screen();
+    t.type("sh -c \"exit 139\"\r");
+    EXPECT_TRUE(t.wait_for("\nExit 139\n")) << t.screen();
+    EXPECT_EQ(t.screen().find("Segmentation"), std::string::npos) << t.screen();
+    t.type("exit\r");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
+} // namespace
+} // namespace vosku_test
