@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "builtins/job_commands.h"
 #include "core/startup.h"
+#include "core/terminal_marks.h"
 #include "editor/prompt.h"
 #include "editor/shell.h"
 #include "exec/executor.h"
@@ -21,6 +22,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <new>
 
 namespace vosku {
@@ -73,7 +75,11 @@ int interactive_loop(Session& session) {
         if (shell_options.vio && !plain_terminal(session.variables))
             vio_set_cur_type(editor->overwrite ? -50 : 0, -100, 0, 0);
         HeapString line;
-        int n = editor->read_command(prompt.text ? prompt.text.get() : "", ">", &line);
+        const bool marks = terminal_marks_on(session.variables);
+        const std::string marked = marks ? marked_prompt(prompt.text ? prompt.text.get() : "")
+                                         : std::string();
+        int n = editor->read_command(marks ? marked.c_str() : prompt.text ? prompt.text.get() : "",
+                                     ">", &line);
         // Where the terminal echoed the line, it echoed its end too.
         const bool line_ended = editor->line_end_echoed;
         if (n > 0) {
@@ -86,6 +92,7 @@ int interactive_loop(Session& session) {
                 continue;
             }
             forget_child_end();
+            if (marks) mark_output_start();
             int status = run_line(session, stdin, text);
             session.last_status.record(status);
             // As other shells do: a program a signal ended is named by that signal.
@@ -103,6 +110,7 @@ int interactive_loop(Session& session) {
             if (status == status_killed_by_interrupt && interrupted()) std::fputc('\n', stdout);
             if (shell_options.cmdlike_crlf) std::fputc('\n', stdout);
             if (status != 0 && shell_options.printexitvalue) std::printf("Exit %i\n", status);
+            if (marks) mark_command_end(status);
         } else if (n == 0) {
             // A blank line, as the editor tells one, ran nothing: the status is 0.
             if (!line_ended) std::fputc('\n', stdout);

@@ -340,6 +340,12 @@ void host_system(std::string& name, std::string& release) {
     release = u.release;
 }
 
+std::string host_node_name() {
+    struct utsname u;
+    if (uname(&u) != 0) return {};
+    return u.nodename;
+}
+
 HostFileKind host_file_kind(const char* host_path) {
     struct stat st;
     if (stat(host_path, &st) != 0) return HostFileKind::missing;

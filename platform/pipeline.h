@@ -91,6 +91,9 @@ void set_self_path(const std::string& host_path);
 // The host system's name and release (uname); empty texts when unknown.
 void host_system(std::string& name, std::string& release);
 
+// The name of this machine on the network (uname's node name); empty when unknown.
+std::string host_node_name();
+
 // What a host path is (symbolic links followed), without any letter-case lookup.
 enum class HostFileKind { missing, directory, regular, executable, other };
 HostFileKind host_file_kind(const char* host_path);
