@@ -39,6 +39,10 @@ define install_packages
 	fi
 endef
 
+# `make fuzz` runs each fuzz target for FUZZ_SECONDS, built with Clang in $(BUILD)-fuzz.
+FUZZ_SECONDS ?= 60
+FUZZ_BUILD = $(BUILD)-fuzz
+
 # A new build directory uses Ninja when it is there: an unchanged tree is checked in a few
 # milliseconds. An existing one keeps the generator it was made with.
 GENERATOR = $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
