@@ -46,7 +46,7 @@ const std::string& host_programs() {
     return path;
 }
 
-// `env` with `entry` (NAME=value) in place of any value of NAME.
+// `env` with `entry` (NAME=value) in place of any value of NAME; "-NAME" removes NAME.
 void put_env(std::vector<std::string>& env, const std::string& entry) {
     const bool remove = !entry.empty() && entry[0] == '-';
     std::string prefix = remove ? entry.substr(1) + "=" : entry.substr(0, entry.find('=') + 1);
