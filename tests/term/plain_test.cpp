@@ -11,6 +11,7 @@ TermSetup plain_setup(const char* term) {
     TermSetup s;
     s.args = {"-f"}; // with the banner
     s.env = {term, "VOSKUPROMPT=$I$p$g"};
+    s.line_mode = true;
     return s;
 }
 
@@ -40,14 +41,17 @@ TEST(TermPlainInterrupt, CtrlCAtThePromptGivesANewPrompt) {
     TermSetup s;
     s.args = {"-f", "-q"};
     s.env = {"TERM=dumb", "VOSKUPROMPT=$$ "};
+    s.line_mode = true;
     Terminal t(s);
     ASSERT_TRUE(t.wait_for("$ ")) << t.screen();
+    // The terminal holds the line until its end: the rest is sent as it comes.
     t.type("echo dropped");
-    t.type("\x03");
-    t.type("echo kept\r");
+    t.send("\x03");
+    ASSERT_TRUE(t.wait_for("^C\n$")) << t.screen();
+    t.send("echo kept\r");
     ASSERT_TRUE(t.wait_for("\nkept\n")) << t.screen();
     EXPECT_EQ(t.screen().find("dropped\n"), std::string::npos) << t.screen();
-    t.type("\x04");
+    t.send("\x04");
     EXPECT_EQ(t.wait_exit(), 0);
 }
 

@@ -79,7 +79,7 @@ long long now_ms() {
 
 } // namespace
 
-Terminal::Terminal(const TermSetup& setup) {
+Terminal::Terminal(const TermSetup& setup) : line_mode_(setup.line_mode) {
     char templ[] = "/tmp/vterm.XXXXXX";
     dir_ = ::mkdtemp(templ);
     for (const auto& [path, content] : setup.files) {
@@ -201,8 +201,9 @@ bool Terminal::reads_keys() const {
     // for the answer about the cursor turns off line mode and echo but leaves signal keys
     // (Ctrl-C) and flow control (Ctrl-S) to the terminal: that is not reading keys yet.
     struct termios mode;
-    return ::tcgetattr(master_, &mode) == 0 && !(mode.c_lflag & (ICANON | ECHO | ISIG)) &&
-           !(mode.c_iflag & IXON);
+    if (::tcgetattr(master_, &mode) != 0) return false;
+    if (line_mode_) return (mode.c_lflag & (ICANON | ECHO | ISIG)) == (ICANON | ECHO | ISIG);
+    return !(mode.c_lflag & (ICANON | ECHO | ISIG)) && !(mode.c_iflag & IXON);
 }
 
 namespace {

@@ -31,6 +31,9 @@ struct TermSetup {
     // arguments before the shell's); none starts the shell itself.
     std::vector<std::string> parent;
     bool utf8 = false; // a UTF-8 locale and terminal (else the C locale, bytes as Latin-1)
+    // The shell reads its lines in the terminal's line mode (a plain terminal, TERM=dumb): keys
+    // are awaited in that mode, not in the one that passes them on one by one.
+    bool line_mode = false;
 };
 
 class Terminal {
@@ -119,6 +122,7 @@ private:
     static int on_bell(void* self);
 
     int rows_ = 25;
+    bool line_mode_ = false;
     int columns_ = 80;
     int master_ = -1;
     std::string slave_name_;
