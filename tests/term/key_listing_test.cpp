@@ -211,7 +211,9 @@ void press_every_listed_key(Terminal& t, const std::vector<Listed>& listing,
         EXPECT_TRUE(t.cursor_at(0, 4));
         for (const Step& step : key_steps(effect->second.keys, l.key, listing)) {
             if (!step.keys.empty()) t.type(step.keys);
-            if (!step.first_row.empty()) EXPECT_TRUE(t.rows_are(0, {step.first_row}));
+            if (!step.first_row.empty()) {
+                EXPECT_TRUE(t.rows_are(0, {step.first_row}));
+            }
         }
         std::vector<std::string> rows;
         for (const std::string& row : effect->second.rows)
