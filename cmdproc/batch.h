@@ -44,6 +44,8 @@ struct BatchFrame {
     bool replaced = false;
     std::string replacement_path;
     std::vector<std::string> replacement_args;
+    // The frame of a REXX program: no lines of its own; its commands run as lines of it.
+    bool rexx = false;
 
     std::size_t line_count() const { return text->line_starts.size(); }
     // The text of line i without its line end, up to a zero byte.

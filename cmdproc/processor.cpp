@@ -8,6 +8,7 @@
 #include "cmdproc/file_patterns.h"
 #include "cmdproc/internal_commands.h"
 #include "cmdproc/output.h"
+#include "cmdproc/rexx_program.h"
 #include "platform/codepage.h"
 #include "platform/environment.h"
 #include "platform/files.h"
@@ -168,20 +169,7 @@ void Processor::load_lead_bytes() {
 
 bool Processor::program_arguments(Program& program, const std::vector<Word>& words,
                                   std::vector<std::string>& args) const {
-    if (program.kind != Program::rexx) {
-        args = host_arguments(program, words);
-        return true;
-    }
-    Program rexx = resolve("rexx");
-    if (rexx.kind != Program::binary) {
-        std::fflush(stdout);
-        std::fputs("REXX is not available: the rexx program is not installed.\n", stderr);
-        return false;
-    }
-    args = {"rexx", program.host_path};
-    for (std::size_t i = 1; i < words.size(); ++i)
-        args.push_back(to_host_text(words[i].text));
-    program = rexx;
+    args = host_arguments(program, words);
     return true;
 }
 
@@ -288,7 +276,8 @@ int Processor::run_batch_command(const Program& program, const Command& command,
     std::vector<std::string> args = word_texts(command.words);
     bool called = calling_;
     calling_ = false;
-    if (!batch_ || called) return run_batch(program, args);
+    // A batch file that a REXX program's command names runs and comes back to the program.
+    if (!batch_ || called || batch_->rexx) return run_batch(program, args);
     if (!redirected) {
         // Without CALL the new file takes this one's place once the line has unwound.
         batch_->replaced = true;
@@ -321,6 +310,10 @@ int Processor::run_single(const Command& command, bool may_replace) {
     }
     if (command.words.empty()) return 0; // ">x" alone only creates x
 
+    if (is_rxqueue(command)) {
+        LocalRedirections local(opened.moves);
+        return run_rxqueue(command);
+    }
     if (internal) {
         int status;
         {
@@ -343,6 +336,11 @@ int Processor::run_single(const Command& command, bool may_replace) {
     case Program::batch: {
         LocalRedirections local(opened.moves);
         return run_batch_command(program, command, !opened.moves.empty());
+    }
+    case Program::rexx: {
+        calling_ = false;
+        LocalRedirections local(opened.moves);
+        return run_rexx(program, rexx_argument_string(command));
     }
     default:
         break;
@@ -381,6 +379,13 @@ int Processor::run_pipeline(const Statement& statement) {
         if (!open_redirections(statement.pipeline[i], opened[i])) return 1;
         all_fds.insert(all_fds.end(), opened[i].fds.begin(), opened[i].fds.end());
     }
+    // RXQUEUE at the end of the pipeline hands its input to this process, which puts it on the
+    // running REXX program's queue once the pipeline is done.
+    int queue_file = -1;
+    if (is_rxqueue(statement.pipeline[n - 1])) {
+        queue_file = open_scratch_file();
+        if (queue_file < 0) return 1;
+    }
     HostEnvironment env;
     std::vector<std::vector<std::string>> args(n);
     std::vector<std::vector<char*>> argvs(n);
@@ -397,6 +402,10 @@ int Processor::run_pipeline(const Statement& statement) {
         }
         if (command.words.empty()) {
             stages[i].body = [] { return 0; };
+            continue;
+        }
+        if (i + 1 == n && queue_file >= 0) {
+            stages[i].body = [queue_file] { return copy_stream(0, queue_file) ? 0 : 1; };
             continue;
         }
         if (InternalHandler handler = find_internal(command, batch_ != nullptr)) {
@@ -419,6 +428,12 @@ int Processor::run_pipeline(const Statement& statement) {
             };
             continue;
         }
+        if (program.kind == Program::rexx) {
+            stages[i].body = [this, &program, &command] {
+                return run_rexx(program, rexx_argument_string(command));
+            };
+            continue;
+        }
         if (!program_arguments(program, command.words, args[i])) {
             stages[i].body = [] { return 1; };
             continue;
@@ -428,7 +443,13 @@ int Processor::run_pipeline(const Statement& statement) {
         stages[i].argv = argvs[i].data();
         stages[i].envp = env.envp();
     }
-    return vosku::run_pipeline(stages, all_fds);
+    if (queue_file < 0) return vosku::run_pipeline(stages, all_fds);
+    int status = vosku::run_pipeline(stages, all_fds);
+    std::string input;
+    if (status == 0 && !read_scratch_file(queue_file, input)) status = 1;
+    if (status == 0) status = queue_lines(statement.pipeline[n - 1], input);
+    close_descriptor(queue_file);
+    return status;
 }
 
 long Processor::start_command(const Command& command, std::size_t first_word, bool detached,

@@ -21,7 +21,7 @@ struct Program {
         not_found,
         binary, // a host program (ELF or "#!" script), started with execv
         batch,  // a .cmd file whose lines this processor runs
-        rexx,   // a .cmd file starting with "/*", run by the REXX interpreter
+        rexx,   // a .cmd file starting with "/*", a REXX program run in this process
         not_runnable, // a name with a directory part that names a directory
     };
     Kind kind = not_found;
@@ -62,15 +62,18 @@ public:
     std::vector<std::string> host_arguments(const Program& program, const std::vector<Word>& words,
                                             ArgumentForm form = ArgumentForm::converted) const;
 
-    // The argument vector for a program command; a REXX batch file becomes a run of the REXX
-    // interpreter (program is changed to it). False, after the message, when no interpreter is
-    // installed.
+    // The argument vector for a program command (host_arguments).
     bool program_arguments(Program& program, const std::vector<Word>& words,
                            std::vector<std::string>& args) const;
 
     // Runs a batch file in this process with its arguments (args[0] is the file as named) and
     // returns its status: that of EXIT, or the error level when its last line has run.
     int run_batch(const Program& program, const std::vector<std::string>& args);
+
+    // Runs a REXX program in this process with its argument string as given, "CMD" as its
+    // environment (each command a line of this processor), and returns its return code (or the
+    // interpreter's, cut to 8 bits, when it could not run the program).
+    int run_rexx(const Program& program, const std::string& arguments);
 
     // The batch file running now; null for a line handed over with /C.
     BatchFrame* batch() const { return batch_; }

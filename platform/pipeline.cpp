@@ -375,4 +375,47 @@ bool read_host_file(const char* host_path, std::string& out, std::size_t limit) 
     return true;
 }
 
+int open_scratch_file() {
+    char name[] = "/tmp/cmdexe-XXXXXX";
+    const int fd = ::mkostemp(name, O_CLOEXEC);
+    if (fd < 0) return fail(), -1;
+    ::unlink(name);
+    return fd;
+}
+
+bool copy_stream(int from, int to) {
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = read(from, buffer, sizeof buffer);
+        if (n == 0) return true;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(), false;
+        }
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = write(to, buffer + done, static_cast<std::size_t>(n - done));
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                return fail(), false;
+            }
+            done += w;
+        }
+    }
+}
+
+bool read_scratch_file(int fd, std::string& out) {
+    out.clear();
+    if (::lseek(fd, 0, SEEK_SET) != 0) return fail(), false;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n == 0) return true;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(), false;
+        }
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
 } // namespace vosku

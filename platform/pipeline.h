@@ -101,4 +101,15 @@ HostFileKind host_file_kind(const char* host_path);
 // Reads up to `limit` bytes of a host file into `out`. False when it cannot be opened or read.
 bool read_host_file(const char* host_path, std::string& out, std::size_t limit);
 
+// A file without a name for the bytes a stage of a pipeline hands back to this process: open
+// for reading and writing, removed already, closed on exec. -1 with the error in last_error().
+int open_scratch_file();
+
+// Copies everything readable from `from` to `to` (descriptors). False on a read or write error.
+bool copy_stream(int from, int to);
+
+// Reads a scratch file whole from its beginning.
+bool read_scratch_file(int fd, std::string& out);
+
 } // namespace vosku
+

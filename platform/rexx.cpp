@@ -8,9 +8,13 @@
 #include <vector>
 
 #include "platform/environment.h"
+#include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/pipeline.h"
+#include "platform/program_search.h"
 #include "platform/signal_dispositions.h"
 #include "platform/state_registry.h"
+#include "platform/transcode.h"
 
 #if VOSKU_HAVE_REXX
 #include <csignal>
@@ -32,6 +36,12 @@ struct Regina {
     decltype(&::RexxRegisterFunctionExe) register_function = nullptr;
     decltype(&::RexxAllocateMemory) allocate = nullptr;
     decltype(&::RexxFreeMemory) free = nullptr;
+    decltype(&::RexxRegisterExitExe) register_exit = nullptr;
+    decltype(&::RexxQueryFunction) query_function = nullptr;
+    decltype(&::RexxAddQueue) add_queue = nullptr;
+    decltype(&::RexxQueryQueue) query_queue = nullptr;
+    decltype(&::RexxPullQueue) pull_queue = nullptr;
+    decltype(&::RexxVariablePool) variable_pool = nullptr;
 };
 
 // Regina installs handlers of its own for these signals when it first registers anything (Ctrl-C
@@ -43,7 +53,7 @@ constexpr int kept_signals[kept_count] = {SIGHUP, SIGINT, SIGTERM};
 
 // A subcommand handler gets no environment name from Regina, so each registered environment has
 // an entry point of its own.
-constexpr int environment_slots = 4;
+constexpr int environment_slots = 6;
 struct EnvironmentSlot {
     std::string name;
     RexxCommandHandler handler = nullptr;
@@ -52,10 +62,13 @@ struct EnvironmentSlot {
 struct FunctionEntry {
     std::string name;
     RexxFunctionHandler handler = nullptr;
+    bool os2_environment = true;
 };
 
-// The file's record.
-struct Rexx {
+// The file's record: the interpreter's library and signal handlers, the handlers registered
+// with it (which it keeps as long as the library is loaded), and the programs running now,
+// innermost last (the OS/2 directory of each, where its external routines are looked for first).
+struct RexxBindingState {
     bool load_tried = false;
     bool loaded = false;
     Regina entries;
@@ -63,13 +76,17 @@ struct Rexx {
     bool interpreter_action_known[kept_count] = {};
     EnvironmentSlot environments[environment_slots];
     std::vector<FunctionEntry> functions;
-};
-Rexx rexx;
+    std::vector<std::string> program_directories;
+    bool exit_registered = false;
 
-// Nothing to put back: the interpreter's library, once loaded, stays in the process with what
-// was registered in it and the handlers it installed, and this record tells what that is. A
-// forked child that runs cmd.exe finds the registrations of RexxUtil made already.
-void reset_rexx() {}
+    // The running programs are forgotten; the library, once loaded, stays in the process with
+    // what was registered in it and the handlers it installed, and the rest of the record tells
+    // what that is.
+    void reset() { program_directories.clear(); }
+};
+RexxBindingState state;
+
+void reset_rexx() { state.reset(); }
 
 const StateRecord rexx_record("platform/rexx", StateScope::platform, reset_rexx);
 
@@ -92,8 +109,8 @@ public:
     void use_interpreter_handlers() {
         take_interpreter_handlers();
         for (int i = 0; i < kept_count; ++i)
-            if (rexx.interpreter_action_known[i])
-                ::sigaction(kept_signals[i], &rexx.interpreter_actions[i], nullptr);
+            if (state.interpreter_action_known[i])
+                ::sigaction(kept_signals[i], &state.interpreter_actions[i], nullptr);
         // The interpreter's handlers, and whatever else it set, count until they are asked.
         forget_signal_dispositions();
     }
@@ -105,8 +122,8 @@ private:
             struct sigaction now;
             if (::sigaction(kept_signals[i], nullptr, &now) != 0) continue;
             if (now.sa_handler == saved[i].sa_handler) continue;
-            rexx.interpreter_actions[i] = now;
-            rexx.interpreter_action_known[i] = true;
+            state.interpreter_actions[i] = now;
+            state.interpreter_action_known[i] = true;
         }
     }
 
@@ -121,8 +138,8 @@ template <class Function> bool find_entry(void* library, const char* name, Funct
 // Loads the library once: the one the build found, else the same major version by name. Null
 // when it cannot be loaded or lacks an entry point.
 const Regina* regina() {
-    if (!rexx.load_tried) {
-        rexx.load_tried = true;
+    if (!state.load_tried) {
+        state.load_tried = true;
         const SignalKeeper keeper; // whatever loading the library installs
         const char* const names[] = {VOSKU_REGINA_LIBRARY, "libregina.so.3", "libregina.so"};
         void* library = nullptr;
@@ -130,14 +147,20 @@ const Regina* regina() {
             library = ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
             if (library != nullptr) break;
         }
-        Regina& entries = rexx.entries;
-        rexx.loaded = library != nullptr && find_entry(library, "RexxStart", entries.start) &&
-                      find_entry(library, "RexxRegisterSubcomExe", entries.register_environment) &&
-                      find_entry(library, "RexxRegisterFunctionExe", entries.register_function) &&
-                      find_entry(library, "RexxAllocateMemory", entries.allocate) &&
-                      find_entry(library, "RexxFreeMemory", entries.free);
+        Regina& entries = state.entries;
+        state.loaded = library != nullptr && find_entry(library, "RexxStart", entries.start) &&
+               find_entry(library, "RexxRegisterSubcomExe", entries.register_environment) &&
+               find_entry(library, "RexxRegisterFunctionExe", entries.register_function) &&
+               find_entry(library, "RexxAllocateMemory", entries.allocate) &&
+               find_entry(library, "RexxFreeMemory", entries.free) &&
+               find_entry(library, "RexxRegisterExitExe", entries.register_exit) &&
+               find_entry(library, "RexxQueryFunction", entries.query_function) &&
+               find_entry(library, "RexxAddQueue", entries.add_queue) &&
+               find_entry(library, "RexxQueryQueue", entries.query_queue) &&
+               find_entry(library, "RexxPullQueue", entries.pull_queue) &&
+               find_entry(library, "RexxVariablePool", entries.variable_pool);
     }
-    return rexx.loaded ? &rexx.entries : nullptr;
+    return state.loaded ? &state.entries : nullptr;
 }
 
 // Gives a handler's result back to the interpreter: in place when it wrote into the offered
@@ -185,14 +208,15 @@ APIRET APIENTRY command_entry(PRXSTRING command, PUSHORT flags, PRXSTRING result
     environment_changed(); // the program may have set variables of the environment itself
     // The shell runs the command with its own form of the environment.
     const EnvironmentForm shell_form(false);
-    const unsigned long code = rexx.environments[Slot].handler(text, &condition, &out);
+    const unsigned long code = state.environments[Slot].handler(text, &condition, &out);
     *flags = condition;
     hand_back(out, result);
     return code;
 }
 
-RexxSubcomHandler* const command_entries[environment_slots] = {command_entry<0>, command_entry<1>,
-                                                               command_entry<2>, command_entry<3>};
+RexxSubcomHandler* const command_entries[environment_slots] = {
+    command_entry<0>, command_entry<1>, command_entry<2>,
+    command_entry<3>, command_entry<4>, command_entry<5>};
 
 bool same_name(const char* a, const std::string& b) {
     std::size_t i = 0;
@@ -208,11 +232,11 @@ bool same_name(const char* a, const std::string& b) {
 
 APIRET APIENTRY function_entry(PCSZ name, ULONG count, PRXSTRING arguments, PCSZ queue,
                                PRXSTRING result) {
-    RexxFunctionHandler handler = nullptr;
-    for (const FunctionEntry& entry : rexx.functions) {
-        if (same_name(name, entry.name)) handler = entry.handler;
+    const FunctionEntry* found = nullptr;
+    for (const FunctionEntry& entry : state.functions) {
+        if (same_name(name, entry.name)) found = &entry;
     }
-    if (handler == nullptr) return 1;
+    if (found == nullptr) return 1;
     std::vector<RexxString> list(count);
     for (ULONG i = 0; i < count; ++i) {
         list[i].pointer = arguments[i].strptr;
@@ -220,9 +244,14 @@ APIRET APIENTRY function_entry(PCSZ name, ULONG count, PRXSTRING arguments, PCSZ
             arguments[i].strptr != nullptr ? static_cast<std::uint32_t>(arguments[i].strlength) : 0;
     }
     RexxString out = offered_buffer(result);
-    environment_changed();
-    const EnvironmentForm shell_form(false);
-    const unsigned long code = handler(name, count, list.data(), queue, &out);
+    unsigned long code = 0;
+    if (found->os2_environment) {
+        environment_changed();
+        const EnvironmentForm shell_form(false);
+        code = found->handler(name, count, list.data(), queue, &out);
+    } else {
+        code = found->handler(name, count, list.data(), queue, &out);
+    }
     hand_back(out, result);
     return code;
 }
@@ -235,30 +264,209 @@ bool rexx_available() {
 
 unsigned long rexx_register_environment(const char* name, RexxCommandHandler handler) {
     int slot = 0;
-    while (slot < environment_slots && !rexx.environments[slot].name.empty() &&
-           rexx.environments[slot].name != name) {
+    while (slot < environment_slots && !state.environments[slot].name.empty() &&
+           state.environments[slot].name != name) {
         ++slot;
     }
     if (regina() == nullptr) return RXSUBCOM_NOTINIT;
     if (slot == environment_slots) return RXSUBCOM_NOEMEM;
-    if (!rexx.environments[slot].name.empty()) return RXSUBCOM_DUP;
-    rexx.environments[slot].name = name;
-    rexx.environments[slot].handler = handler;
+    if (!state.environments[slot].name.empty()) return RXSUBCOM_DUP;
+    state.environments[slot].name = name;
+    state.environments[slot].handler = handler;
     const SignalKeeper keeper;
     const unsigned long code = regina()->register_environment(name, command_entries[slot], nullptr);
-    if (code != RXSUBCOM_OK && code != RXSUBCOM_DUP) rexx.environments[slot] = EnvironmentSlot();
+    if (code != RXSUBCOM_OK && code != RXSUBCOM_DUP) state.environments[slot] = EnvironmentSlot();
     return code;
 }
 
-unsigned long rexx_register_function(const char* name, RexxFunctionHandler handler) {
+unsigned long rexx_register_function(const char* name, RexxFunctionHandler handler,
+                                     bool os2_environment) {
     if (regina() == nullptr) return RXFUNC_NOTINIT;
-    for (const FunctionEntry& entry : rexx.functions) {
+    for (const FunctionEntry& entry : state.functions) {
         if (same_name(name, entry.name)) return RXFUNC_DEFINED;
     }
     const SignalKeeper keeper;
     const unsigned long code = regina()->register_function(name, function_entry);
-    if (code == RXFUNC_OK) rexx.functions.push_back(FunctionEntry{name, handler});
+    if (code == RXFUNC_OK) state.functions.push_back(FunctionEntry{name, handler, os2_environment});
     return code;
+}
+
+namespace {
+
+// The OS/2 directory part of a program's name, with its final separator ("C:\src\"), or "".
+std::string directory_of(const char* os2_name) {
+    std::string name = os2_name != nullptr ? os2_name : "";
+    const std::size_t end = name.find_last_of("\\/:");
+    return end == std::string::npos ? std::string() : name.substr(0, end + 1);
+}
+
+// Counts one running program, with the directory its external routines are looked for in first.
+class RunningProgram {
+public:
+    explicit RunningProgram(const char* os2_name) {
+        state.program_directories.push_back(directory_of(os2_name));
+    }
+    ~RunningProgram() {
+        if (!state.program_directories.empty()) state.program_directories.pop_back();
+    }
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+};
+
+LONG APIENTRY routine_exit(LONG function, LONG subfunction, PEXIT parameters);
+
+RXSYSEXIT exit_list[2];
+
+// The exits every program runs with: the search for external routines.
+PRXSYSEXIT program_exits() {
+    if (!state.exit_registered) {
+        const SignalKeeper keeper;
+        const APIRET code = regina()->register_exit("VoskuRoutines", routine_exit, nullptr);
+        state.exit_registered = code == RXEXIT_OK || code == RXEXIT_DUP;
+    }
+    if (!state.exit_registered) return nullptr;
+    exit_list[0].sysexit_name = const_cast<char*>("VoskuRoutines");
+    exit_list[0].sysexit_code = RXFNC;
+    exit_list[1].sysexit_name = nullptr;
+    exit_list[1].sysexit_code = RXENDLST;
+    return exit_list;
+}
+
+// Finds the file of an external routine: the calling program's directory, the current
+// directory, then PATH; "name.cmd" before the name as it is, letter case ignored. A name with a
+// drive or directory part is taken where it stands.
+bool find_routine(const std::string& name, FoundProgram& found) {
+    static const char* const suffixes[] = {".cmd", "", nullptr};
+    static const char* const as_is[] = {"", nullptr};
+    const bool directory_part = name.find_first_of("\\/:") != std::string::npos;
+    const std::size_t base = name.find_last_of("\\/:");
+    const std::size_t dot = name.rfind('.');
+    const bool extension = dot != std::string::npos && (base == std::string::npos || dot > base);
+    std::string list;
+    if (!state.program_directories.empty() && !directory_part)
+        list = state.program_directories.back();
+    // The current directory, then PATH, after the caller's own directory.
+    list += ";.";
+    if (const char* path = sys_getenv("PATH")) {
+        list += ';';
+        list += path;
+    }
+    const ProgramRules rules{.suffixes = extension ? as_is : suffixes,
+                             .current_directory_first = directory_part,
+                             .letter_case = LetterCase::as_os2,
+                             .test = ProgramTest::file};
+    return find_program({name.c_str(), directory_part, extension, list.c_str()}, rules, found);
+}
+
+// The external-function exit: a routine that is no registered function and whose file is found
+// runs here, its result handed back; anything else is left to the interpreter.
+LONG APIENTRY routine_exit(LONG function, LONG subfunction, PEXIT parameters) {
+    if (function != RXFNC || subfunction != RXFNCCAL) return RXEXIT_NOT_HANDLED;
+    auto* call = reinterpret_cast<RXFNCCAL_PARM*>(parameters);
+    std::string name(reinterpret_cast<const char*>(call->rxfnc_name), call->rxfnc_namel);
+    if (name.empty() || regina()->query_function(name.c_str()) == RXFUNC_OK)
+        return RXEXIT_NOT_HANDLED;
+    FoundProgram found;
+    {
+        environment_changed();
+        const EnvironmentForm shell_form(false);
+        std::string storage;
+        const std::string os2_name(text_from_host(name, storage));
+        if (!find_routine(os2_name, found)) return RXEXIT_NOT_HANDLED;
+        // The routine is named by its full path, spelled as the directories hold it.
+        char full[4200];
+        if (sys_abspath(full, found.os2.c_str(), sizeof full) == NO_ERROR) found.os2 = full;
+        std::string host;
+        if (to_host(found.os2.c_str(), host) == NO_ERROR) {
+            found.host = host;
+            std::string os2;
+            if (from_host(host.c_str(), os2) == NO_ERROR) found.os2 = os2;
+        }
+        for (char& c : found.os2)
+            if (c == '/') c = '\\';
+    }
+    std::vector<RexxString> arguments(call->rxfnc_argc);
+    for (USHORT i = 0; i < call->rxfnc_argc; ++i) {
+        arguments[i].pointer = call->rxfnc_argv[i].strptr;
+        arguments[i].length = static_cast<std::uint32_t>(call->rxfnc_argv[i].strlength);
+    }
+    RexxProgram program;
+    program.name = found.os2.c_str();
+    program.host_path = found.host.c_str();
+    program.arguments = arguments.data();
+    program.count = static_cast<int>(arguments.size());
+    program.call = call->rxfnc_flags.rxffsub ? RexxCall::subroutine : RexxCall::function;
+    char own[256];
+    RexxString result;
+    result.pointer = own;
+    result.length = sizeof own;
+    short code = 0;
+    const long started = rexx_run(program, &code, &result);
+    if (started != 0) {
+        call->rxfnc_flags.rxfferr = 1;
+        return RXEXIT_HANDLED;
+    }
+    if (result.pointer == nullptr) {
+        call->rxfnc_retc.strptr = nullptr;
+        call->rxfnc_retc.strlength = 0;
+        return RXEXIT_HANDLED;
+    }
+    RexxString out = result;
+    hand_back(out, &call->rxfnc_retc);
+    if (result.pointer != own) rexx_free(result.pointer);
+    return RXEXIT_HANDLED;
+}
+
+// The program's text: the file up to a Ctrl-Z, which old editors put at the end.
+bool read_program(const char* host_path, std::string& text) {
+    if (!read_host_file(host_path, text, std::string::npos)) return false;
+    const std::size_t eof = text.find('\x1a');
+    if (eof != std::string::npos) text.resize(eof);
+    return true;
+}
+
+} // namespace
+
+long rexx_run(const RexxProgram& program, short* return_code, RexxString* result) {
+    *return_code = 0;
+    if (regina() == nullptr) return 1;
+    std::string text;
+    if (program.host_path == nullptr || !read_program(program.host_path, text)) return -3;
+    RXSTRING instore[2];
+    instore[0].strptr = text.data();
+    instore[0].strlength = text.size();
+    instore[1].strptr = nullptr;
+    instore[1].strlength = 0;
+
+    std::vector<RXSTRING> arguments(static_cast<std::size_t>(program.count > 0 ? program.count : 0));
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        arguments[i].strptr = program.arguments[i].pointer;
+        arguments[i].strlength = program.arguments[i].length;
+    }
+    const LONG call_type = program.call == RexxCall::command      ? RXCOMMAND
+                           : program.call == RexxCall::subroutine ? RXSUBROUTINE
+                                                                  : RXFUNCTION;
+    RXSTRING out;
+    out.strptr = result->pointer;
+    out.strlength = result->length;
+    SHORT code = 0;
+    PRXSYSEXIT exits = program_exits();
+    const RunningProgram running(program.name);
+    SignalKeeper keeper;
+    keeper.use_interpreter_handlers();
+    // The programs the interpreter starts itself (ADDRESS SYSTEM, external routines found along
+    // PATH) see the process environment: in host form while the program runs.
+    const EnvironmentForm host_form(true);
+    const auto started = static_cast<LONG>(regina()->start(
+        static_cast<LONG>(arguments.size()), arguments.empty() ? nullptr : arguments.data(),
+        program.name, instore, program.environment, call_type, exits, &code, &out));
+    // The program may have set variables of the process environment itself.
+    environment_changed();
+    if (instore[1].strptr != nullptr) regina()->free(instore[1].strptr);
+    *return_code = code;
+    result->pointer = out.strptr;
+    result->length = out.strptr != nullptr ? static_cast<std::uint32_t>(out.strlength) : 0;
+    return started;
 }
 
 long rexx_start(int count, const RexxString* arguments, const char* program,
@@ -267,7 +475,6 @@ long rexx_start(int count, const RexxString* arguments, const char* program,
     if (regina() == nullptr) return 1;
     std::string host;
     if (to_host(program, host) != 0) host = program;
-
     // A program run as a command takes one argument string.
     std::string joined;
     for (int i = 0; i < count; ++i) {
@@ -275,28 +482,89 @@ long rexx_start(int count, const RexxString* arguments, const char* program,
         if (arguments[i].pointer != nullptr)
             joined.append(arguments[i].pointer, arguments[i].length);
     }
-    RXSTRING argument;
-    argument.strptr = joined.data();
-    argument.strlength = joined.size();
+    RexxString argument;
+    argument.pointer = joined.data();
+    argument.length = static_cast<std::uint32_t>(joined.size());
+    RexxProgram run;
+    run.name = program;
+    run.host_path = host.c_str();
+    run.arguments = &argument;
+    run.count = count > 0 ? 1 : 0;
+    run.environment = environment;
+    return rexx_run(run, return_code, result);
+}
 
-    RXSTRING out;
-    out.strptr = result->pointer;
-    out.strlength = result->length;
-    SHORT code = 0;
-    SignalKeeper keeper;
-    keeper.use_interpreter_handlers();
-    // The programs the interpreter starts itself (ADDRESS SYSTEM, external routines found along
-    // PATH) see the process environment: in host form while the program runs.
-    const EnvironmentForm host_form(true);
-    const auto started =
-        static_cast<LONG>(regina()->start(count > 0 ? 1 : 0, &argument, host.c_str(), nullptr,
-                                          environment, RXCOMMAND, nullptr, &code, &out));
-    // The program may have set variables of the process environment itself.
-    environment_changed();
-    *return_code = code;
-    result->pointer = out.strptr;
-    result->length = out.strptr != nullptr ? static_cast<std::uint32_t>(out.strlength) : 0;
-    return started;
+int rexx_depth() {
+    return static_cast<int>(state.program_directories.size());
+}
+
+unsigned long rexx_queue_add(const char* queue, const char* data, std::size_t length, bool lifo) {
+    if (regina() == nullptr) return RXQUEUE_NOTINIT;
+    RXSTRING line;
+    line.strptr = const_cast<char*>(data);
+    line.strlength = length;
+    std::string name = queue != nullptr && *queue != '\0' ? queue : "SESSION";
+    return regina()->add_queue(name.data(), &line, lifo ? RXQUEUE_LIFO : RXQUEUE_FIFO);
+}
+
+unsigned long rexx_queued() {
+    if (regina() == nullptr || state.program_directories.empty()) return 0;
+    ULONG count = 0;
+    if (regina()->query_queue(const_cast<char*>("SESSION"), &count) != RXQUEUE_OK) return 0;
+    return count;
+}
+
+bool rexx_queue_pull(const char* queue, std::string& line) {
+    if (regina() == nullptr) return false;
+    std::string name = queue != nullptr && *queue != '\0' ? queue : "SESSION";
+    RXSTRING data;
+    data.strptr = nullptr;
+    data.strlength = 0;
+    DATETIME stamp;
+    if (regina()->pull_queue(name.data(), &data, &stamp, RXQUEUE_NOWAIT) != RXQUEUE_OK) return false;
+    line.assign(data.strptr != nullptr ? data.strptr : "", data.strptr != nullptr ? data.strlength : 0);
+    if (data.strptr != nullptr) regina()->free(data.strptr);
+    return true;
+}
+
+int rexx_fetch_variable(const char* name, std::string& value) {
+    if (regina() == nullptr) return -1;
+    SHVBLOCK block;
+    std::memset(&block, 0, sizeof block);
+    std::string symbol = name;
+    block.shvname.strptr = symbol.data();
+    block.shvname.strlength = symbol.size();
+    block.shvnamelen = symbol.size();
+    block.shvcode = RXSHV_SYFET;
+    block.shvvalue.strptr = nullptr; // the interpreter allocates the value
+    const ULONG code = regina()->variable_pool(&block);
+    if ((block.shvret & (RXSHV_BADN | RXSHV_MEMFL)) != 0 || (code & ~ULONG(RXSHV_NEWV)) != 0) {
+        if (block.shvvalue.strptr != nullptr) regina()->free(block.shvvalue.strptr);
+        return -1;
+    }
+    value.assign(block.shvvalue.strptr != nullptr ? block.shvvalue.strptr : "",
+                 block.shvvalue.strptr != nullptr ? block.shvvalue.strlength : 0);
+    if (block.shvvalue.strptr != nullptr) regina()->free(block.shvvalue.strptr);
+    return (block.shvret & RXSHV_NEWV) != 0 ? 1 : 0;
+}
+
+bool rexx_set_variable(const char* name, std::string_view value) {
+    if (regina() == nullptr) return false;
+    SHVBLOCK block;
+    std::memset(&block, 0, sizeof block);
+    std::string symbol = name;
+    std::string text(value);
+    block.shvname.strptr = symbol.data();
+    block.shvname.strlength = symbol.size();
+    block.shvvalue.strptr = text.data();
+    block.shvvalue.strlength = text.size();
+    block.shvcode = RXSHV_SYSET;
+    regina()->variable_pool(&block);
+    return (block.shvret & (RXSHV_BADN | RXSHV_MEMFL)) == 0;
+}
+
+bool rexx_function_registered(const char* name) {
+    return regina() != nullptr && regina()->query_function(name) == RXFUNC_OK;
 }
 
 void rexx_free(void* memory) {
@@ -313,8 +581,41 @@ unsigned long rexx_register_environment(const char*, RexxCommandHandler) {
     return 1;
 }
 
-unsigned long rexx_register_function(const char*, RexxFunctionHandler) {
+unsigned long rexx_register_function(const char*, RexxFunctionHandler, bool) {
     return 1;
+}
+
+long rexx_run(const RexxProgram&, short* return_code, RexxString*) {
+    *return_code = 0;
+    return 1;
+}
+
+int rexx_depth() {
+    return 0;
+}
+
+unsigned long rexx_queue_add(const char*, const char*, std::size_t, bool) {
+    return 1;
+}
+
+unsigned long rexx_queued() {
+    return 0;
+}
+
+bool rexx_queue_pull(const char*, std::string&) {
+    return false;
+}
+
+int rexx_fetch_variable(const char*, std::string&) {
+    return -1;
+}
+
+bool rexx_set_variable(const char*, std::string_view) {
+    return false;
+}
+
+bool rexx_function_registered(const char*) {
+    return false;
 }
 
 long rexx_start(int, const RexxString*, const char*, const char*, short* return_code, RexxString*) {

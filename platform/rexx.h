@@ -1,7 +1,10 @@
 // The REXX interpreter, in the shell's own terms: strings, handler registration, running a program.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace vosku {
 
@@ -40,18 +43,66 @@ unsigned long rexx_register_environment(const char* name, RexxCommandHandler han
 
 // Makes `handler` the external function `name`. 0, or the interpreter's code (10: already
 // registered).
-unsigned long rexx_register_function(const char* name, RexxFunctionHandler handler);
+// A handler registered with `os2_environment` runs with the process environment in OS/2 form
+// (as the shell's and cmd.exe's own code expects it); without, in the form the program sees.
+unsigned long rexx_register_function(const char* name, RexxFunctionHandler handler,
+                                     bool os2_environment = true);
 
-// Runs the program in the file `program` (an OS/2 path) as a command, with `environment` as its
-// initial command environment. The arguments are passed as the program's one argument string,
-// joined by single blanks (a command takes one argument string). Stores the program's return
-// code, cut to 16 bits, in *return_code. `result` offers a buffer (length = its size); when the
+// How a program is called: as a command (one argument string), or as an external routine
+// (any number of argument strings) by CALL or as a function.
+enum class RexxCall { command, subroutine, function };
+
+// A program to run.
+struct RexxProgram {
+    const char* name = nullptr;      // the OS/2 name the program knows itself by (PARSE SOURCE)
+    const char* host_path = nullptr; // the file read
+    const RexxString* arguments = nullptr;
+    int count = 0; // a command takes at most one argument string, passed as given
+    RexxCall call = RexxCall::command;
+    const char* environment = nullptr; // the initial command environment
+};
+
+// Runs the program. Its text is read from host_path (up to a Ctrl-Z) and handed to the
+// interpreter under `name`. External routines that are neither registered functions nor labels
+// of the program are looked for as OS/2 looks for them: in the calling program's directory, the
+// current directory, then along PATH, names matched without regard to letter case, "name.cmd"
+// before the name as it is; one found runs in this process. Stores the program's return code,
+// cut to 16 bits, in *return_code. `result` offers a buffer (length = its size); when the
 // program's result does not fit it points to storage of the interpreter's afterwards, to be given
-// to rexx_free. Returns 0, the interpreter's negative code when the program could not be run
-// (-3: not found or unreadable, or a syntax error's negative number), or 1 when no interpreter
-// is available.
+// to rexx_free; a null pointer means the program returned nothing. Returns 0, the interpreter's
+// negative code when the program could not be run (-3: not found or unreadable, or a syntax
+// error's negative number), or 1 when no interpreter is available.
+long rexx_run(const RexxProgram& program, short* return_code, RexxString* result);
+
+// The same for a program run as a command with `count` argument strings joined by single blanks
+// into its one argument string.
 long rexx_start(int count, const RexxString* arguments, const char* program,
                 const char* environment, short* return_code, RexxString* result);
+
+// The number of REXX programs running now in this process (0 outside them).
+int rexx_depth();
+
+// Adds a line to the queue named `queue` (null: the session queue) of the running programs,
+// first in first out, or last in first out with `lifo`. 0, or the interpreter's code.
+unsigned long rexx_queue_add(const char* queue, const char* data, std::size_t length, bool lifo);
+
+// Takes the next line of the queue (null: the session queue) without waiting; false when it is
+// empty.
+bool rexx_queue_pull(const char* queue, std::string& line);
+
+// The number of lines in the session queue; 0 outside a program.
+unsigned long rexx_queued();
+
+// Reads the variable `name` of the running program (tails substituted as in VALUE). 0 when it
+// is set, 1 when it is not (`value` is then the name in upper case), -1 for a name that is no
+// symbol.
+int rexx_fetch_variable(const char* name, std::string& value);
+
+// Sets the variable `name` of the running program. False for a name that is no symbol.
+bool rexx_set_variable(const char* name, std::string_view value);
+
+// True when `name` is registered as an external function (letter case ignored).
+bool rexx_function_registered(const char* name);
 
 // Frees storage the interpreter allocated for a result.
 void rexx_free(void* memory);
