@@ -57,7 +57,8 @@ namespace vosku {
     X(msg_script_unchecked, 45, "Skipped: cannot be checked.")                                   \
     X(msg_stopped_jobs, 46, "There are stopped jobs.")                                             \
     X(msg_no_such_job, 47, "No such job.")                                                         \
-    X(msg_no_job_control, 48, "No job control in this shell.")
+    X(msg_no_job_control, 48, "No job control in this shell.")                                     \
+    X(msg_not_text, 49, "Not a text file.")
 
 enum MessageCode : int {
 #define VOSKU_MESSAGE_CODE(name, code, text) name = code,
@@ -73,7 +74,7 @@ inline constexpr const char* builtin_messages[] = {
 };
 
 inline constexpr int message_count = static_cast<int>(std::size(builtin_messages));
-static_assert(message_count == 49, "the catalogue holds 49 messages, codes 0 to 48");
+static_assert(message_count == 50, "the catalogue holds 50 messages, codes 0 to 49");
 
 namespace message_catalogue {
 // True when every row's code is its position in the list.

@@ -8,8 +8,8 @@ namespace vosku {
 
 struct Session;
 
-// Registers the environment "VOSKU" and the function "VoskuLinein"; failures (already
-// registered) are ignored. Safe to repeat.
+// Registers the environments "VOSKU" and "CMD", the function "VoskuLinein", the shell's
+// DIRECTORY and the RexxUtil package; failures (already registered) are ignored. Safe to repeat.
 void register_rexx_bridge();
 
 // Makes `session` the one the environment and the function work in for as long as it lives: the
@@ -25,6 +25,15 @@ public:
 private:
     Session* outer_;
 };
+
+// The handler of "CMD": runs the command as a line of cmd.exe ("/C"), its status as RC, an error
+// condition for a status other than 0. Returns 0.
+unsigned long cmd_command(const RexxString& command, unsigned short* flags, RexxString* result);
+
+// DIRECTORY([dir]) in the shell: as the package's, and a change moves the shell as cd does (the
+// previous directory and CWD follow).
+unsigned long shell_directory(const char* name, unsigned long count, const RexxString* arguments,
+                              const char* queue, RexxString* result);
 
 // The handler of "VOSKU": runs the command as a typed line of the session of the running program
 // without a command source (foreach reports that it is not available), flags

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "base/char_tables.h"
@@ -17,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/interrupt.h"
 #include "platform/list_items.h"
+#include "platform/paths.h"
 #include "platform/rexx.h"
 #include "shellstate/history_file.h"
 #include "statement/arglist.h"
@@ -105,12 +107,32 @@ int run_script_lines(Session& session, std::FILE* script, char* line) {
     return 0;
 }
 
+// The first block of a file tells a program's bytes from text: a zero byte, or the header of
+// an ELF program.
+constexpr int probe_size = 512;
+
+bool looks_like_text(const char* path) {
+    std::FILE* file = sys_fopen(path, "rb");
+    if (file == nullptr) return true; // the open for reading says why
+    char block[probe_size];
+    const std::size_t n = std::fread(block, 1, sizeof block, file);
+    sys_fclose(file);
+    if (n >= 4 && std::memcmp(block, "\x7f" "ELF", 4) == 0) return false;
+    return std::memchr(block, '\0', n) == nullptr;
+}
+
 // The script or program `name` (word 1), with the words after it as a REXX program's arguments.
 int source_file(Session& session, const char* name, ArgList& args) {
     StrBuffer opened;
     std::FILE* script = find_script(name, opened);
     if (script == nullptr) {
         report(msg_no_such_file, name);
+        return 1;
+    }
+    // A program's bytes never run as lines.
+    if (!looks_like_text(opened.text)) {
+        sys_fclose(script);
+        report(msg_not_text, name);
         return 1;
     }
     std::vector<char> line(line_size, '\0');
@@ -226,15 +248,18 @@ int run_rexx(Session& session, const char* script, int count, const char* const*
     result.length = result_size;
     result.pointer = own;
 
-    // The program's name with "\" separators.
-    StrBuffer name;
-    for (const char* p = script; *p != '\0';) {
-        const char* next = next_char(p);
-        if (next - p == 1 && *p == '/')
-            name.append('\\');
-        else
-            name.append(p, static_cast<int>(next - p));
-        p = next;
+    // The program's full name in OS/2 form, spelled as the directories hold it.
+    std::string name;
+    {
+        char full[4200];
+        std::string host;
+        name = sys_abspath(full, script, sizeof full) == 0 ? full : script;
+        if (to_host(name.c_str(), host) == 0) {
+            std::string os2;
+            if (from_host(host.c_str(), os2) == 0) name = os2;
+        }
+        for (char& c : name)
+            if (c == '/') c = '\\';
     }
 
     std::vector<RexxString> list(static_cast<std::size_t>(count > 0 ? count : 0));
@@ -244,7 +269,7 @@ int run_rexx(Session& session, const char* script, int count, const char* const*
     }
     short code = 0;
     const long started =
-        rexx_start(static_cast<int>(list.size()), list.data(), name.text, "VOSKU", &code, &result);
+        rexx_start(static_cast<int>(list.size()), list.data(), name.c_str(), "VOSKU", &code, &result);
     if (result.pointer != own) rexx_free(result.pointer);
     if (started != 0) return static_cast<int>(started);
     return code;

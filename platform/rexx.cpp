@@ -333,10 +333,12 @@ PRXSYSEXIT program_exits() {
 }
 
 // Finds the file of an external routine: the calling program's directory, the current
-// directory, then PATH; "name.cmd" before the name as it is, letter case ignored. A name with a
-// drive or directory part is taken where it stands.
+// directory, then PATH, letter case ignored; a name without an extension as "name.cmd", then
+// with the extensions REXX programs have on Linux (".rexx", ".rex"), never as it is (a Linux
+// program of that name is no routine). A name with a drive or directory part is taken where it
+// stands.
 bool find_routine(const std::string& name, FoundProgram& found) {
-    static const char* const suffixes[] = {".cmd", "", nullptr};
+    static const char* const suffixes[] = {".cmd", ".rexx", ".rex", nullptr};
     static const char* const as_is[] = {"", nullptr};
     const bool directory_part = name.find_first_of("\\/:") != std::string::npos;
     const std::size_t base = name.find_last_of("\\/:");

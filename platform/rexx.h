@@ -65,8 +65,8 @@ struct RexxProgram {
 // Runs the program. Its text is read from host_path (up to a Ctrl-Z) and handed to the
 // interpreter under `name`. External routines that are neither registered functions nor labels
 // of the program are looked for as OS/2 looks for them: in the calling program's directory, the
-// current directory, then along PATH, names matched without regard to letter case, "name.cmd"
-// before the name as it is; one found runs in this process. Stores the program's return code,
+// current directory, then along PATH, names matched without regard to letter case, a name
+// without an extension as "name.cmd" (then ".rexx", ".rex"); one found runs in this process. Stores the program's return code,
 // cut to 16 bits, in *return_code. `result` offers a buffer (length = its size); when the
 // program's result does not fit it points to storage of the interpreter's afterwards, to be given
 // to rexx_free; a null pointer means the program returned nothing. Returns 0, the interpreter's
