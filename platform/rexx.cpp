@@ -4,6 +4,7 @@
 #include "platform/rexx.h"
 
 #include <cstring>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -77,12 +78,19 @@ struct RexxBindingState {
     EnvironmentSlot environments[environment_slots];
     std::vector<FunctionEntry> functions;
     std::vector<std::string> program_directories;
+    // Programs of the process this one was forked from, which the interpreter's state still
+    // holds as running: every program here starts as one started inside another.
+    std::size_t inherited_programs = 0;
     bool exit_registered = false;
 
-    // The running programs are forgotten; the library, once loaded, stays in the process with
-    // what was registered in it and the handlers it installed, and the rest of the record tells
-    // what that is.
-    void reset() { program_directories.clear(); }
+    // For a child forked while programs run: they are not this process's, and the interpreter,
+    // whose own state no reset puts back, keeps its registrations (the library, once loaded,
+    // stays in the process with the handlers it installed, and the rest of the record tells
+    // what that is) and thinks them running. The count of those only grows.
+    void reset() {
+        inherited_programs += program_directories.size();
+        program_directories.clear();
+    }
 };
 RexxBindingState state;
 
@@ -315,7 +323,7 @@ public:
 
 LONG APIENTRY routine_exit(LONG function, LONG subfunction, PEXIT parameters);
 
-RXSYSEXIT exit_list[2];
+RXSYSEXIT exit_list[3];
 
 // The exits every program runs with: the search for external routines.
 PRXSYSEXIT program_exits() {
@@ -327,8 +335,10 @@ PRXSYSEXIT program_exits() {
     if (!state.exit_registered) return nullptr;
     exit_list[0].sysexit_name = const_cast<char*>("VoskuRoutines");
     exit_list[0].sysexit_code = RXFNC;
-    exit_list[1].sysexit_name = nullptr;
-    exit_list[1].sysexit_code = RXENDLST;
+    exit_list[1].sysexit_name = const_cast<char*>("VoskuRoutines");
+    exit_list[1].sysexit_code = RXCMD;
+    exit_list[2].sysexit_name = nullptr;
+    exit_list[2].sysexit_code = RXENDLST;
     return exit_list;
 }
 
@@ -362,7 +372,26 @@ bool find_routine(const std::string& name, FoundProgram& found) {
 
 // The external-function exit: a routine that is no registered function and whose file is found
 // runs here, its result handed back; anything else is left to the interpreter.
+// The command exit: a command addressed to an environment registered here goes to its handler,
+// also where the interpreter has an environment of that name of its own ("CMD").
+LONG command_exit(PEXIT parameters) {
+    auto* call = reinterpret_cast<RXCMDHST_PARM*>(parameters);
+    const std::string address(reinterpret_cast<const char*>(call->rxcmd_address),
+                              call->rxcmd_addressl);
+    int slot = 0;
+    while (slot < environment_slots && !same_name(address.c_str(), state.environments[slot].name))
+        ++slot;
+    if (slot == environment_slots) return RXEXIT_NOT_HANDLED;
+    RXSTRING command = call->rxcmd_command;
+    USHORT flags = 0;
+    command_entries[slot](&command, &flags, &call->rxcmd_retc);
+    call->rxcmd_flags.rxfcerr = (flags & rexx_command_error) != 0;
+    call->rxcmd_flags.rxfcfail = (flags & rexx_command_failure) != 0;
+    return RXEXIT_HANDLED;
+}
+
 LONG APIENTRY routine_exit(LONG function, LONG subfunction, PEXIT parameters) {
+    if (function == RXCMD && subfunction == RXCMDHST) return command_exit(parameters);
     if (function != RXFNC || subfunction != RXFNCCAL) return RXEXIT_NOT_HANDLED;
     auto* call = reinterpret_cast<RXFNCCAL_PARM*>(parameters);
     std::string name(reinterpret_cast<const char*>(call->rxfnc_name), call->rxfnc_namel);
@@ -419,6 +448,73 @@ LONG APIENTRY routine_exit(LONG function, LONG subfunction, PEXIT parameters) {
     return RXEXIT_HANDLED;
 }
 
+// Every line of the session queue of this thread's interpreter, in order; the queue is empty
+// afterwards.
+std::vector<std::string> take_queue() {
+    std::vector<std::string> lines;
+    for (;;) {
+        RXSTRING data;
+        data.strptr = nullptr;
+        data.strlength = 0;
+        DATETIME stamp;
+        if (regina()->pull_queue(const_cast<char*>("SESSION"), &data, &stamp, RXQUEUE_NOWAIT) !=
+            RXQUEUE_OK)
+            break;
+        lines.emplace_back(data.strptr != nullptr ? data.strptr : "",
+                           data.strptr != nullptr ? data.strlength : 0);
+        if (data.strptr != nullptr) regina()->free(data.strptr);
+    }
+    return lines;
+}
+
+void put_queue(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        RXSTRING data;
+        data.strptr = const_cast<char*>(line.data());
+        data.strlength = line.size();
+        regina()->add_queue(const_cast<char*>("SESSION"), &data, RXQUEUE_FIFO);
+    }
+}
+
+// The registrations of this process, made again for the interpreter of another thread (it
+// keeps them for each thread).
+void register_again() {
+    const SignalKeeper keeper;
+    for (int slot = 0; slot < environment_slots; ++slot) {
+        if (!state.environments[slot].name.empty())
+            regina()->register_environment(state.environments[slot].name.c_str(),
+                                           command_entries[slot], nullptr);
+    }
+    for (const FunctionEntry& entry : state.functions)
+        regina()->register_function(entry.name.c_str(), function_entry);
+    if (state.exit_registered) regina()->register_exit("VoskuRoutines", routine_exit, nullptr);
+}
+
+// Starts the interpreter. A program started while another runs (an external routine, a program
+// a command runs) gets an interpreter of its own on a thread of its own, this one waiting for it:
+// the interpreter does not keep the state of a program it is running across a start inside it
+// (PARSE SOURCE in the caller then reads freed storage). The registrations are made there
+// again, and the session queue goes with the program and comes back with what it left.
+LONG start_interpreter(LONG count, PRXSTRING arguments, PCSZ name, PRXSTRING instore,
+                       PCSZ environment, LONG call_type, PRXSYSEXIT exits, PSHORT code,
+                       PRXSTRING out) {
+    if (state.program_directories.size() + state.inherited_programs <= 1)
+        return regina()->start(count, arguments, name, instore, environment, call_type, exits,
+                               code, out);
+    std::vector<std::string> queue = take_queue();
+    LONG started = 0;
+    std::thread worker([&] {
+        register_again();
+        put_queue(queue);
+        started = regina()->start(count, arguments, name, instore, environment, call_type, exits,
+                                  code, out);
+        queue = take_queue();
+    });
+    worker.join();
+    put_queue(queue);
+    return started;
+}
+
 // The program's text: the file up to a Ctrl-Z, which old editors put at the end.
 bool read_program(const char* host_path, std::string& text) {
     if (!read_host_file(host_path, text, std::string::npos)) return false;
@@ -459,7 +555,7 @@ long rexx_run(const RexxProgram& program, short* return_code, RexxString* result
     // The programs the interpreter starts itself (ADDRESS SYSTEM, external routines found along
     // PATH) see the process environment: in host form while the program runs.
     const EnvironmentForm host_form(true);
-    const auto started = static_cast<LONG>(regina()->start(
+    const auto started = static_cast<LONG>(start_interpreter(
         static_cast<LONG>(arguments.size()), arguments.empty() ? nullptr : arguments.data(),
         program.name, instore, program.environment, call_type, exits, &code, &out));
     // The program may have set variables of the process environment itself.
