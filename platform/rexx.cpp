@@ -82,6 +82,7 @@ struct RexxBindingState {
     // holds as running: every program here starts as one started inside another.
     std::size_t inherited_programs = 0;
     bool exit_registered = false;
+    RXSYSEXIT exit_list[3] = {};
 
     // For a child forked while programs run: they are not this process's, and the interpreter,
     // whose own state no reset puts back, keeps its registrations (the library, once loaded,
@@ -323,8 +324,6 @@ public:
 
 LONG APIENTRY routine_exit(LONG function, LONG subfunction, PEXIT parameters);
 
-RXSYSEXIT exit_list[3];
-
 // The exits every program runs with: the search for external routines.
 PRXSYSEXIT program_exits() {
     if (!state.exit_registered) {
@@ -333,13 +332,14 @@ PRXSYSEXIT program_exits() {
         state.exit_registered = code == RXEXIT_OK || code == RXEXIT_DUP;
     }
     if (!state.exit_registered) return nullptr;
-    exit_list[0].sysexit_name = const_cast<char*>("VoskuRoutines");
-    exit_list[0].sysexit_code = RXFNC;
-    exit_list[1].sysexit_name = const_cast<char*>("VoskuRoutines");
-    exit_list[1].sysexit_code = RXCMD;
-    exit_list[2].sysexit_name = nullptr;
-    exit_list[2].sysexit_code = RXENDLST;
-    return exit_list;
+    RXSYSEXIT* list = state.exit_list;
+    list[0].sysexit_name = const_cast<char*>("VoskuRoutines");
+    list[0].sysexit_code = RXFNC;
+    list[1].sysexit_name = const_cast<char*>("VoskuRoutines");
+    list[1].sysexit_code = RXCMD;
+    list[2].sysexit_name = nullptr;
+    list[2].sysexit_code = RXENDLST;
+    return list;
 }
 
 // Finds the file of an external routine: the calling program's directory, the current
