@@ -54,7 +54,7 @@ namespace vosku {
     X(msg_disk_full, 42, "Disk full.")                                                             \
     X(msg_access_denied, 43, "Access denied.")                                                     \
     X(msg_script_unreadable, 44, "Skipped: cannot be read.")                                      \
-    X(msg_script_unchecked, 45, "Skipped: cannot be checked.")                                   \
+    X(msg_script_unchecked, 45, "Skipped: cannot be checked.")                                     \
     X(msg_stopped_jobs, 46, "There are stopped jobs.")                                             \
     X(msg_no_such_job, 47, "No such job.")                                                         \
     X(msg_no_job_control, 48, "No job control in this shell.")                                     \
