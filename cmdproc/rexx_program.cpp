@@ -10,6 +10,7 @@
 #include "platform/paths.h"
 #include "platform/pipeline.h"
 #include "platform/rexx_util.h"
+#include "platform/state_registry.h"
 #include "platform/transcode.h"
 
 #include <cstdio>
@@ -20,18 +21,22 @@ namespace vosku::cmdproc {
 
 namespace {
 
-// The processors whose REXX programs run now, innermost last, and the RC text handed back.
+// The file's record: the processors whose REXX programs run now, innermost last, the RC text
+// handed back, and whether the environment is registered (the interpreter keeps a registration;
+// registering again after a reset is refused as a repeat, which is harmless).
 struct CmdEnvironmentState {
     std::vector<Processor*> processors;
     std::string result;
     bool registered = false;
-    void reset() {
-        processors.clear();
-        result.clear();
-        registered = false;
-    }
 };
 CmdEnvironmentState state;
+
+void reset_cmd_environment() {
+    state = CmdEnvironmentState();
+}
+
+const StateRecord cmd_environment_record("cmdproc/rexx_program", StateScope::program,
+                                         reset_cmd_environment);
 
 constexpr int max_rexx_depth = 32;
 

@@ -15,6 +15,7 @@
 #include "platform/keyboard.h"
 #include "platform/paths.h"
 #include "platform/rexx_util_support.h"
+#include "platform/state_registry.h"
 #include "platform/transcode.h"
 #include "platform/system_info.h"
 #include "platform/video.h"
@@ -43,12 +44,18 @@ namespace rexxutil {
 
 namespace {
 
-// The text a handler hands back lives here until the interpreter has copied it.
+// The file's record: the text a handler hands back lives here until the interpreter has copied
+// it.
 struct RexxUtilState {
     std::string result;
-    void reset() { result.clear(); }
 };
 RexxUtilState state;
+
+void reset_rexx_util() {
+    state = RexxUtilState();
+}
+
+const StateRecord rexx_util_record("platform/rexx_util", StateScope::platform, reset_rexx_util);
 
 } // namespace
 
