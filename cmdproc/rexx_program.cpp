@@ -182,18 +182,10 @@ int queue_lines(const Command& command, const std::string& input) {
         }
         return 0;
     }
-    for (std::size_t pos = 0; pos < input.size();) {
-        std::size_t end = input.find('\n', pos);
-        const bool last = end == std::string::npos;
-        if (last) end = input.size();
-        std::size_t length = end - pos;
-        if (length > 0 && input[pos + length - 1] == '\r') --length;
-        if (rexx_queue_add(queue.c_str(), input.data() + pos, length, lifo) != 0) {
-            std::fflush(stdout);
-            std::fputs("RXQUEUE: the queue does not exist.\n", stderr);
-            return 1;
-        }
-        pos = end + 1;
+    if (rexx_queue_lines(queue.c_str(), input, lifo) != 0) {
+        std::fflush(stdout);
+        std::fputs("RXQUEUE: the queue does not exist.\n", stderr);
+        return 1;
     }
     return 0;
 }

@@ -5,10 +5,16 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "base/options.h"
+#include "base/quote_cursor.h"
 #include "base/str_buffer.h"
+#include "base/text.h"
 #include "editor/shell.h"
 #include "exec/executor.h"
+#include "platform/pipeline.h"
 #include "platform/rexx_util.h"
 #include "platform/state_registry.h"
 #include "session/current_directory.h"
@@ -36,6 +42,97 @@ void reset_bridge() {
 }
 
 const StateRecord bridge_record("editor/rexx_bridge", StateScope::program, reset_bridge);
+
+// A last stage "| RXQUEUE [queue] [/FIFO | /LIFO | /CLEAR]" of a command: what it asks for, and
+// where the command before it ends.
+struct QueueStage {
+    std::size_t command_end = 0;
+    std::string queue;
+    bool lifo = false;
+    bool clear = false;
+};
+
+// Finds the stage: the last "|" outside quotes and not escaped by a caret, neither "||" nor "|&",
+// followed by RXQUEUE (or RXQUEUE.EXE, letter case ignored) and only its options. False for a
+// command without one, or whose last stage holds anything else (it runs as typed).
+bool find_queue_stage(const std::string& command, QueueStage& stage) {
+    const char* text = command.c_str();
+    const char* bar = nullptr;
+    QuoteCursor walk(text, {.single_quotes = shell_options.single_quote != 0, .carets = true});
+    for (; !walk.at_end(); walk.step()) {
+        const char* p = walk.position();
+        if (*p != '|' || walk.quoted() || walk.escaped()) continue;
+        if (p[1] == '|' || p[1] == '&') {
+            walk.step();
+            bar = nullptr;
+            continue;
+        }
+        bar = p;
+    }
+    if (bar == nullptr || trim_blanks(std::string_view(text, bar - text)).empty()) return false;
+    std::vector<std::string_view> words;
+    std::string_view rest(bar + 1);
+    while (!rest.empty()) {
+        while (!rest.empty() && is_blank(rest.front()))
+            rest.remove_prefix(1);
+        std::size_t n = 0;
+        while (n < rest.size() && !is_blank(rest[n]))
+            ++n;
+        if (n > 0) words.push_back(rest.substr(0, n));
+        rest.remove_prefix(n);
+    }
+    if (words.empty() ||
+        !(equal_ascii_nocase(words[0], "rxqueue") || equal_ascii_nocase(words[0], "rxqueue.exe")))
+        return false;
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        const std::string_view word = words[i];
+        if (equal_ascii_nocase(word, "/fifo")) {
+            stage.lifo = false;
+        } else if (equal_ascii_nocase(word, "/lifo")) {
+            stage.lifo = true;
+        } else if (equal_ascii_nocase(word, "/clear")) {
+            stage.clear = true;
+        } else if (word.find_first_of("/<>&|^\"'") == std::string_view::npos &&
+                   stage.queue.empty()) {
+            stage.queue = std::string(word);
+        } else {
+            return false;
+        }
+    }
+    stage.command_end = static_cast<std::size_t>(bar - text);
+    return true;
+}
+
+// Runs `line` in the session with standard output caught, then puts each line of that output
+// on the queue the stage names: the program's own queue, as RXQUEUE at the end of a pipeline
+// fills it (the command processor would run it in a process of its own, whose queue is lost).
+// As for a pipeline, the status is the last stage's: 0, or 1 when the output could not be caught
+// or queued.
+int run_into_queue(Session& session, const std::string& line, const QueueStage& stage) {
+    if (stage.clear) {
+        std::string discarded;
+        while (rexx_queue_pull(stage.queue.c_str(), discarded)) {
+        }
+        return 0;
+    }
+    const int scratch = open_scratch_file();
+    if (scratch < 0) return 1;
+    std::fflush(stdout);
+    const int saved = save_descriptor(1);
+    if (saved < 0 || !move_descriptor(scratch, 1)) {
+        if (saved >= 0) close_descriptor(saved);
+        close_descriptor(scratch);
+        return 1;
+    }
+    (void)run_line(session, nullptr, line.c_str());
+    std::fflush(stdout);
+    restore_descriptor(saved, 1);
+    std::string output;
+    const bool read = read_scratch_file(scratch, output);
+    close_descriptor(scratch);
+    if (!read) return 1;
+    return rexx_queue_lines(stage.queue.c_str(), output, stage.lifo) != 0 ? 1 : 0;
+}
 
 } // namespace
 
@@ -100,7 +197,11 @@ unsigned long vosku_command(const RexxString& command, unsigned short* flags, Re
         result->length = 1;
         return 0;
     }
-    const int status = run_line(*bridge.running_session, nullptr, line.c_str());
+    QueueStage stage;
+    const int status =
+        find_queue_stage(line, stage)
+            ? run_into_queue(*bridge.running_session, line.substr(0, stage.command_end), stage)
+            : run_line(*bridge.running_session, nullptr, line.c_str());
     *flags = status == 0 ? rexx_command_ok : rexx_command_error;
     result->pointer = bridge.zero_text;
     result->length = 1;

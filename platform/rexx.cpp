@@ -605,6 +605,19 @@ unsigned long rexx_queue_add(const char* queue, const char* data, std::size_t le
     return regina()->add_queue(name.data(), &line, lifo ? RXQUEUE_LIFO : RXQUEUE_FIFO);
 }
 
+unsigned long rexx_queue_lines(const char* queue, std::string_view input, bool lifo) {
+    for (std::size_t pos = 0; pos < input.size();) {
+        std::size_t end = input.find('\n', pos);
+        if (end == std::string_view::npos) end = input.size();
+        std::size_t length = end - pos;
+        if (length > 0 && input[pos + length - 1] == '\r') --length;
+        const unsigned long code = rexx_queue_add(queue, input.data() + pos, length, lifo);
+        if (code != 0) return code;
+        pos = end + 1;
+    }
+    return 0;
+}
+
 unsigned long rexx_queued() {
     if (regina() == nullptr || state.program_directories.empty()) return 0;
     ULONG count = 0;
@@ -694,6 +707,19 @@ int rexx_depth() {
 
 unsigned long rexx_queue_add(const char*, const char*, std::size_t, bool) {
     return 1;
+}
+
+unsigned long rexx_queue_lines(const char* queue, std::string_view input, bool lifo) {
+    for (std::size_t pos = 0; pos < input.size();) {
+        std::size_t end = input.find('\n', pos);
+        if (end == std::string_view::npos) end = input.size();
+        std::size_t length = end - pos;
+        if (length > 0 && input[pos + length - 1] == '\r') --length;
+        const unsigned long code = rexx_queue_add(queue, input.data() + pos, length, lifo);
+        if (code != 0) return code;
+        pos = end + 1;
+    }
+    return 0;
 }
 
 unsigned long rexx_queued() {

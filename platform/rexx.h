@@ -86,6 +86,11 @@ int rexx_depth();
 // first in first out, or last in first out with `lifo`. 0, or the interpreter's code.
 unsigned long rexx_queue_add(const char* queue, const char* data, std::size_t length, bool lifo);
 
+// Adds each line of `input` (ended by a line feed, a carriage return before it dropped; a last
+// line without one counts too) to the queue as rexx_queue_add does. 0, or the interpreter's code
+// for the first line it refused.
+unsigned long rexx_queue_lines(const char* queue, std::string_view input, bool lifo);
+
 // Takes the next line of the queue (null: the session queue) without waiting; false when it is
 // empty.
 bool rexx_queue_pull(const char* queue, std::string& line);
