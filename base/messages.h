@@ -58,7 +58,10 @@ namespace vosku {
     X(msg_stopped_jobs, 46, "There are stopped jobs.")                                             \
     X(msg_no_such_job, 47, "No such job.")                                                         \
     X(msg_no_job_control, 48, "No job control in this shell.")                                     \
-    X(msg_not_text, 49, "Not a text file.")
+    X(msg_not_text, 49, "Not a text file.")                                                        \
+    X(msg_script_link, 50, "Skipped: a symbolic link in the current directory.")                   \
+    X(msg_script_directory_not_owned, 51, "Skipped: its directory belongs to another user.")       \
+    X(msg_script_directory_writable, 52, "Skipped: its directory is writable by others.")
 
 enum MessageCode : int {
 #define VOSKU_MESSAGE_CODE(name, code, text) name = code,
@@ -74,7 +77,7 @@ inline constexpr const char* builtin_messages[] = {
 };
 
 inline constexpr int message_count = static_cast<int>(std::size(builtin_messages));
-static_assert(message_count == 50, "the catalogue holds 50 messages, codes 0 to 49");
+static_assert(message_count == 53, "the catalogue holds 53 messages, codes 0 to 52");
 
 namespace message_catalogue {
 // True when every row's code is its position in the list.

@@ -1,9 +1,10 @@
-// The options table: 35 rows in alphabetical order, their variables and set_option.
+// The options table: 36 rows in alphabetical order, their variables and set_option.
 #include "base/options.h"
 
 #include <string>
 
 #include "base/text.h"
+#include "platform/environment.h"
 #include "platform/state_registry.h"
 
 namespace vosku {
@@ -35,6 +36,7 @@ constexpr OptionEntry option_table[option_count + 1] = {
     {"icanna", &shell_options.icanna, 1, 0},
     {"ignore_cases", &shell_options.ignore_cases, 1, 0},
     {"noclobber", &shell_options.noclobber, 1, 0},
+    {"path_only", &shell_options.path_only, 1, 0, "CMD_PATHONLY"},
     {"printexitvalue", &shell_options.printexitvalue, 1, 0},
     {"prompt_even_piped", &shell_options.prompt_even_piped, 1, 0},
     {"script", &shell_options.script, 1, 0},
@@ -57,7 +59,7 @@ constexpr bool before(const char* a, const char* b) {
     return static_cast<unsigned char>(*a) < static_cast<unsigned char>(*b);
 }
 
-// 35 named rows, strictly alphabetical, then the ending row.
+// 36 named rows, strictly alphabetical, then the ending row.
 constexpr bool table_is_well_formed() {
     for (int i = 0; i < option_count; ++i)
         if (option_table[i].name == nullptr || option_table[i].variable == nullptr) return false;
@@ -94,6 +96,12 @@ int set_option(const char* name, int on) {
     const OptionEntry* row = find_option(name);
     if (row == nullptr) return -1;
     *row->variable = on != 0 ? row->on_value : row->off_value;
+    if (row->environment != nullptr) {
+        if (on != 0)
+            (void)sys_setenv(row->environment, "1");
+        else
+            (void)sys_unsetenv(row->environment);
+    }
     return 0;
 }
 

@@ -1,4 +1,4 @@
-// The options: 35 named process-wide switches, their variables and the table that names them.
+// The options: 36 named process-wide switches, their variables and the table that names them.
 #pragma once
 
 namespace vosku {
@@ -9,15 +9,19 @@ struct OptionEntry {
     int* variable;    // the option's current value
     int on_value;     // stored when switched on
     int off_value;    // stored when switched off
+    // A variable of the environment that follows the option for the programs the shell starts
+    // ("1" while it is on, removed while it is off), or null.
+    const char* environment = nullptr;
 };
 
-inline constexpr int option_count = 35;
+inline constexpr int option_count = 36;
 
 // The rows in alphabetical order, then a row whose name is null.
 extern const OptionEntry option_table[option_count + 1];
 
 // Looks `name` up ignoring ASCII letter case, in table order; stores the row's on_value (on !=
-// 0) or off_value. 0, or -1 when no row matches.
+// 0) or off_value, and sets or removes the row's environment variable. 0, or -1 when no row
+// matches.
 [[nodiscard]] int set_option(const char* name, int on);
 
 // The row named `name` (ignoring case), or null.
@@ -56,6 +60,7 @@ struct Options {
     int icanna = 0;
     int ignore_cases = 1;
     int noclobber = 0;
+    int path_only = 0;
     int printexitvalue = 0;
     int prompt_even_piped = 1;
     int script = 1;

@@ -3,12 +3,14 @@
 #include "cmdproc/processor.h"
 
 #include "base/text.h"
+#include "base/visible_text.h"
 #include "cmdproc/output.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
 #include "platform/pipeline.h"
 #include "platform/program_search.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace vosku::cmdproc {
@@ -32,6 +34,29 @@ std::string base_name(const std::string& host_path) {
     return slash == std::string::npos ? host_path : host_path.substr(slash + 1);
 }
 
+const char* distrust_text(ProgramDistrust why) {
+    switch (why) {
+    case ProgramDistrust::owned_by_other:
+        return "belongs to another user";
+    case ProgramDistrust::writable_by_others:
+        return "may be changed by every user";
+    case ProgramDistrust::directory_owned_by_other:
+        return "lies in a directory of another user";
+    case ProgramDistrust::directory_writable:
+        return "lies in a directory every user may write";
+    default:
+        return "cannot be checked";
+    }
+}
+
+// One line: which file of the current directory was not run, and why.
+void report_refused(const std::string& os2, ProgramDistrust why) {
+    std::fflush(stdout);
+    put_text("SYS0005: Access is denied: " + shown_on(stderr, os2) +
+                 " in the current directory " + distrust_text(why) + ": not run.\n",
+             stderr);
+}
+
 } // namespace
 
 Program Processor::resolve(const std::string& name) const {
@@ -40,15 +65,36 @@ Program Processor::resolve(const std::string& name) const {
     // with the extensions when the name has none (.bat after the others, as the build
     // scripts of the DOS world are named); exact names everywhere first, then names in
     // another letter case: a directory read is only needed when the exact name is nowhere.
+    // CMD_PATHONLY=1 leaves the current directory out. A program there that belongs to another
+    // user or that everyone may write, or that lies in such a directory, is passed over (named
+    // once, with the reason) for the one along PATH.
     static const char* const suffixes[] = {".exe", ".cmd", ".com", ".bat", "", nullptr};
-    const ProgramRules rules{.suffixes = suffixes,
-                             .exe_also_bare = true,
-                             .letter_case = LetterCase::exact_first,
-                             .test = ProgramTest::executable_or_batch};
     const bool directory_part = has_directory_part(name);
+    FoundProgram refused;
+    ProgramDistrust refusal = ProgramDistrust::none;
+    const char* path_only = sys_getenv("CMD_PATHONLY");
+    const ProgramRules rules{
+        .suffixes = suffixes,
+        .exe_also_bare = true,
+        .current_directory_first = path_only == nullptr || std::strcmp(path_only, "1") != 0,
+        .letter_case = LetterCase::exact_first,
+        .test = ProgramTest::executable_or_batch,
+        .accept = [&](const FoundProgram& candidate) {
+            if (candidate.in_list || directory_part) return true;
+            const ProgramDistrust why = current_directory_distrust(candidate);
+            if (why == ProgramDistrust::none) return true;
+            if (refusal == ProgramDistrust::none) {
+                refusal = why;
+                refused = candidate;
+            }
+            return false;
+        }};
     FoundProgram found;
-    if (find_program({name.c_str(), directory_part, has_extension(name), sys_getenv("PATH")}, rules,
-                     found)) {
+    const bool any =
+        find_program({name.c_str(), directory_part, has_extension(name), sys_getenv("PATH")},
+                     rules, found);
+    if (refusal != ProgramDistrust::none) report_refused(refused.os2, refusal);
+    if (any) {
         Program p{Program::binary, std::move(found.host)};
         if (ends_with_ascii_nocase(found.os2, ".cmd")) {
             std::string head;

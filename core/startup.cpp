@@ -16,6 +16,7 @@
 #include "cmdproc/entry.h"
 #include "core/arguments.h"
 #include "core/banner.h"
+#include "core/command_processor.h"
 #include "core/interactive_loop.h"
 #include "core/piped_loop.h"
 #include "editor/keysets.h"
@@ -64,6 +65,34 @@ bool trusted_script(std::FILE* script, const char* path) {
     return false;
 }
 
+// A script in the current directory (not HOME) runs only where the user or root made it: not
+// through a symbolic link, which anyone may point at a file of the user's that was never meant
+// to run (a history file), and not in a directory of another user or one everyone may write.
+// False, after the line that says why, when a script of that name is there but is not taken;
+// true when it may be opened (or is not there at all).
+bool trusted_place(const char* name) {
+    FileOwnership entry;
+    if (sys_ownership(name, false, entry) != NO_ERROR) return true; // not there: open says so
+    if (entry.symbolic_link) {
+        report(msg_script_link, "vosku", name);
+        return false;
+    }
+    FileOwnership directory;
+    if (sys_ownership(".", true, directory) != NO_ERROR) {
+        report(msg_script_unchecked, "vosku", name);
+        return false;
+    }
+    if (!directory.owned_by_user) {
+        report(msg_script_directory_not_owned, "vosku", name);
+        return false;
+    }
+    if (directory.writable_by_anyone) {
+        report(msg_script_directory_writable, "vosku", name);
+        return false;
+    }
+    return true;
+}
+
 // Opens the start-up script: ".vosku", "_vosku" or "vosku.rc" in the current directory, then in
 // HOME; the first that exists and is trusted. Leaves its path in `path`. One that exists but
 // cannot be opened (no right to read it, a directory) is named with the reason it was skipped.
@@ -84,16 +113,18 @@ std::FILE* open_startup_script(const Session& session, StrBuffer& path) {
         path.append(candidate);
         return f;
     };
-    for (const char* name : names)
-        if (std::FILE* f = try_open(name)) return f;
     const char* home = session.variables.get("HOME");
-    if (home == nullptr) return nullptr;
-    // Started in HOME: its scripts were the ones just tried (and a skipped one said so once).
+    // Started in HOME: its scripts are HOME's, tried once.
     FileStatus here;
     FileStatus home_status;
-    if (sys_stat(".", here) == NO_ERROR && sys_stat(home, home_status) == NO_ERROR &&
-        here.device == home_status.device && here.inode == home_status.inode)
-        return nullptr;
+    const bool in_home = home != nullptr && sys_stat(".", here) == NO_ERROR &&
+                         sys_stat(home, home_status) == NO_ERROR &&
+                         here.device == home_status.device && here.inode == home_status.inode;
+    for (const char* name : names) {
+        if (!in_home && !trusted_place(name)) continue;
+        if (std::FILE* f = try_open(name)) return f;
+    }
+    if (home == nullptr || in_home) return nullptr;
     for (const char* name : names) {
         StrBuffer candidate;
         char last = 0;
@@ -173,41 +204,6 @@ void run_login_script(Session& session) {
     run_opened_script(session, script, path.text);
 }
 
-// COMSPEC names the command processor wherever the shell and its programs go later: the path
-// found (relative when PATH holds "." or a relative entry) is made absolute, with "\"
-// separators and the letter case of the disk. One that does not fit stays as found.
-void absolute_command_path(char* buffer, std::size_t size) {
-    char full[comspec_path_size];
-    if (sys_fullpath(full, buffer, sizeof full) != NO_ERROR) return;
-    const std::size_t length = std::strlen(full);
-    if (length >= size) return;
-    for (std::size_t i = 0; i < length; ++i) {
-        if (is_lead_byte(full[i]) && full[i + 1] != '\0')
-            ++i;
-        else if (full[i] == '/')
-            full[i] = '\\';
-    }
-    std::memcpy(buffer, full, length + 1);
-}
-
-// Step 6: CMD.EXE along PATH; else the cmd.exe installed next to this program, so that a shell
-// started by its full path from an installation directory that is not on PATH still runs.
-bool find_command_processor(const Session& session, char* buffer, std::size_t size) {
-    if (search_command(session.variables, "CMD.EXE", "PATH", buffer, size) != kind_not_found) {
-        absolute_command_path(buffer, size);
-        return true;
-    }
-    std::string self = self_path();
-    std::size_t slash = self.rfind('/');
-    if (slash == std::string::npos) return false;
-    std::string os2;
-    std::string beside = self.substr(0, slash + 1) + "cmd.exe";
-    if (host_file_kind(beside.c_str()) != HostFileKind::executable ||
-        from_host(beside.c_str(), os2) != NO_ERROR || os2.size() >= size)
-        return false;
-    std::memcpy(buffer, os2.c_str(), os2.size() + 1);
-    return true;
-}
 
 // Step 11: the console video services learn the screen size and the cursor position.
 void vio_init(Session& session) {

@@ -378,15 +378,44 @@ APIRET sys_stat(const char* path, FileStatus& status) {
     return NO_ERROR;
 }
 
+namespace {
+
+void fill_ownership(const struct stat& info, FileOwnership& ownership) {
+    ownership.owned_by_user = info.st_uid == ::geteuid() || info.st_uid == 0;
+    ownership.writable_by_others = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    ownership.writable_by_anyone = (info.st_mode & S_IWOTH) != 0;
+    ownership.symbolic_link = S_ISLNK(info.st_mode);
+}
+
+} // namespace
+
 APIRET sys_fownership(std::FILE* stream, FileOwnership& ownership) {
     ownership = FileOwnership();
     struct stat info;
     // A converting stream has no descriptor of its own for the C library: its host descriptor is
     // asked, so the answer is the same in every locale.
     if (stream == nullptr || ::fstat(sys_fileno(stream), &info) != 0) return ERROR_INVALID_HANDLE;
-    ownership.owned_by_user = info.st_uid == ::geteuid() || info.st_uid == 0;
-    ownership.writable_by_others = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    fill_ownership(info, ownership);
     return NO_ERROR;
+}
+
+APIRET host_ownership(const char* host_path, bool follow_links, FileOwnership& ownership) {
+    ownership = FileOwnership();
+    if (host_path == nullptr) return ERROR_INVALID_NAME;
+    struct stat info;
+    const int rc = follow_links ? ::stat(host_path, &info) : ::lstat(host_path, &info);
+    if (rc != 0) return failure(errno, host_path);
+    fill_ownership(info, ownership);
+    return NO_ERROR;
+}
+
+APIRET sys_ownership(const char* path, bool follow_links, FileOwnership& ownership) {
+    ownership = FileOwnership();
+    if (path == nullptr || has_wildcard(path)) return ERROR_INVALID_NAME;
+    ResolvedPath resolved;
+    APIRET rc = resolve(path, resolved);
+    if (rc != NO_ERROR) return rc;
+    return host_ownership(resolved.host.c_str(), follow_links, ownership);
 }
 
 APIRET sys_access(const char* path, int mode) {

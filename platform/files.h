@@ -109,15 +109,25 @@ struct FileStatus {
 // ERROR_INVALID_NAME (wildcards).
 APIRET sys_stat(const char* path, FileStatus& status);
 
-// Who may change the file open on a stream.
+// Who may change a file: the one open on a stream, or what a path names.
 struct FileOwnership {
     bool owned_by_user = false;      // its owner is the user the process runs as, or root
     bool writable_by_others = false; // its group or any other user may write it
+    bool writable_by_anyone = false; // every other user may write it (its group left aside)
+    bool symbolic_link = false;      // the path itself is a symbolic link (asked without
+                                     // following links only)
 };
 
 // The ownership of the file that `stream` has open (the file itself, not a path that may name
 // another one by now). ERROR_INVALID_HANDLE for a stream without a file.
 APIRET sys_fownership(std::FILE* stream, FileOwnership& ownership);
+
+// The ownership of what the OS/2 path `path` names, looked up as sys_fopen looks it up; with
+// `follow_links` false a symbolic link is asked itself (and says so). The errors of sys_stat.
+APIRET sys_ownership(const char* path, bool follow_links, FileOwnership& ownership);
+
+// The same for a host path, as a program search gives one.
+APIRET host_ownership(const char* host_path, bool follow_links, FileOwnership& ownership);
 
 // Access tests, combinable; access_exists alone tests existence.
 inline constexpr int access_exists = 0;

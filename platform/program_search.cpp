@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/list_items.h"
 #include "platform/name_cache.h"
 #include "platform/path_resolve.h"
@@ -175,7 +176,11 @@ bool search_pass(const ProgramQuery& query, const ProgramRules& rules,
                 if (rules.room != 0 && os2.size() + 1 > rules.room) continue;
                 std::string host = names.host_path(i);
                 if (host.empty() || !passes(rules.test, os2, host)) continue;
-                return take(found, os2, host, forms[i], place);
+                FoundProgram candidate;
+                take(candidate, os2, host, forms[i], place);
+                if (rules.accept && !rules.accept(candidate)) continue;
+                found = std::move(candidate);
+                return true;
             }
             continue;
         }
@@ -197,13 +202,46 @@ bool search_pass(const ProgramQuery& query, const ProgramRules& rules,
                 host = text_to_host(form.name, storage);
             }
             if (!passes(rules.test, os2, host)) continue;
-            return take(found, os2, host, form, place);
+            FoundProgram candidate;
+            take(candidate, os2, host, form, place);
+            if (rules.accept && !rules.accept(candidate)) continue;
+            found = std::move(candidate);
+            return true;
         }
     }
     return false;
 }
 
+// The host directory that holds `host`: "." for a bare name.
+std::string directory_of(const std::string& host) {
+    const std::size_t slash = host.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : host.substr(0, slash);
+}
+
 } // namespace
+
+ProgramDistrust current_directory_distrust(const FoundProgram& found) {
+    FileOwnership file;
+    FileOwnership directory;
+    if (host_ownership(found.host.c_str(), true, file) != NO_ERROR ||
+        host_ownership(directory_of(found.host).c_str(), true, directory) != NO_ERROR)
+        return ProgramDistrust::unchecked;
+    if (!file.owned_by_user) return ProgramDistrust::owned_by_other;
+    if (file.writable_by_anyone) return ProgramDistrust::writable_by_others;
+    if (!directory.owned_by_user) return ProgramDistrust::directory_owned_by_other;
+    if (directory.writable_by_anyone) return ProgramDistrust::directory_writable;
+    return ProgramDistrust::none;
+}
+
+ProgramDistrust command_processor_distrust(const FoundProgram& found) {
+    FileOwnership file;
+    if (host_ownership(found.host.c_str(), true, file) != NO_ERROR)
+        return ProgramDistrust::unchecked;
+    if (!file.owned_by_user) return ProgramDistrust::owned_by_other;
+    if (file.writable_by_others) return ProgramDistrust::writable_by_others;
+    return ProgramDistrust::none;
+}
 
 bool ends_with_exe(const char* name) {
     return ends_with_nocase(name, ".exe");

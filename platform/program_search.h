@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace vosku {
+
+struct FoundProgram;
 
 enum class LetterCase {
     as_os2,      // each candidate looked up as OS/2 names are: exact, else in any letter case;
@@ -34,6 +37,9 @@ struct ProgramRules {
     ProgramTest test = ProgramTest::executable;
     std::size_t room = 0; // a candidate whose OS/2 form (with its terminator) does not fit into
                           // this many bytes is skipped; 0: no bound
+    // Asked about each candidate that passes the test: one it refuses is skipped and the search
+    // goes on. Empty: every candidate is taken.
+    std::function<bool(const FoundProgram&)> accept = nullptr;
 };
 
 struct ProgramQuery {
@@ -51,6 +57,26 @@ struct FoundProgram {
                           // without its ".exe")
     bool in_list = false; // found in an entry of the list
 };
+
+// Why a program the search found is not to be started.
+enum class ProgramDistrust {
+    none,
+    owned_by_other,           // the file belongs to another user (not the user, not root)
+    writable_by_others,       // others may write the file (for the command processor: its group
+                              // or others)
+    directory_owned_by_other, // the directory holding it belongs to another user
+    directory_writable,       // every user may write into that directory
+    unchecked,                // the status of either cannot be had
+};
+
+// A program found where the name stands, in the current directory: it runs as the user only
+// when neither it nor that directory belongs to another user or may be written by everyone, so
+// that a file someone else put into a directory never runs in place of the system's program.
+ProgramDistrust current_directory_distrust(const FoundProgram& found);
+
+// The command processor runs every line of the session: it must belong to the user or root and
+// be writable by neither its group nor others.
+ProgramDistrust command_processor_distrust(const FoundProgram& found);
 
 // True when `name` ends in ".exe", letter case ignored.
 bool ends_with_exe(const char* name);

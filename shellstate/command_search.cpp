@@ -62,11 +62,21 @@ int search_command(const LocalVariables& variables, const char* name, const char
     }
     // The name where it stands, then in each entry of the list (an empty one is the root of the
     // current drive), the suffixes in the order of their kinds; what fits the buffer and is no
-    // directory, as file_exists tells.
+    // directory, as file_exists tells. Where the name stands is skipped with the option
+    // path_only, and so is a file there that belongs to another user or that everyone may
+    // write, or lies in such a directory: cmd.exe, which would be handed the word, says why.
     static const char* const suffixes[] = {".exe", ".cmd", ".com", "", nullptr};
     static const int suffix_kinds[] = {kind_exe, kind_cmd, kind_com, kind_other};
-    const ProgramRules rules{
-        .suffixes = suffixes, .empty_entry_is_root = true, .test = ProgramTest::file, .room = size};
+    const ProgramRules rules{.suffixes = suffixes,
+                             .current_directory_first = shell_options.path_only == 0,
+                             .empty_entry_is_root = true,
+                             .test = ProgramTest::file,
+                             .room = size,
+                             .accept = [directory_part](const FoundProgram& candidate) {
+                                 return candidate.in_list || directory_part ||
+                                        current_directory_distrust(candidate) ==
+                                            ProgramDistrust::none;
+                             }};
     const char* list = directory_part ? nullptr : variables.get(list_variable);
     FoundProgram found;
     if (!find_program({name, directory_part, dot != nullptr, list}, rules, found))

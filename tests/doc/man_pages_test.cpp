@@ -93,7 +93,7 @@ TEST(ManPages, VoskuHasAnEntryForEveryBuiltinOptionAndKeySet) {
     std::set<std::string> options;
     for (const OptionEntry* o = option_table; o->name != nullptr; ++o)
         options.insert(o->name);
-    EXPECT_EQ(options.size(), 35u);
+    EXPECT_EQ(options.size(), 36u);
     expect_same(options, entries(page, "SHELL OPTIONS"), "option");
 
     std::set<std::string> documented_keysets = entries(page, "EDITING");
