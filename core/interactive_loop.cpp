@@ -14,6 +14,7 @@
 #include "exec/executor.h"
 #include "platform/interrupt.h"
 #include "platform/jobs.h"
+#include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/video.h"
 #include "session/terminal_kind.h"
@@ -45,17 +46,25 @@ bool may_end(bool& warned) {
     return true;
 }
 
-// The end of the session with `status`; stopped jobs get SIGHUP and SIGCONT, running ones run
-// on.
+// The end of the session with `status`: the ATEXIT command (or the farewell) runs, a
+// terminating signal during it ends the shell at once; stopped jobs get SIGHUP and SIGCONT,
+// running ones run on. A session that a hangup or SIGTERM ended then ends as that signal ends a
+// process.
 int end_session(Session& session, int status) {
+    const int signal_number = termination_signal();
+    begin_ending();
     at_exit(session);
     hang_up_stopped_jobs();
+    if (signal_number != 0) end_interactive_by_signal(signal_number);
     return status;
 }
 
 } // namespace
 
 int interactive_loop(Session& session) {
+    // Closing the window (SIGHUP) or a SIGTERM ends the session as end of input does, so that
+    // ATEXIT (the history kept across sessions) still runs.
+    end_input_on_termination();
     history_clear();
     std::unique_ptr<Shell> editor(new (std::nothrow) Shell(session, stdout));
     if (!editor || !editor->ok()) {
@@ -105,6 +114,7 @@ int interactive_loop(Session& session) {
                 continue;
             }
             exit_warned = false;
+            if (termination_signal() != 0) return end_session(session, 0);
             // The terminal echoed "^C" where the program left the cursor: the prompt starts on a
             // line of its own.
             if (status == status_killed_by_interrupt && interrupted()) std::fputc('\n', stdout);
@@ -116,12 +126,14 @@ int interactive_loop(Session& session) {
             if (!line_ended) std::fputc('\n', stdout);
             session.last_status.record(0);
         } else if (n == EDIT_EOF) {
-            if (may_end(exit_warned)) return end_session(session, 0);
+            // Ended by a hangup or SIGTERM, the session ends whatever jobs are stopped.
+            if (termination_signal() != 0 || may_end(exit_warned)) return end_session(session, 0);
         } else if (n == EDIT_ABORT || n == status_interrupted) {
             std::fputs("^C\n", stdout);
         } else {
             std::printf("\nUnknown error occuerd.\nPlease mail to %s\n", maintainer_address);
         }
+        if (termination_signal() != 0) return end_session(session, 0);
     }
 }
 

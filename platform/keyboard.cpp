@@ -39,6 +39,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
@@ -72,7 +73,15 @@ struct Keyboard {
     ByteQueue typed_ahead; // read by the video layer while it waited for an answer; not decoded
     int held_byte = -1;    // read after the first byte of a character it did not belong to
     struct termios saved_mode {};
+    // raw_by_keyboard while the keyboard has the terminal in raw mode, raw_by_query while a
+    // terminal query of the video layer has changed its mode: a signal that ends the shell puts
+    // back saved_mode in both.
     volatile std::sig_atomic_t raw_active = 0;
+    // SIGHUP or SIGTERM once it has ended the input of an interactive shell; `ending` while the
+    // shell ends (its ATEXIT command runs), when another such signal ends it at once.
+    volatile std::sig_atomic_t ending_signal_number = 0;
+    volatile std::sig_atomic_t ending = 0;
+    bool ending_handlers_installed = false;
     // Bytes that were typed while a program ran in the terminal's normal mode and are still
     // unread: the terminal already turned their Enter into a line feed, which is given back as
     // Enter.
@@ -84,6 +93,8 @@ struct Keyboard {
     ResizeHandler resize_handler;
 };
 Keyboard keyboard;
+constexpr std::sig_atomic_t raw_by_keyboard = 1;
+constexpr std::sig_atomic_t raw_by_query = 2;
 
 // Reverse wraparound, so a backspace at the first column reaches the end of the row above.
 const char reverse_wrap_on[] = "\033[?45h";
@@ -102,7 +113,8 @@ void write_all(int fd, const char* text, size_t length) {
 void restore_now() {
     if (!keyboard.raw_active) return;
     ::tcsetattr(0, TCSADRAIN, &keyboard.saved_mode);
-    if (::isatty(1)) write_all(1, reverse_wrap_off, sizeof reverse_wrap_off - 1);
+    if (keyboard.raw_active == raw_by_keyboard && ::isatty(1))
+        write_all(1, reverse_wrap_off, sizeof reverse_wrap_off - 1);
     keyboard.raw_active = 0;
 }
 
@@ -113,6 +125,9 @@ void reset_keyboard() {
     keyboard.held_byte = -1;
     keyboard.saved_mode = termios{};
     keyboard.raw_active = 0;
+    keyboard.ending_signal_number = 0;
+    keyboard.ending = 0;
+    keyboard.ending_handlers_installed = false;
     keyboard.cooked_ahead = 0;
     keyboard.cooked_enter_is_line_feed = false;
     keyboard.handlers_installed = false;
@@ -130,6 +145,13 @@ void on_fatal_signal(int signal_number) {
     give_back_terminal();
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
+}
+
+// SIGHUP and SIGTERM of an interactive shell: the first ends its input (the wait for a key
+// gives end of input), a second one, or one that comes while the shell ends, ends it at once.
+void on_ending_signal(int signal_number) {
+    if (keyboard.ending_signal_number != 0 || keyboard.ending != 0) on_fatal_signal(signal_number);
+    keyboard.ending_signal_number = signal_number;
 }
 
 void at_exit_restore() {
@@ -166,7 +188,7 @@ void install_handlers() {
 }
 
 bool enter_raw() {
-    if (keyboard.raw_active) return true;
+    if (keyboard.raw_active == raw_by_keyboard) return true;
     if (::tcgetattr(0, &keyboard.saved_mode) != 0) return false;
     install_handlers();
     struct termios raw = keyboard.saved_mode;
@@ -177,7 +199,7 @@ bool enter_raw() {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     if (::tcsetattr(0, TCSADRAIN, &raw) != 0) return false;
-    keyboard.raw_active = 1;
+    keyboard.raw_active = raw_by_keyboard;
     keyboard.cooked_enter_is_line_feed =
         (keyboard.saved_mode.c_lflag & ICANON) != 0 && (keyboard.saved_mode.c_iflag & ICRNL) != 0;
     int pending = 0;
@@ -201,6 +223,10 @@ int wait_for_input() {
         if (keyboard.window_resized) {
             keyboard.window_resized = 0;
             result = window_changed;
+            break;
+        }
+        if (keyboard.ending_signal_number != 0) {
+            result = -1;
             break;
         }
         struct pollfd p = {0, POLLIN, 0};
@@ -559,6 +585,8 @@ int kbd_char_in() {
     enter_raw();
     int b;
     for (;;) {
+        // A hangup or SIGTERM ended the input: nothing more is read.
+        if (keyboard.ending_signal_number != 0) return -1;
         // Keys typed for the group that has taken the terminal are not the shell's.
         if (keyboard.typed_ahead.empty() && !hold_terminal()) return -1;
         b = read_byte(-1);
@@ -640,6 +668,58 @@ ResizeHandler kbd_set_resize_handler(ResizeHandler handler) {
 
 void kbd_restore_at_exit() {
     install_handlers();
+}
+
+void kbd_query_mode_changed(const struct termios& before) {
+    install_handlers();
+    if (keyboard.raw_active != 0) return; // the keyboard's own saved mode is the one to put back
+    keyboard.saved_mode = before;
+    keyboard.raw_active = raw_by_query;
+}
+
+void kbd_query_mode_restored() {
+    if (keyboard.raw_active == raw_by_query) keyboard.raw_active = 0;
+}
+
+void end_input_on_termination() {
+    install_handlers();
+    if (keyboard.ending_handlers_installed) return;
+    keyboard.ending_handlers_installed = true;
+    for (int s : {SIGHUP, SIGTERM}) {
+        struct sigaction old_action;
+        if (::sigaction(s, nullptr, &old_action) != 0) continue;
+        // Ignored when the shell started (nohup): it stays so.
+        if (old_action.sa_handler != SIG_DFL && old_action.sa_handler != on_fatal_signal)
+            continue;
+        install_signal_handler(s, on_ending_signal, SA_RESTART);
+    }
+}
+
+int termination_signal() {
+    return keyboard.ending_signal_number;
+}
+
+void begin_ending() {
+    keyboard.ending = 1;
+    std::fflush(nullptr);
+    // A terminal that hung up answers every call with EIO: what the shell and the ATEXIT
+    // command write from now on goes to the null device instead of failing.
+    int null = -1;
+    for (int fd = 0; fd <= 2; ++fd) {
+        struct termios mode;
+        if (::tcgetattr(fd, &mode) == 0 || errno != EIO) continue;
+        if (null < 0) null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+        if (null >= 0) ::dup2(null, fd);
+    }
+    if (null > 2) ::close(null);
+    std::clearerr(stdout);
+    std::clearerr(stderr);
+}
+
+void end_interactive_by_signal(int signal_number) {
+    std::fflush(nullptr);
+    on_fatal_signal(signal_number);
+    std::_Exit(128 + signal_number);
 }
 
 } // namespace vosku

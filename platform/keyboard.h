@@ -4,6 +4,8 @@
 
 #include <string>
 
+struct termios;
+
 namespace vosku {
 
 // Reads one key byte from standard input, waiting for it. Puts the terminal into raw mode first
@@ -38,6 +40,25 @@ ResizeHandler kbd_set_resize_handler(ResizeHandler handler);
 // ends as that signal ends it): its mode and, after take_terminal (console.h), its foreground
 // group. kbd_char_in does it itself.
 void kbd_restore_at_exit();
+
+// Inside the platform layer: a terminal query (video.cpp) has changed the terminal's mode from
+// `before`, and has put it back. Until then a signal that ends the shell restores `before`.
+void kbd_query_mode_changed(const struct termios& before);
+void kbd_query_mode_restored();
+
+// From now on SIGHUP and SIGTERM (unless ignored when the shell started) end an interactive
+// shell's input: kbd_char_in gives end of input, and the shell ends as it does then.
+void end_input_on_termination();
+
+// The signal that ended the input that way, or 0.
+int termination_signal();
+
+// The shell ends (its ATEXIT command runs next): a SIGHUP or SIGTERM from now on ends it at once,
+// and standard streams whose terminal has hung up are pointed at the null device.
+void begin_ending();
+
+// Ends the process as `signal_number` does, the terminal put back first.
+[[noreturn]] void end_interactive_by_signal(int signal_number);
 
 // Puts the terminal back into the mode it had before kbd_char_in, flushing standard output
 // first. Does nothing when the terminal is not in raw mode. Called before every command runs;

@@ -81,11 +81,14 @@ int vio_get_cur_pos(int* row, int* column) {
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    // From before the first change on, a signal that ends the shell puts the mode back.
+    kbd_query_mode_changed(saved);
     ::tcsetattr(0, TCSANOW, &raw);
     std::fflush(stdout);
     const char request[] = "\033[6n";
     if (::write(1, request, sizeof request - 1) < 0) {
         ::tcsetattr(0, TCSANOW, &saved);
+        kbd_query_mode_restored();
         return 1;
     }
     // Bytes before the answer are keys typed ahead: every one goes back to the keyboard, in
@@ -138,6 +141,7 @@ int vio_get_cur_pos(int* row, int* column) {
     // An answer begun and never finished was typed.
     other += answer;
     ::tcsetattr(0, TCSANOW, &saved);
+    kbd_query_mode_restored();
     // In the terminal's normal mode Enter arrives as a line feed; the keyboard expects Enter.
     if ((saved.c_lflag & ICANON) != 0 && (saved.c_iflag & ICRNL) != 0)
         for (char& c : other)

@@ -1,7 +1,10 @@
 // The line editor at a terminal: typing, moving, deleting, the mark, continuation lines, abort.
 #include "tests/term/terminal.h"
 
+#include <chrono>
 #include <csignal>
+#include <fstream>
+#include <sstream>
 
 namespace vosku_test {
 namespace {
@@ -300,6 +303,76 @@ TEST(TermMode, FatalSignalsGiveTheTerminalBack) {
         EXPECT_EQ(t.wait_exit(), 128 + signal_number);
         EXPECT_TRUE(t.in_line_mode());
     }
+}
+
+} // namespace
+} // namespace vosku_test
+
+namespace vosku_test {
+namespace {
+
+// The cursor query puts the terminal into a mode of its own: a signal that ends the shell while
+// the query waits for an answer that never comes gives the terminal back all the same.
+TEST(TermMode, SignalDuringACursorQueryGivesTheTerminalBack) {
+    TermSetup s;
+    s.args = {"-f", "-q"};
+    s.answers = false;
+    s.wait_ready = false; // the signal comes while the first query waits
+    for (int signal_number : {SIGUSR1, SIGALRM}) {
+        SCOPED_TRACE(signal_number);
+        Terminal t(s);
+        ASSERT_TRUE(t.wait_for_query(0)) << t.screen();
+        t.send_signal(signal_number);
+        EXPECT_EQ(t.wait_exit(), 128 + signal_number);
+        EXPECT_TRUE(t.in_line_mode());
+    }
+}
+
+// SIGTERM and closing the window end the session as end of input does: ATEXIT keeps the
+// history, and the shell ends as the signal ends it. After a hangup what ATEXIT writes goes
+// nowhere, without failing.
+TEST(TermSession, TerminatingSignalsRunAtexit) {
+    TermSetup s;
+    s.args = {"-f", "-q"};
+    s.env = {"VOSKUPROMPT=vz: ", "ATEXIT=echo going && history >> hist.txt"};
+    for (bool hang_up : {false, true}) {
+        SCOPED_TRACE(hang_up ? "hangup" : "SIGTERM");
+        Terminal t(s);
+        t.type("rem one\r");
+        t.type("rem two\r");
+        ASSERT_TRUE(t.cursor_rows_are({"vz: rem two", "vz:"}));
+        t.type("abc");
+        if (hang_up)
+            t.hang_up();
+        else
+            t.send_signal(SIGTERM);
+        EXPECT_EQ(t.wait_exit(), 128 + (hang_up ? SIGHUP : SIGTERM));
+        std::ifstream in(t.dir() + "/hist.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(text.str(),
+                  "   1 : rem one\n   2 : rem two\n   3 : echo going && history >> hist.txt\n");
+        if (!hang_up) {
+            EXPECT_TRUE(t.in_line_mode());
+        }
+    }
+}
+
+// A second SIGTERM while ATEXIT runs ends the shell at once.
+TEST(TermSession, SecondSignalDuringAtexitEndsAtOnce) {
+    TermSetup s;
+    s.args = {"-f", "-q"};
+    s.env = {"VOSKUPROMPT=vz: ", "ATEXIT=echo ending && sleep 4 && history >> hist.txt"};
+    Terminal t(s);
+    t.type("rem one\r");
+    t.send_signal(SIGTERM);
+    ASSERT_TRUE(t.wait_for("ending")) << t.screen();
+    const auto start = std::chrono::steady_clock::now();
+    t.send_signal(SIGTERM);
+    EXPECT_EQ(t.wait_exit(), 128 + SIGTERM);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_FALSE(std::ifstream(t.dir() + "/hist.txt").good());
+    EXPECT_TRUE(t.in_line_mode());
 }
 
 } // namespace

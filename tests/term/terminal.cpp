@@ -90,6 +90,7 @@ Terminal::Terminal(const TermSetup& setup) : line_mode_(setup.line_mode) {
 
     vt_ = vterm_new(rows_, columns_);
     vterm_set_utf8(vt_, setup.utf8 ? 1 : 0);
+    answers_ = setup.answers;
     vterm_output_set_callback(vt_, on_output, this);
     screen_ = vterm_obtain_screen(vt_);
     static VTermScreenCallbacks callbacks{};
@@ -144,7 +145,7 @@ Terminal::Terminal(const TermSetup& setup) : line_mode_(setup.line_mode) {
         ::_exit(127);
     }
     // Ready when the shell (or whatever the test started) reads keys; some setups never do.
-    wait_until([&] { return reads_keys() || ended(); });
+    if (setup.wait_ready) wait_until([&] { return reads_keys() || ended(); });
 }
 
 Terminal::~Terminal() {
@@ -162,6 +163,8 @@ Terminal::~Terminal() {
 void Terminal::on_output(const char* bytes, size_t length, void* self) {
     // Answers of the terminal (cursor position reports) go back to the shell.
     auto* t = static_cast<Terminal*>(self);
+    ++t->queries_;
+    if (!t->answers_) return;
     while (length > 0) {
         ssize_t n = ::write(t->master_, bytes, length);
         if (n <= 0) break;
@@ -521,6 +524,18 @@ void Terminal::resize(int rows, int columns) {
 
 void Terminal::send_signal(int signal_number) {
     if (pid_ > 0) ::kill(pid_, signal_number);
+}
+
+void Terminal::hang_up() {
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+}
+
+bool Terminal::wait_for_query(int seen) {
+    long long end = now_ms() + patience_ms();
+    while (queries_ <= seen && now_ms() < end)
+        pump(20);
+    return queries_ > seen;
 }
 
 int Terminal::wait_exit() {

@@ -34,6 +34,8 @@ struct TermSetup {
     // The shell reads its lines in the terminal's line mode (a plain terminal, TERM=dumb): keys
     // are awaited in that mode, not in the one that passes them on one by one.
     bool line_mode = false;
+    bool answers = true; // the terminal answers cursor position queries
+    bool wait_ready = true; // the constructor waits until the shell reads keys
 };
 
 class Terminal {
@@ -96,6 +98,12 @@ public:
     // The process started on the terminal: the shell, or the parent of TermSetup.
     int pid() const { return pid_; }
     void send_signal(int signal_number);
+    // Closes the terminal as closing its window does: the shell's session gets SIGHUP.
+    void hang_up();
+    // Reads output until the shell asks for the cursor position once more than `seen` times
+    // (queries() counts them); false when it does not within the patience.
+    bool wait_for_query(int seen);
+    int queries() const { return queries_; }
     // Waits for the shell to end; its exit status, or -1 when it did not end.
     int wait_exit();
     const std::string& dir() const { return dir_; }
@@ -131,6 +139,8 @@ private:
     int bells_ = 0;
     // The processes on the terminal and their counts of read calls when keys were typed last.
     std::vector<std::pair<int, long long>> typed_reads_;
+    int queries_ = 0;
+    bool answers_ = true;
     std::string dir_;
     std::string received_;
     VTerm* vt_ = nullptr;
