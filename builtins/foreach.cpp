@@ -510,6 +510,9 @@ int cmd_foreach(Session& session, std::FILE* source, ArgList& args) {
     if (end_args.parse_statement() >= 0) {
         // The end line never went through the alias pass, where noclobber is checked.
         check_noclobber(end_args.redirections[1]);
+        // Nor did the command that "end |" pipes the loop's output into.
+        if (end_args.separator == sep_pipe || end_args.separator == sep_pipe_both)
+            check_noclobber_of_line(end_args.next);
         out = open_output(end_args);
     }
     if (out == nullptr) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <stdio_ext.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -445,6 +446,22 @@ bool sys_exists_as_typed(const char* path) {
     if (path == nullptr || resolve_path(path, false, resolved) != NO_ERROR) return false;
     struct stat info;
     return ::lstat(resolved.host.c_str(), &info) == 0;
+}
+
+bool sys_entry_exists(const char* path) {
+    if (path == nullptr || has_wildcard(path)) return false;
+    ResolvedPath resolved;
+    if (resolve(path, resolved) != NO_ERROR) return false;
+    struct stat info;
+    return ::lstat(resolved.host.c_str(), &info) == 0;
+}
+
+APIRET sys_lock_stream(std::FILE* stream) {
+    const int fd = stream != nullptr ? sys_fileno(stream) : -1;
+    if (fd < 0) return ERROR_INVALID_HANDLE;
+    // An interrupt (Ctrl-C) stops the wait: the write goes on without the lock.
+    if (::flock(fd, LOCK_EX) != 0) return api_from_errno(errno);
+    return NO_ERROR;
 }
 
 APIRET search_program(const char* name, std::string& os2, bool current_directory_first) {

@@ -148,6 +148,14 @@ bool sys_is_file(const char* path);
 // whether or not its target does).
 bool sys_exists_as_typed(const char* path);
 
+// True when `path`, looked up as sys_fopen looks it up, names an entry of any kind: a symbolic
+// link counts whether or not what it names exists.
+bool sys_entry_exists(const char* path);
+
+// Takes the file open on `stream` for this process alone (an advisory lock, which every writer
+// that asks for it waits for) until the stream is closed. NO_ERROR, or the reason it could not.
+APIRET sys_lock_stream(std::FILE* stream);
+
 // Finds a program as the C library's program start does: a name with a drive or directory part
 // is taken as it is, any other is searched in each directory of PATH (OS/2 form, ";"-separated).
 // In each place "name.exe" is tried first (unless the name ends in ".exe"), then the bare name

@@ -98,10 +98,22 @@ void check_noclobber(const RedirectSlot& slot) {
     if (!shell_options.noclobber || slot.target == nullptr) return;
     if (slot.flags & (RedirectSlot::append | RedirectSlot::force)) return;
     const std::string name = target_name(slot);
-    // The null device is no file that could be overwritten.
-    if (!name.empty() && !is_null_device(name.c_str()) &&
-        sys_access(name.c_str(), access_exists) == 0)
+    // The null device is no file that could be overwritten; a symbolic link is there even when
+    // what it names is not, and the write would create that file.
+    if (!name.empty() && !is_null_device(name.c_str()) && sys_entry_exists(name.c_str()))
         throw Noclobber();
+}
+
+void check_noclobber_of_line(const char* line) {
+    if (!shell_options.noclobber || line == nullptr) return;
+    for (const char* p = line; p != nullptr && *p != '\0';) {
+        ArgList statement(p);
+        if (statement.parse_statement() < 0) return;
+        check_noclobber(statement.redirections[1]);
+        check_noclobber(statement.redirections[2]);
+        if (statement.separator == sep_end || statement.next == p) return;
+        p = statement.next;
+    }
 }
 
 void append_redirections(const ArgList& args, StrBuffer& out) {
@@ -157,7 +169,11 @@ std::FILE* open_output(ArgList& args) {
         if (slot.target == nullptr) return nullptr; // "1>&2": no file name to open
         const std::string name = target_name(slot);
         std::fflush(stdout);
-        slot.stream = sys_fopen(name.c_str(), (slot.flags & RedirectSlot::append) ? "a" : "w");
+        // An append holds the file for itself until it is closed, so that the text of one
+        // command is never torn apart by another's.
+        const bool append = (slot.flags & RedirectSlot::append) != 0;
+        slot.stream = sys_fopen(name.c_str(), append ? "a" : "w");
+        if (slot.stream != nullptr && append) (void)sys_lock_stream(slot.stream);
         return slot.stream;
     }
     if (args.separator == sep_pipe || args.separator == sep_pipe_both) {

@@ -46,6 +46,10 @@ struct RedirectSlot {
 // ">>" nor ">!") names an existing file other than the null device.
 void check_noclobber(const RedirectSlot& slot);
 
+// check_noclobber for the output and error targets of every statement of `line` (text that is
+// handed on without the alias pass, as the command after "end |" of foreach).
+void check_noclobber_of_line(const char* line);
+
 // Appends the statement's redirections in canonical form (" <in", " 1>out ", " 2>>err ",
 // " 2>&1 "), each target as typed but so that the command processor reads the name the shell
 // reads (base/redirect_target.h). Checks the output and error targets with check_noclobber.
