@@ -5,6 +5,7 @@
 #include "cmdproc/processor.h"
 
 #include "base/text.h"
+#include "base/visible_text.h"
 #include "platform/files.h"
 
 #include <cstdio>
@@ -183,7 +184,7 @@ int cmd_copy(Processor&, const Command& command) {
         std::vector<std::string> sources;
         for (const FoundEntry& f : files) {
             sources.push_back(f.path);
-            if (listed) put_text(f.path + "\n");
+            if (listed) put_text(shown_on(stdout, f.path) + "\n");
         }
         std::string to = target.empty() && names.size() > 1 ? files[0].path : destination(files[0]);
         if (write_copy(sources, to))
@@ -192,7 +193,7 @@ int cmd_copy(Processor&, const Command& command) {
             failed = true;
     } else {
         for (const FoundEntry& f : files) {
-            if (listed) put_text(f.path + "\n");
+            if (listed) put_text(shown_on(stdout, f.path) + "\n");
             if (write_copy({f.path}, destination(f)))
                 ++copied;
             else

@@ -3,6 +3,7 @@
 #include "cmdproc/output.h"
 
 #include "base/text.h"
+#include "base/visible_text.h"
 #include "cmdproc/processor.h"
 #include "platform/console.h"
 #include "platform/drives.h"
@@ -145,10 +146,10 @@ int list_pattern(std::string pattern, const DirOptions& options) {
 
     if (options.bare) {
         for (const Entry& e : entries)
-            put_text(e.name + "\n");
+            put_text(shown_on(stdout, e.name) + "\n");
         return 0;
     }
-    put_text("\n Directory of " + header_directory(pattern) + "\n\n");
+    put_text("\n Directory of " + shown_on(stdout, header_directory(pattern)) + "\n\n");
     long long bytes = 0;
     for (const Entry& e : entries)
         if (!(e.status.attrFile & FILE_DIRECTORY)) bytes += static_cast<long long>(e.status.cbFile);
@@ -161,7 +162,8 @@ int list_pattern(std::string pattern, const DirOptions& options) {
         std::size_t per_line = std::max<std::size_t>(1, static_cast<std::size_t>(columns) / width);
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const Entry& e = entries[i];
-            std::string shown = e.status.attrFile & FILE_DIRECTORY ? "[" + e.name + "]" : e.name;
+            const std::string name = shown_on(stdout, e.name);
+            std::string shown = e.status.attrFile & FILE_DIRECTORY ? "[" + name + "]" : name;
             bool line_end = (i + 1) % per_line == 0 || i + 1 == entries.size();
             if (!line_end) shown.resize(width, ' ');
             put_text(line_end ? shown + "\n" : shown);
@@ -179,7 +181,7 @@ int list_pattern(std::string pattern, const DirOptions& options) {
             char stamp[64];
             std::snprintf(stamp, sizeof stamp, "%02d-%02d-%02d  %02d:%02d  %10s  ", month, day,
                           year, hour, minute, size.c_str());
-            put_text(stamp + e.name + "\n");
+            put_text(stamp + shown_on(stdout, e.name) + "\n");
         }
     }
     std::printf("%d file(s) %lld bytes used\n", static_cast<int>(entries.size()), bytes);
@@ -205,7 +207,7 @@ int cmd_cd(Processor&, const Command& command) {
             say("The system cannot find the path specified.\n");
             return 1;
         }
-        put_text(std::string(buffer) + "\n");
+        put_text(shown_on(stdout, buffer) + "\n");
         return 0;
     }
     if (is_drive_only(path)) return change_drive(path[0]);

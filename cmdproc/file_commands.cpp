@@ -5,6 +5,7 @@
 #include "cmdproc/processor.h"
 
 #include "base/text.h"
+#include "base/visible_text.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/find.h"
@@ -74,8 +75,8 @@ int cmd_del(Processor&, const Command& command) {
             pattern = ends_with_separator(name) ? name + "*" : name + "\\*";
             everything = true;
         } else {
-            std::string last = split_name(name).name;
-            everything = last == "*" || last == "*.*";
+            const auto split = split_name(name);
+            everything = split.name == "*" || split.name == "*.*";
         }
         std::vector<FoundEntry> found;
         APIRET rc = find_entries(pattern, false, found);
@@ -186,7 +187,7 @@ int cmd_move(Processor&, const Command& command) {
             }
             to = target_parts.directory + name;
         }
-        if (wild) put_text(f.path + "\n");
+        if (wild) put_text(shown_on(stdout, f.path) + "\n");
         rc = sys_move(f.path.c_str(), to.c_str());
         if (rc == ERROR_NOT_SAME_DEVICE && !(f.attributes & FILE_DIRECTORY)) {
             FileStatus existing;

@@ -31,6 +31,12 @@ TEST(TermVisible, ControlCharactersOfNamesShowAsQuestionMarks) {
         {"cmd.exe: an unknown command", "vz: ", "%BAD%q\r", "SYS1041: The name " + shown + "q"},
         {"cmd.exe: TYPE of a missing file", "vz: ", "type %BAD%q\r",
          "SYS0002: The system cannot find the file specified: " + shown + "q"},
+        {"cmd.exe: DIR /B", "vz: ", "dir /b\r", "\n" + shown + "\n"},
+        {"cmd.exe: DIR /W", "vz: ", "dir /w\r", "[" + shown + "]"},
+        {"cmd.exe: DIR", "vz: ", "dir\r", "<DIR>  " + shown},
+        {"cmd.exe: DIR names the directory", "vz: ", "dir %BAD%\r", "\\" + shown + "\n"},
+        {"cmd.exe: CD shows the current directory", "vz: ", "cd %BAD%\rcmd.exe /c cd\r",
+         "\\" + shown + "\n"},
     };
     for (const VisibleCase& c : cases) {
         SCOPED_TRACE(c.what);
