@@ -23,6 +23,7 @@
 #include "exec/executor.h"
 #include "platform/console.h"
 #include "platform/interrupt.h"
+#include "platform/keyboard.h"
 #include "platform/pipeline.h"
 #include "platform/text_streams.h"
 #include "session/local_variables.h"
@@ -406,7 +407,8 @@ int read_body_from_terminal(Loop& loop, std::string& end_line) {
         HeapString line;
         int result = shell.read_command(prompt.text ? prompt.text.get() : "", "and..", &line);
         if (!shell.line_end_echoed) std::fputc('\n', stdout);
-        if (result == EDIT_EOF) return 0;
+        // A hangup or SIGTERM ended the input: the session ends, the loop does not run.
+        if (result == EDIT_EOF) return termination_signal() != 0 ? 1 : 0;
         if (result == EDIT_ABORT) {
             std::fputs("^C\n", stdout);
             return 1;

@@ -358,6 +358,20 @@ TEST(TermSession, TerminatingSignalsRunAtexit) {
     }
 }
 
+// A loop whose body was being typed when SIGTERM came does not run: the session ends.
+TEST(TermSession, TerminatingSignalDropsALoopBeingTyped) {
+    TermSetup s;
+    s.args = {"-f", "-q"};
+    s.env = {"VOSKUPROMPT=vz: ", "VOSKUPROMPT2=body: "};
+    Terminal t(s);
+    t.type("foreach i a b\r");
+    t.type("echo $i >> ran.txt\r");
+    ASSERT_TRUE(t.wait_for("body:")) << t.screen();
+    t.send_signal(SIGTERM);
+    EXPECT_EQ(t.wait_exit(), 128 + SIGTERM);
+    EXPECT_FALSE(std::ifstream(t.dir() + "/ran.txt").good());
+}
+
 // A second SIGTERM while ATEXIT runs ends the shell at once.
 TEST(TermSession, SecondSignalDuringAtexitEndsAtOnce) {
     TermSetup s;
