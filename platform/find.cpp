@@ -359,7 +359,7 @@ bool next_listed(Search& search, FILESTATUS4& status, std::string_view& shown, c
         const char* name = entry->d_name;
         if (is_dot_name(name)) continue;
         // Matched and delivered as the code page shows it.
-        shown = text_from_host(name, search.converted);
+        shown = name_from_host(name, search.converted);
         if (!search.matches(shown.data())) continue;
         if ((search.level == FIL_NAMES || search.level == FIL_KINDS) &&
             (entry->d_type == DT_REG || entry->d_type == DT_DIR)) {
@@ -478,7 +478,7 @@ APIRET literal_entry(Search& search, const ResolvedPath& dir, const std::string&
                      search.host_mode))
         return ERROR_NO_MORE_FILES;
     if (!allowed(buffer.attrFile, search.attributes)) return ERROR_NO_MORE_FILES;
-    set_name(buffer, text_from_host(found, storage).data());
+    set_name(buffer, name_from_host(found, storage).data());
     search.host_name = std::move(found);
     search.host_type = DT_UNKNOWN;
     return NO_ERROR;

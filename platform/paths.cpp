@@ -220,6 +220,20 @@ bool relative_on_disk(const std::string& slashed, std::string& out) {
     return true;
 }
 
+// A name without a directory whose host spelling names nothing: the entry of the working
+// directory the shell listed under that name (a name of another encoding than the host's, which
+// the code page holds byte for byte) when there is one. Only text that is not ASCII can be such.
+void listed_name(const char* word, std::string& out) {
+    if (is_ascii(word, std::strlen(word)) || out.empty() || out[0] == '/' || entry_exists(out))
+        return;
+    std::string found;
+    std::string storage;
+    // Only a name whose own bytes are no text of the host: a word that merely differs from an
+    // existing name in letter case stays as typed.
+    if (relative_on_disk(out, found) && found != out && host_round_trip(found, storage) == out)
+        out = std::move(found);
+}
+
 } // namespace
 
 void host_argument(const char* word, std::string& out, bool quoted) {
@@ -236,7 +250,11 @@ void host_argument(const char* word, std::string& out, bool quoted) {
         if (to_host(word, host) == NO_ERROR) out = std::move(host);
         return;
     }
-    if (std::strchr(word, '\\') == nullptr || std::strchr(word, '/') != nullptr) return;
+    if (std::strchr(word, '/') != nullptr) return;
+    if (std::strchr(word, '\\') == nullptr) {
+        listed_name(word, out);
+        return;
+    }
     // Each "\\" that is a character of its own (not the second byte of a double-byte one)
     // becomes "/", then the text goes into host form.
     std::string os2_slashed;
@@ -248,7 +266,10 @@ void host_argument(const char* word, std::string& out, bool quoted) {
             os2_slashed.append(p, n);
         p += n;
     }
-    if (os2_slashed == word) return; // no "\\" of its own
+    if (os2_slashed == word) { // no "\\" of its own
+        listed_name(word, out);
+        return;
+    }
     std::string slashed(text_to_host(os2_slashed, storage));
     if (entry_exists(slashed)) {
         out = std::move(slashed);

@@ -358,8 +358,17 @@ void utf8_char_from_host(iconv_t cd, const char* text, std::size_t n, std::strin
     }
 }
 
+// A byte that may follow a lead byte in the double-byte pages.
+bool trail_byte(unsigned char b) {
+    return b >= 0x40 && b != 0x7F && b != 0xFF;
+}
+
+// `names`: the text is a file name. A name of another encoding that is no UTF-8 (a Shift-JIS
+// name unpacked from an archive) keeps each of its bytes that make a double-byte character of
+// the code page as that character, so that its second byte (a "\\" or "|") is never a character
+// of its own; the name is found again through its round trip (host_round_trip).
 std::size_t from_host_chunk(const char* text, std::size_t length, std::string& out, bool at_end,
-                            bool* lossy) {
+                            bool* lossy, bool names = false) {
     const Converter* c = converter();
     if (c == nullptr) {
         out.append(text, length);
@@ -391,6 +400,13 @@ std::size_t from_host_chunk(const char* text, std::size_t length, std::string& o
             ++valid;
         if (n > 1 && valid < n && i + valid == length && !at_end) return i; // comes next time
         if (n <= 1 || valid < n) {
+            if (names && i + 1 < length &&
+                is_process_lead_byte(static_cast<unsigned char>(text[i])) &&
+                trail_byte(static_cast<unsigned char>(text[i + 1]))) {
+                out.append(text + i, 2);
+                i += 2;
+                continue;
+            }
             out += '?';
             *lossy = true;
             i += valid;
@@ -461,11 +477,19 @@ std::string_view text_from_host(std::string_view text, std::string& storage, boo
     return storage;
 }
 
+std::string_view name_from_host(std::string_view name, std::string& storage) {
+    if (is_ascii(name.data(), name.size()) || converter() == nullptr) return name;
+    storage.clear();
+    bool lossy = false;
+    from_host_chunk(name.data(), name.size(), storage, true, &lossy, true);
+    return storage;
+}
+
 std::string_view host_round_trip(std::string_view name, std::string& storage) {
     if (is_ascii(name.data(), name.size()) || converter() == nullptr) return name;
     std::string page;
     bool lossy = false;
-    from_host_chunk(name.data(), name.size(), page, true, &lossy);
+    from_host_chunk(name.data(), name.size(), page, true, &lossy, true);
     storage.clear();
     to_host_chunk(page.data(), page.size(), storage, true, false, &lossy);
     if (storage == name) return name;

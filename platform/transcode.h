@@ -45,7 +45,12 @@ std::string_view text_to_host(std::string_view text, std::string& storage);
 // `exact`, when given, tells whether every character was held (no "?" put in).
 std::string_view text_from_host(std::string_view text, std::string& storage, bool* exact = nullptr);
 
-// A host name as it looks after a trip into the process code page and back: the name itself
+// A host file name in the process code page, as text_from_host gives it, except that a name
+// of another encoding that is no UTF-8 keeps its bytes where they make double-byte characters of
+// the code page (so that none of them is a separator of its own).
+std::string_view name_from_host(std::string_view name, std::string& storage);
+
+// A host name as it looks after a trip into the process code page (as name_from_host) and back: the name itself
 // when it converts losslessly, else with each character the page cannot hold as "?". A name
 // that the shell spells from a listing is found again among the names with this form.
 std::string_view host_round_trip(std::string_view name, std::string& storage);

@@ -117,5 +117,15 @@ TEST(TermCodePage932, JapaneseNameCompletedAndListed) {
     EXPECT_TRUE(t.cursor_rows_are({"abc.txt     日本語.txt  表示.md", "vz:"}));
 }
 
+// A Shift-JIS name (0x95 0x5C, whose second byte is a "\") in a UTF-8 system completes to the
+// code page's character and reaches the program as the directory holds it.
+TEST(TermCodePage932, NameOfAnotherEncodingCompletes) {
+    Terminal t(utf8({{"a\x95\\b", "found it\n"}}, "932,437"));
+    t.type("cat a" + tab);
+    EXPECT_TRUE(t.cursor_rows_are({"vz: cat a表b"}));
+    t.type("\r");
+    EXPECT_TRUE(t.wait_for("found it")) << t.screen();
+}
+
 } // namespace
 } // namespace vosku_test
