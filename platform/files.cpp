@@ -5,7 +5,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <stdio_ext.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -182,11 +181,12 @@ std::FILE* sys_fopen(const char* path, const char* mode) {
     char host_mode[8];
     std::size_t n = 0;
     host_mode[n++] = mode[0];
-    bool plus = false, exclusive = false, binary = false;
+    bool plus = false, exclusive = false, binary = false, whole = false;
     for (const char* m = mode + 1; *m; ++m) {
         if (*m == '+') plus = true;
         if (*m == 'x') exclusive = true;
         if (*m == 'b') binary = true;
+        if (*m == '1') whole = mode[0] == 'a' && !plus;
     }
     if (plus) host_mode[n++] = '+';
     std::size_t stream_mode_length = n;
@@ -194,7 +194,13 @@ std::FILE* sys_fopen(const char* path, const char* mode) {
     host_mode[n++] = 'e';
     host_mode[n] = '\0';
     std::FILE* stream = nullptr;
-    if (!binary && transcoding_possible()) {
+    if (whole) {
+        int fd = ::open(resolved.host.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            stream = open_whole_append_stream(fd, !binary && transcoding_possible());
+            if (stream == nullptr) ::close(fd);
+        }
+    } else if (!binary && transcoding_possible()) {
         // Text crosses the conversion point: the stream converts at the descriptor.
         int flags = (plus ? O_RDWR : mode[0] == 'r' ? O_RDONLY : O_WRONLY) | O_CLOEXEC;
         if (mode[0] == 'w') flags |= O_CREAT | O_TRUNC | (exclusive ? O_EXCL : 0);
@@ -454,14 +460,6 @@ bool sys_entry_exists(const char* path) {
     if (resolve(path, resolved) != NO_ERROR) return false;
     struct stat info;
     return ::lstat(resolved.host.c_str(), &info) == 0;
-}
-
-APIRET sys_lock_stream(std::FILE* stream) {
-    const int fd = stream != nullptr ? sys_fileno(stream) : -1;
-    if (fd < 0) return ERROR_INVALID_HANDLE;
-    // An interrupt (Ctrl-C) stops the wait: the write goes on without the lock.
-    if (::flock(fd, LOCK_EX) != 0) return api_from_errno(errno);
-    return NO_ERROR;
 }
 
 APIRET search_program(const char* name, std::string& os2, bool current_directory_first) {

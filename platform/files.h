@@ -25,7 +25,8 @@ const char* sys_last_error_text();
 bool is_null_device(const char* path);
 
 // Opens a file. Modes as the C library's: "r", "w", "a", optionally "+", "b" or "t", "x" (fail
-// with ERROR_FILE_EXISTS when the file exists). A file opened without "b" is text: what is read
+// with ERROR_FILE_EXISTS when the file exists), and "1" with "a": all that is written is held
+// and appended with one write when the stream is closed (open_whole_append_stream). A file opened without "b" is text: what is read
 // and written crosses the conversion point (transcode.h) between the host encoding and the
 // process code page; with "b" the bytes pass as they are. The null device (is_null_device) opens
 // the host's. The descriptor is closed in child processes. Null on failure, the reason in
@@ -152,9 +153,6 @@ bool sys_exists_as_typed(const char* path);
 // link counts whether or not what it names exists.
 bool sys_entry_exists(const char* path);
 
-// Takes the file open on `stream` for this process alone (an advisory lock, which every writer
-// that asks for it waits for) until the stream is closed. NO_ERROR, or the reason it could not.
-APIRET sys_lock_stream(std::FILE* stream);
 
 // Finds a program as the C library's program start does: a name with a drive or directory part
 // is taken as it is, any other is searched in each directory of PATH (OS/2 form, ";"-separated).

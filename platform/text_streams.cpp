@@ -20,6 +20,9 @@ namespace {
 struct TextStream {
     int fd = -1;
     bool owns_fd = false;
+    bool convert = true; // the text crosses the conversion point
+    bool whole = false;  // what is written is held and written with one write at the close
+    std::string held;
     std::string write_carry; // a lead byte waiting for its trail byte
     std::string unread;      // host text read but not yet converted
     std::string pending;     // converted text that did not fit into the caller's buffer
@@ -82,6 +85,13 @@ ssize_t read_some(int fd, char* buffer, std::size_t size) {
     }
 }
 
+// Host text out: held for a stream written whole at its close, else to the descriptor.
+bool put_host(TextStream& s, const char* data, std::size_t size) {
+    if (!s.whole) return write_all(s.fd, data, size);
+    s.held.append(data, size);
+    return true;
+}
+
 // Converts what is carried plus `data` and writes it; a lead byte at the end stays carried.
 bool write_converted(TextStream& s, const char* data, std::size_t size, bool at_end) {
     s.scratch.assign(s.write_carry);
@@ -90,13 +100,14 @@ bool write_converted(TextStream& s, const char* data, std::size_t size, bool at_
     bool pad = double_byte_to_utf8() && ::isatty(s.fd) == 1;
     std::size_t used = chunk_to_host(s.scratch.data(), s.scratch.size(), s.converted, at_end, pad);
     s.write_carry.assign(s.scratch, used, std::string::npos);
-    return write_all(s.fd, s.converted.data(), s.converted.size());
+    return put_host(s, s.converted.data(), s.converted.size());
 }
 
 ssize_t on_write(void* cookie, const char* data, std::size_t size) {
     auto& s = *static_cast<TextStream*>(cookie);
-    bool plain = s.write_carry.empty() && (is_ascii(data, size) || !transcoding_active());
-    bool ok = plain ? write_all(s.fd, data, size) : write_converted(s, data, size, false);
+    bool plain =
+        !s.convert || (s.write_carry.empty() && (is_ascii(data, size) || !transcoding_active()));
+    bool ok = plain ? put_host(s, data, size) : write_converted(s, data, size, false);
     return ok ? static_cast<ssize_t>(size) : -1;
 }
 
@@ -155,6 +166,7 @@ ssize_t on_read(void* cookie, char* buffer, std::size_t size) {
 int on_close(void* cookie) {
     auto* s = static_cast<TextStream*>(cookie);
     bool ok = s->write_carry.empty() || write_converted(*s, "", 0, true);
+    if (s->whole && ok) ok = write_all(s->fd, s->held.data(), s->held.size());
     if (s->owns_fd && ::close(s->fd) != 0) ok = false;
     std::vector<Registered>& streams = registry();
     for (std::size_t i = 0; i < streams.size(); ++i)
@@ -168,10 +180,9 @@ int on_close(void* cookie) {
 
 } // namespace
 
-std::FILE* open_text_stream(int fd, const char* mode, bool owns_fd) {
-    auto* text = new TextStream;
-    text->fd = fd;
-    text->owns_fd = owns_fd;
+namespace {
+
+std::FILE* open_cookie_stream(TextStream* text, const char* mode) {
     cookie_io_functions_t functions{};
     functions.read = on_read;
     functions.write = on_write;
@@ -184,6 +195,24 @@ std::FILE* open_text_stream(int fd, const char* mode, bool owns_fd) {
     }
     registry().push_back({stream, text});
     return stream;
+}
+
+} // namespace
+
+std::FILE* open_text_stream(int fd, const char* mode, bool owns_fd) {
+    auto* text = new TextStream;
+    text->fd = fd;
+    text->owns_fd = owns_fd;
+    return open_cookie_stream(text, mode);
+}
+
+std::FILE* open_whole_append_stream(int fd, bool convert) {
+    auto* text = new TextStream;
+    text->fd = fd;
+    text->owns_fd = true;
+    text->convert = convert;
+    text->whole = true;
+    return open_cookie_stream(text, "a");
 }
 
 int sys_fileno(std::FILE* stream) {

@@ -17,6 +17,12 @@ namespace vosku {
 // the stream closes the descriptor. Null when the stream cannot be made (`fd` is left open).
 std::FILE* open_text_stream(int fd, const char* mode, bool owns_fd);
 
+// A stream for appending to `fd` (opened with O_APPEND, owned by the stream) that holds all
+// that is written to it, converted when `convert` says so, and writes it with one write when it
+// is closed: the text of one command lands whole, whatever another process appends at the same
+// time. Null when it cannot be made (`fd` is left open).
+std::FILE* open_whole_append_stream(int fd, bool convert);
+
 // The descriptor behind a stream, also behind a converting one (-1 when it has none).
 int sys_fileno(std::FILE* stream);
 

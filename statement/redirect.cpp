@@ -169,11 +169,10 @@ std::FILE* open_output(ArgList& args) {
         if (slot.target == nullptr) return nullptr; // "1>&2": no file name to open
         const std::string name = target_name(slot);
         std::fflush(stdout);
-        // An append holds the file for itself until it is closed, so that the text of one
-        // command is never torn apart by another's.
+        // An append is written with one write when the stream is closed, so that the text of
+        // one command is never torn apart by what another process appends at the same time.
         const bool append = (slot.flags & RedirectSlot::append) != 0;
-        slot.stream = sys_fopen(name.c_str(), append ? "a" : "w");
-        if (slot.stream != nullptr && append) (void)sys_lock_stream(slot.stream);
+        slot.stream = sys_fopen(name.c_str(), append ? "a1" : "w");
         return slot.stream;
     }
     if (args.separator == sep_pipe || args.separator == sep_pipe_both) {
