@@ -605,19 +605,6 @@ unsigned long rexx_queue_add(const char* queue, const char* data, std::size_t le
     return regina()->add_queue(name.data(), &line, lifo ? RXQUEUE_LIFO : RXQUEUE_FIFO);
 }
 
-unsigned long rexx_queue_lines(const char* queue, std::string_view input, bool lifo) {
-    for (std::size_t pos = 0; pos < input.size();) {
-        std::size_t end = input.find('\n', pos);
-        if (end == std::string_view::npos) end = input.size();
-        std::size_t length = end - pos;
-        if (length > 0 && input[pos + length - 1] == '\r') --length;
-        const unsigned long code = rexx_queue_add(queue, input.data() + pos, length, lifo);
-        if (code != 0) return code;
-        pos = end + 1;
-    }
-    return 0;
-}
-
 unsigned long rexx_queued() {
     if (regina() == nullptr || state.program_directories.empty()) return 0;
     ULONG count = 0;
@@ -709,19 +696,6 @@ unsigned long rexx_queue_add(const char*, const char*, std::size_t, bool) {
     return 1;
 }
 
-unsigned long rexx_queue_lines(const char* queue, std::string_view input, bool lifo) {
-    for (std::size_t pos = 0; pos < input.size();) {
-        std::size_t end = input.find('\n', pos);
-        if (end == std::string_view::npos) end = input.size();
-        std::size_t length = end - pos;
-        if (length > 0 && input[pos + length - 1] == '\r') --length;
-        const unsigned long code = rexx_queue_add(queue, input.data() + pos, length, lifo);
-        if (code != 0) return code;
-        pos = end + 1;
-    }
-    return 0;
-}
-
 unsigned long rexx_queued() {
     return 0;
 }
@@ -750,5 +724,20 @@ long rexx_start(int, const RexxString*, const char*, const char*, short* return_
 void rexx_free(void*) {}
 
 #endif
+
+// Each line of `input` (a trailing CR dropped) onto the queue, through whichever
+// rexx_queue_add the build has.
+unsigned long rexx_queue_lines(const char* queue, std::string_view input, bool lifo) {
+    for (std::size_t pos = 0; pos < input.size();) {
+        std::size_t end = input.find('\n', pos);
+        if (end == std::string_view::npos) end = input.size();
+        std::size_t length = end - pos;
+        if (length > 0 && input[pos + length - 1] == '\r') --length;
+        const unsigned long code = rexx_queue_add(queue, input.data() + pos, length, lifo);
+        if (code != 0) return code;
+        pos = end + 1;
+    }
+    return 0;
+}
 
 } // namespace vosku

@@ -217,11 +217,11 @@ unsigned long sys_file_tree(const char*, unsigned long count, const RexxString* 
     if (!read_mask(text(count, arguments, 3), search.mask)) return bad_call;
     char ignored[5];
     if (!read_mask(text(count, arguments, 4), ignored)) return bad_call;
-    std::string spec = text(count, arguments, 0);
+    std::string pattern = text(count, arguments, 0);
     // A directory named alone ("src\") stands for its entries.
-    if (!spec.empty() && (spec.back() == '\\' || spec.back() == '/')) spec += '*';
-    std::string directory = directory_part(spec);
-    std::string name = spec.substr(directory.size());
+    if (!pattern.empty() && (pattern.back() == '\\' || pattern.back() == '/')) pattern += '*';
+    std::string directory = directory_part(pattern);
+    std::string name = pattern.substr(directory.size());
     if (name.empty()) name = "*";
     search_tree(search, full_directory(directory), name, 0);
     set_stem_count(search.stem, search.count);
