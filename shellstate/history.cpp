@@ -10,6 +10,7 @@
 #include "base/messages.h"
 #include "base/options.h"
 #include "base/quote_cursor.h"
+#include "base/scope_guard.h"
 #include "base/text.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -286,8 +287,6 @@ const char* history_keep(const char* text, std::size_t length) {
     std::memcpy(node->text, text, length);
     node->text[length] = '\0';
     node->older = history->newest;
-    node->newer = nullptr;
-    if (history->newest != nullptr) history->newest->newer = node;
     history->newest = node;
     ++history->entry_count;
     return node->text;
@@ -375,16 +374,38 @@ int cmd_history(Session&, std::FILE*, ArgList& args) {
         report(msg_cannot_open_output, "history");
         return 1;
     }
-    const HistoryNode* first = history->newest;
-    for (long i = 1; i < n; ++i)
-        first = first->older;
     long number = history->entry_count - n + 1;
     const bool terminal = sys_isatty(out);
     // The listing is gathered into large blocks, each written at once.
     constexpr std::size_t block = 64 * 1024;
     std::string listing;
     listing.reserve(block + 256);
-    for (const HistoryNode* node = n > 0 ? first : nullptr; node != nullptr; node = node->newer) {
+    // The n newest entries are listed oldest first: their links are turned round to point at
+    // the newer entry, and turned back while the walk lists them.
+    HistoryNode* oldest_listed = nullptr;
+    HistoryNode* newer = nullptr;
+    HistoryNode* node = history->newest;
+    for (long i = 0; i < n; ++i) {
+        HistoryNode* older = node->older;
+        node->older = newer;
+        newer = node;
+        oldest_listed = node;
+        node = older;
+    }
+    HistoryNode* older = node; // what the oldest listed entry links to again
+    node = oldest_listed;
+    // Turns the rest back: a listing that ends early (memory short) leaves the list as it was.
+    auto turn_back = [&] {
+        HistoryNode* next = node->older;
+        node->older = older;
+        older = node;
+        node = next;
+    };
+    ScopeGuard restore([&] {
+        while (node != nullptr)
+            turn_back();
+    });
+    while (node != nullptr) {
         if (terminal) {
             append_history_number(listing, number++);
             append_visible(listing, node->text);
@@ -397,6 +418,7 @@ int cmd_history(Session&, std::FILE*, ArgList& args) {
             std::fwrite(listing.data(), 1, listing.size(), out);
             listing.clear();
         }
+        turn_back();
     }
     std::fwrite(listing.data(), 1, listing.size(), out);
     return 0;

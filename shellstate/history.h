@@ -13,11 +13,11 @@ namespace vosku {
 class ArgList;
 struct Session;
 
-// One entry of the history list, its text stored after its links. The recall list points at
-// the same text, so that an entry is kept once.
+// One entry of the history list, its text stored after its link. The recall list points at
+// the same text, so that an entry is kept once. Every lookup walks from the newest entry, so
+// one link a node is all the list keeps (a listing turns its stretch round for the walk back).
 struct HistoryNode {
     HistoryNode* older; // the previous entry, or null for the oldest
-    HistoryNode* newer; // the next entry, or null for the newest
     char text[1];       // zero-terminated, allocated to its length
 };
 
