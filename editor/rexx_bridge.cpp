@@ -159,6 +159,10 @@ unsigned long cmd_command(const RexxString& command, unsigned short* flags, Rexx
     std::string line;
     if (command.pointer != nullptr) line.assign(command.pointer, command.length);
     line.resize(std::strlen(line.c_str()));
+    // "@" before a command asks that it is not shown, as in a batch file; the processor's "/C"
+    // line would take it for a part of the command's name.
+    const std::size_t start = line.find_first_not_of(" \t");
+    if (start != std::string::npos && line[start] == '@') line.erase(0, start + 1);
     const int status = run_with_command_processor(line.c_str(), line.c_str());
     *flags = status == 0 ? rexx_command_ok : rexx_command_error;
     bridge.result = std::to_string(status);

@@ -26,8 +26,8 @@ private:
     Session* outer_;
 };
 
-// The handler of "CMD": runs the command as a line of cmd.exe ("/C"), its status as RC, an error
-// condition for a status other than 0. Returns 0.
+// The handler of "CMD": runs the command as a line of cmd.exe ("/C", a leading "@" dropped), its
+// status as RC, an error condition for a status other than 0. Returns 0.
 unsigned long cmd_command(const RexxString& command, unsigned short* flags, RexxString* result);
 
 // DIRECTORY([dir]) in the shell: as the package's, and a change moves the shell as cd does (the

@@ -34,6 +34,7 @@ namespace {
 struct Regina {
     decltype(&::RexxStart) start = nullptr;
     decltype(&::RexxRegisterSubcomExe) register_environment = nullptr;
+    decltype(&::RexxDeregisterSubcom) deregister_environment = nullptr;
     decltype(&::RexxRegisterFunctionExe) register_function = nullptr;
     decltype(&::RexxAllocateMemory) allocate = nullptr;
     decltype(&::RexxFreeMemory) free = nullptr;
@@ -82,7 +83,7 @@ struct RexxBindingState {
     // holds as running: every program here starts as one started inside another.
     std::size_t inherited_programs = 0;
     bool exit_registered = false;
-    RXSYSEXIT exit_list[3] = {};
+    RXSYSEXIT exit_list[2] = {};
 
     // For a child forked while programs run: they are not this process's, and the interpreter,
     // whose own state no reset puts back, keeps its registrations (the library, once loaded,
@@ -159,6 +160,7 @@ const Regina* regina() {
         Regina& entries = state.entries;
         state.loaded = library != nullptr && find_entry(library, "RexxStart", entries.start) &&
                find_entry(library, "RexxRegisterSubcomExe", entries.register_environment) &&
+               find_entry(library, "RexxDeregisterSubcom", entries.deregister_environment) &&
                find_entry(library, "RexxRegisterFunctionExe", entries.register_function) &&
                find_entry(library, "RexxAllocateMemory", entries.allocate) &&
                find_entry(library, "RexxFreeMemory", entries.free) &&
@@ -335,10 +337,8 @@ PRXSYSEXIT program_exits() {
     RXSYSEXIT* list = state.exit_list;
     list[0].sysexit_name = const_cast<char*>("VoskuRoutines");
     list[0].sysexit_code = RXFNC;
-    list[1].sysexit_name = const_cast<char*>("VoskuRoutines");
-    list[1].sysexit_code = RXCMD;
-    list[2].sysexit_name = nullptr;
-    list[2].sysexit_code = RXENDLST;
+    list[1].sysexit_name = nullptr;
+    list[1].sysexit_code = RXENDLST;
     return list;
 }
 
@@ -372,26 +372,7 @@ bool find_routine(const std::string& name, FoundProgram& found) {
 
 // The external-function exit: a routine that is no registered function and whose file is found
 // runs here, its result handed back; anything else is left to the interpreter.
-// The command exit: a command addressed to an environment registered here goes to its handler,
-// also where the interpreter has an environment of that name of its own ("CMD").
-LONG command_exit(PEXIT parameters) {
-    auto* call = reinterpret_cast<RXCMDHST_PARM*>(parameters);
-    const std::string address(reinterpret_cast<const char*>(call->rxcmd_address),
-                              call->rxcmd_addressl);
-    int slot = 0;
-    while (slot < environment_slots && !same_name(address.c_str(), state.environments[slot].name))
-        ++slot;
-    if (slot == environment_slots) return RXEXIT_NOT_HANDLED;
-    RXSTRING command = call->rxcmd_command;
-    USHORT flags = 0;
-    command_entries[slot](&command, &flags, &call->rxcmd_retc);
-    call->rxcmd_flags.rxfcerr = (flags & rexx_command_error) != 0;
-    call->rxcmd_flags.rxfcfail = (flags & rexx_command_failure) != 0;
-    return RXEXIT_HANDLED;
-}
-
 LONG APIENTRY routine_exit(LONG function, LONG subfunction, PEXIT parameters) {
-    if (function == RXCMD && subfunction == RXCMDHST) return command_exit(parameters);
     if (function != RXFNC || subfunction != RXFNCCAL) return RXEXIT_NOT_HANDLED;
     auto* call = reinterpret_cast<RXFNCCAL_PARM*>(parameters);
     std::string name(reinterpret_cast<const char*>(call->rxfnc_name), call->rxfnc_namel);
@@ -490,6 +471,35 @@ void register_again() {
     if (state.exit_registered) regina()->register_exit("VoskuRoutines", routine_exit, nullptr);
 }
 
+// The interpreter serves some environments itself ("CMD" runs the command as a program found
+// along PATH) and gives a handler registered under such a name only the commands of a program
+// that starts with it as its environment: "ADDRESS CMD" in a program started with "VOSKU" would
+// never reach ours. A program started with the name while no handler is registered for it drops
+// the interpreter's own environment when it ends, for the rest of the thread. Each registered
+// name is cleared so, once per thread, before the thread's first program; slots fill in order and
+// stay, so those registered later are cleared before the next program.
+void claim_environments() {
+    thread_local int claimed = 0;
+    for (; claimed < environment_slots && !state.environments[claimed].name.empty(); ++claimed) {
+        const char* name = state.environments[claimed].name.c_str();
+        regina()->deregister_environment(name, nullptr);
+        char text[] = "nop";
+        RXSTRING instore[2];
+        instore[0].strptr = text;
+        instore[0].strlength = sizeof text - 1;
+        instore[1].strptr = nullptr;
+        instore[1].strlength = 0;
+        SHORT code = 0;
+        RXSTRING out;
+        out.strptr = nullptr;
+        out.strlength = 0;
+        regina()->start(0, nullptr, name, instore, name, RXCOMMAND, nullptr, &code, &out);
+        if (instore[1].strptr != nullptr) regina()->free(instore[1].strptr);
+        if (out.strptr != nullptr) regina()->free(out.strptr);
+        regina()->register_environment(name, command_entries[claimed], nullptr);
+    }
+}
+
 // Starts the interpreter. A program started while another runs (an external routine, a program
 // a command runs) gets an interpreter of its own on a thread of its own, this one waiting for it:
 // the interpreter does not keep the state of a program it is running across a start inside it
@@ -498,13 +508,16 @@ void register_again() {
 LONG start_interpreter(LONG count, PRXSTRING arguments, PCSZ name, PRXSTRING instore,
                        PCSZ environment, LONG call_type, PRXSYSEXIT exits, PSHORT code,
                        PRXSTRING out) {
-    if (state.program_directories.size() + state.inherited_programs <= 1)
+    if (state.program_directories.size() + state.inherited_programs <= 1) {
+        claim_environments();
         return regina()->start(count, arguments, name, instore, environment, call_type, exits,
                                code, out);
+    }
     std::vector<std::string> queue = take_queue();
     LONG started = 0;
     std::thread worker([&] {
         register_again();
+        claim_environments();
         put_queue(queue);
         started = regina()->start(count, arguments, name, instore, environment, call_type, exits,
                                   code, out);
