@@ -88,10 +88,17 @@ struct RexxBindingState {
     // For a child forked while programs run: they are not this process's, and the interpreter,
     // whose own state no reset puts back, keeps its registrations (the library, once loaded,
     // stays in the process with the handlers it installed, and the rest of the record tells
-    // what that is) and thinks them running. The count of those only grows.
+    // what that is) and thinks them running. The count of those only grows. The handlers are
+    // the code of the program that registered them: the names stay registered with the
+    // interpreter, and the program run next gives each of its own (the shell's "CMD" is not
+    // cmd.exe's).
     void reset() {
         inherited_programs += program_directories.size();
         program_directories.clear();
+        for (EnvironmentSlot& slot : environments)
+            slot.handler = nullptr;
+        for (FunctionEntry& entry : functions)
+            entry.handler = nullptr;
     }
 };
 RexxBindingState state;
@@ -219,7 +226,14 @@ APIRET APIENTRY command_entry(PRXSTRING command, PUSHORT flags, PRXSTRING result
     environment_changed(); // the program may have set variables of the environment itself
     // The shell runs the command with its own form of the environment.
     const EnvironmentForm shell_form(false);
-    const unsigned long code = state.environments[Slot].handler(text, &condition, &out);
+    const RexxCommandHandler handler = state.environments[Slot].handler;
+    // A name the program running now registered no handler for (see reset) fails as unknown.
+    const unsigned long code = handler != nullptr ? handler(text, &condition, &out) : 0;
+    if (handler == nullptr) {
+        condition = rexx_command_failure;
+        out.pointer = const_cast<char*>("-3");
+        out.length = 2;
+    }
     *flags = condition;
     hand_back(out, result);
     return code;
@@ -247,7 +261,7 @@ APIRET APIENTRY function_entry(PCSZ name, ULONG count, PRXSTRING arguments, PCSZ
     for (const FunctionEntry& entry : state.functions) {
         if (same_name(name, entry.name)) found = &entry;
     }
-    if (found == nullptr) return 1;
+    if (found == nullptr || found->handler == nullptr) return 1;
     std::vector<RexxString> list(count);
     for (ULONG i = 0; i < count; ++i) {
         list[i].pointer = arguments[i].strptr;
@@ -281,7 +295,12 @@ unsigned long rexx_register_environment(const char* name, RexxCommandHandler han
     }
     if (regina() == nullptr) return RXSUBCOM_NOTINIT;
     if (slot == environment_slots) return RXSUBCOM_NOEMEM;
-    if (!state.environments[slot].name.empty()) return RXSUBCOM_DUP;
+    if (!state.environments[slot].name.empty()) {
+        // Registered with the interpreter before, by the program this process was forked from.
+        if (state.environments[slot].handler != nullptr) return RXSUBCOM_DUP;
+        state.environments[slot].handler = handler;
+        return RXSUBCOM_OK;
+    }
     state.environments[slot].name = name;
     state.environments[slot].handler = handler;
     const SignalKeeper keeper;
@@ -293,8 +312,13 @@ unsigned long rexx_register_environment(const char* name, RexxCommandHandler han
 unsigned long rexx_register_function(const char* name, RexxFunctionHandler handler,
                                      bool os2_environment) {
     if (regina() == nullptr) return RXFUNC_NOTINIT;
-    for (const FunctionEntry& entry : state.functions) {
-        if (same_name(name, entry.name)) return RXFUNC_DEFINED;
+    for (FunctionEntry& entry : state.functions) {
+        if (!same_name(name, entry.name)) continue;
+        if (entry.handler != nullptr) return RXFUNC_DEFINED;
+        // Registered with the interpreter before, by the program this process was forked from.
+        entry.handler = handler;
+        entry.os2_environment = os2_environment;
+        return RXFUNC_OK;
     }
     const SignalKeeper keeper;
     const unsigned long code = regina()->register_function(name, function_entry);

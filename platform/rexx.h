@@ -38,11 +38,13 @@ using RexxFunctionHandler = unsigned long (*)(const char* name, unsigned long co
 bool rexx_available();
 
 // Makes `handler` the subcommand environment `name` for the rest of the process. 0, or the
-// interpreter's code (10: already registered, which keeps the first handler).
+// interpreter's code (10: already registered, which keeps the first handler). In a process forked
+// to run another program, the names the parent registered have no handler until registered again;
+// a command addressed to one fails with RC -3.
 unsigned long rexx_register_environment(const char* name, RexxCommandHandler handler);
 
 // Makes `handler` the external function `name`. 0, or the interpreter's code (10: already
-// registered).
+// registered; in a forked process, as for environments, a name the parent registered takes it).
 // A handler registered with `os2_environment` runs with the process environment in OS/2 form
 // (as the shell's and cmd.exe's own code expects it); without, in the form the program sees.
 unsigned long rexx_register_function(const char* name, RexxFunctionHandler handler,
