@@ -1,6 +1,7 @@
 // The foreach built-in: collects a body up to its "end" line, then runs it once for each value of
 // its word list with "$" references to the loop variable substituted.
 #include "builtins/foreach.h"
+#include "builtins/foreach_template.h"
 
 #include <algorithm>
 #include <cctype>
@@ -98,15 +99,6 @@ bool is_all_blank(const char* line) {
     return true;
 }
 
-enum class Substitution { ok, abort };
-
-bool name_start(unsigned char c) {
-    return c < 0x80 && (std::isalpha(c) || c == '_');
-}
-bool name_byte(unsigned char c) {
-    return c < 0x80 && (std::isalnum(c) || c == '_');
-}
-
 // The loop's value: its text, and whether it is a file name a wildcard gave, which the body's
 // line must take as a name and never as a piece of the command.
 struct LoopValue {
@@ -137,106 +129,59 @@ const char* variable_value(Session& session, const std::string& key, const std::
     return session.variables.get(key.c_str());
 }
 
-// Appends the value of reference NAME (with an optional modifier) to `out`.
-Substitution append_reference(Session& session, std::string_view name, const char* modifier,
-                              std::size_t mod_length, bool has_modifier, const std::string& var,
-                              const LoopValue& value, StrBuffer& out) {
+// Appends the value of reference NAME (with an optional modifier) to `out`; false, with the
+// error reported, when the loop must stop.
+bool append_reference(Session& session, std::string_view name, std::string_view modifier,
+                      bool has_modifier, const std::string& var, const LoopValue& value,
+                      StrBuffer& out) {
     std::string key(name);
     const bool is_loop_value = key == var;
     const char* text = is_loop_value ? value.text : variable_value(session, key, var, value);
     if (text == nullptr) {
         report_in_loop(session.foreach, msg_no_environment, "foreach", key.c_str());
-        return Substitution::abort;
+        return false;
     }
     if (!has_modifier) {
         if (is_loop_value)
             append_value(text, value, out);
         else
             out.append(text);
-        return Substitution::ok;
+        return true;
     }
     std::string_view part;
-    if (mod_length != 1 || !apply_modifier(text, modifier[0], part)) {
-        std::string shown(modifier, mod_length);
+    if (modifier.size() != 1 || !apply_modifier(text, modifier[0], part)) {
+        std::string shown(modifier);
         report_in_loop(session.foreach, msg_unknown_option, "foreach", shown.c_str());
-        return Substitution::abort;
+        return false;
     }
     if (is_loop_value)
         append_value(part, value, out);
     else
         out.append(part.data(), static_cast<int>(part.size()));
-    return Substitution::ok;
+    return true;
 }
 
-// Substitutes the "$" references of one body line.
-Substitution substitute(Session& session, const char* line, const std::string& var,
-                        const LoopValue& value, StrBuffer& out) {
-    const char* p = line;
-    while (*p != '\0') {
-        if (*p != '$') {
-            const char* after = next_char(p);
-            out.append(p, static_cast<int>(after - p));
-            p = after;
-            continue;
-        }
-        ++p;
-        if (*p == '$') {
-            out.append('$');
-            ++p;
-            continue;
-        }
-        if (*p == '{' || *p == '(') {
-            char close = *p == '{' ? '}' : ')';
-            const char* start = p + 1;
-            const char* end = start;
-            while (*end != '\0' && *end != close)
-                end = next_char(end);
-            if (*end == '\0') {
-                char missing[2] = {close, '\0'};
-                report_in_loop(session.foreach, msg_missing, "foreach", missing);
-                return Substitution::abort;
-            }
-            std::string_view inside(start, static_cast<std::size_t>(end - start));
-            std::size_t colon = inside.find(':');
-            Substitution result;
-            if (colon == std::string_view::npos) {
-                result = append_reference(session, inside, nullptr, 0, false, var, value, out);
-            } else {
-                result = append_reference(session, inside.substr(0, colon), start + colon + 1,
-                                          inside.size() - colon - 1, true, var, value, out);
-            }
-            if (result != Substitution::ok) return result;
-            p = end + 1;
-            continue;
-        }
-        const char* start = p;
-        if (name_start(static_cast<unsigned char>(*p))) {
-            while (name_byte(static_cast<unsigned char>(*p)))
-                ++p;
-        }
-        std::string_view name(start, static_cast<std::size_t>(p - start));
-        if (*p == ':' && name_start(static_cast<unsigned char>(p[1])) && !name.empty()) {
-            const char* modifier = p + 1;
-            const char* m = modifier;
-            while (*m < 0x7f && *m > 0 && std::isalpha(static_cast<unsigned char>(*m)))
-                ++m;
-            Substitution result =
-                append_reference(session, name, modifier, static_cast<std::size_t>(m - modifier),
-                                 true, var, value, out);
-            if (result != Substitution::ok) return result;
-            p = m;
-            continue;
-        }
-        Substitution result = append_reference(session, name, nullptr, 0, false, var, value, out);
-        if (result != Substitution::ok) return result;
-    }
-    return Substitution::ok;
+// Substitutes the "$" references of one body line from its pieces, found when the loop first
+// ran the line (again after a change of the lead-byte table). False when the loop must stop.
+bool substitute(Session& session, const char* line, LineTemplate& line_template,
+                const std::string& var, const LoopValue& value, StrBuffer& out) {
+    prepare_template(line, line_template);
+    return substitute_template(
+        line_template, out,
+        [&](std::string_view name, std::string_view modifier, bool has_modifier, StrBuffer& to) {
+            return append_reference(session, name, modifier, has_modifier, var, value, to);
+        },
+        [&](char close) {
+            const char missing[2] = {close, '\0'};
+            report_in_loop(session.foreach, msg_missing, "foreach", missing);
+        });
 }
 
-// A body: lines and, for each, how far below it the end line of the foreach it starts stands
-// (for a line that starts a nested foreach, the distance to the line that ends it, the size of
-// the rest of the body when no line does). A nested loop's body is a stretch of its outer
-// loop's, so no line is copied for it and the memory of a deep nest grows with its depth only.
+// A body: lines, their pieces and, for each, how far below it the end line of the foreach it
+// starts stands (for a line that starts a nested foreach, the distance to the line that ends
+// it, the size of the rest of the body when no line does). A nested loop's body is a stretch of
+// its outer loop's, so no line is copied for it, its lines' pieces are found once for every
+// pass of the outer loop, and the memory of a deep nest grows with its depth only.
 using BodyView = ForeachState::Body;
 using NestedBody = ForeachState::NestedBody;
 
@@ -252,6 +197,7 @@ struct Loop {
     std::vector<HeapString> read;      // the lines this loop read itself
     std::vector<const char*> pointers; // `read` as the view's lines
     std::vector<long> spans;           // the view's nested spans over `read`
+    std::vector<LineTemplate> templates; // the pieces of `read`, found as its lines first run
     BodyView body;
 };
 
@@ -281,7 +227,8 @@ void match_nested(Loop& loop) {
     }
     for (std::size_t i : open)
         loop.spans[i] = static_cast<long>(count - i);
-    loop.body = BodyView{loop.pointers.data(), loop.spans.data(), count};
+    loop.templates.assign(count, LineTemplate{});
+    loop.body = BodyView{loop.pointers.data(), loop.spans.data(), loop.templates.data(), count};
 }
 
 // One pass over the body with the loop variable at `value` (the loop gives the variable its
@@ -310,7 +257,7 @@ bool run_iteration(Loop& loop, const LoopValue& value, int& status) {
             text.length = 0;
             text.text[0] = '\0';
         }
-        if (substitute(session, line, loop.var, value, text) != Substitution::ok) {
+        if (!substitute(session, line, body.templates[i], loop.var, value, text)) {
             status = 1;
             return false;
         }
@@ -344,8 +291,8 @@ bool run_iteration(Loop& loop, const LoopValue& value, int& status) {
         std::fflush(stdout);
         NestedBody nested;
         if (span >= 0) {
-            nested.body =
-                BodyView{body.lines + i + 1, body.nested_span + i + 1, nested_end - i - 1};
+            nested.body = BodyView{body.lines + i + 1, body.nested_span + i + 1,
+                                   body.templates + i + 1, nested_end - i - 1};
             nested.end_line = "";
             if (nested_end < body.count)
                 is_end_line(body.lines[nested_end], true, &nested.end_line);

@@ -25,6 +25,8 @@
 
 namespace vosku {
 
+struct LineTemplate; // builtins/foreach_template.h
+
 // The texts the passes write (exec/executor.cpp), two for each line being run (a pass reads one
 // and writes the other), kept for the next line at the same depth: a line run from inside a line
 // (a foreach body, a sourced file, a hotkey) has its own pair.
@@ -41,6 +43,7 @@ struct ForeachState {
     struct Body {
         const char* const* lines = nullptr;
         const long* nested_span = nullptr;
+        LineTemplate* templates = nullptr; // the lines' "$" references, found once (foreach)
         std::size_t count = 0;
     };
     // The body of a loop nested in a running body, handed to the foreach that the outer loop's
