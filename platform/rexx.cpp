@@ -397,6 +397,8 @@ bool find_routine(const std::string& name, FoundProgram& found) {
 // The external-function exit: a routine that is no registered function and whose file is found
 // runs here, its result handed back; anything else is left to the interpreter.
 LONG APIENTRY routine_exit(LONG function, LONG subfunction, PEXIT parameters) {
+    // Only the quiet program of forget_traced_line has this exit: its trace is not shown.
+    if (function == RXSIO) return subfunction == RXSIOTRC ? RXEXIT_HANDLED : RXEXIT_NOT_HANDLED;
     if (function != RXFNC || subfunction != RXFNCCAL) return RXEXIT_NOT_HANDLED;
     auto* call = reinterpret_cast<RXFNCCAL_PARM*>(parameters);
     std::string name(reinterpret_cast<const char*>(call->rxfnc_name), call->rxfnc_namel);
@@ -524,6 +526,44 @@ void claim_environments() {
     }
 }
 
+// The interpreter gives a traced line its number only where the number differs from that of the
+// line it traced last on this thread, in whichever program: the first traced line of a program
+// went without its number when the program before had last traced a line of the same number. A
+// program that traces one clause, quietly, on a line after all of the next program's makes the
+// next one's first traced line differ.
+void forget_traced_line(const RXSTRING& next_program) {
+    // The exit that keeps the trace from showing, registered for this thread's interpreter (which
+    // answers a repeat with RXEXIT_NOTREG).
+    thread_local bool quiet_exit = false;
+    if (!quiet_exit) {
+        const APIRET code = regina()->register_exit("VoskuRoutines", routine_exit, nullptr);
+        quiet_exit = code == RXEXIT_OK || code == RXEXIT_DUP || code == RXEXIT_NOTREG;
+        if (!quiet_exit) return;
+    }
+    std::size_t lines = 1;
+    for (ULONG i = 0; i < next_program.strlength; ++i)
+        if (next_program.strptr[i] == '\n') ++lines;
+    std::string text(lines, '\n');
+    text += "trace a;nop";
+    RXSTRING instore[2];
+    instore[0].strptr = text.data();
+    instore[0].strlength = text.size();
+    instore[1].strptr = nullptr;
+    instore[1].strlength = 0;
+    RXSYSEXIT exits[2];
+    exits[0].sysexit_name = const_cast<char*>("VoskuRoutines");
+    exits[0].sysexit_code = RXSIO;
+    exits[1].sysexit_name = nullptr;
+    exits[1].sysexit_code = RXENDLST;
+    SHORT code = 0;
+    RXSTRING out;
+    out.strptr = nullptr;
+    out.strlength = 0;
+    regina()->start(0, nullptr, "trace", instore, nullptr, RXCOMMAND, exits, &code, &out);
+    if (instore[1].strptr != nullptr) regina()->free(instore[1].strptr);
+    if (out.strptr != nullptr) regina()->free(out.strptr);
+}
+
 // Starts the interpreter. A program started while another runs (an external routine, a program
 // a command runs) gets an interpreter of its own on a thread of its own, this one waiting for it:
 // the interpreter does not keep the state of a program it is running across a start inside it
@@ -534,6 +574,7 @@ LONG start_interpreter(LONG count, PRXSTRING arguments, PCSZ name, PRXSTRING ins
                        PRXSTRING out) {
     if (state.program_directories.size() + state.inherited_programs <= 1) {
         claim_environments();
+        if (instore != nullptr) forget_traced_line(instore[0]);
         return regina()->start(count, arguments, name, instore, environment, call_type, exits,
                                code, out);
     }
