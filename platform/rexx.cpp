@@ -564,6 +564,9 @@ void forget_traced_line(const RXSTRING& next_program) {
     if (out.strptr != nullptr) regina()->free(out.strptr);
 }
 
+// The error of a program halted ("Program interrupted"), as RexxStart answers it, negated.
+constexpr LONG halted_error = 4;
+
 // Starts the interpreter. A program started while another runs (an external routine, a program
 // a command runs) gets an interpreter of its own on a thread of its own, this one waiting for it:
 // the interpreter does not keep the state of a program it is running across a start inside it
@@ -580,7 +583,16 @@ LONG start_interpreter(LONG count, PRXSTRING arguments, PCSZ name, PRXSTRING ins
     }
     std::vector<std::string> queue = take_queue();
     LONG started = 0;
+    // The interpreter's handlers halt the program of the thread a signal reaches: this one waits
+    // with them blocked, so that Ctrl-C halts the program running now, not the one waiting for it.
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    for (int signal_number : kept_signals)
+        sigaddset(&stop_signals, signal_number);
+    sigset_t mask;
+    ::pthread_sigmask(SIG_BLOCK, &stop_signals, &mask);
     std::thread worker([&] {
+        ::pthread_sigmask(SIG_UNBLOCK, &stop_signals, nullptr);
         register_again();
         claim_environments();
         put_queue(queue);
@@ -589,7 +601,11 @@ LONG start_interpreter(LONG count, PRXSTRING arguments, PCSZ name, PRXSTRING ins
         queue = take_queue();
     });
     worker.join();
+    ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
     put_queue(queue);
+    // A program halted by a signal (error 4) halts the program of this process that started it
+    // too, as one Ctrl-C stops a script and the script it runs.
+    if (started == -halted_error && state.program_directories.size() > 1) std::raise(SIGINT);
     return started;
 }
 

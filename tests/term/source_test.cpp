@@ -1,5 +1,6 @@
 // source at a terminal: a REXX program reads lines with the shell's editor and its recall, and
-// Ctrl-C while a command of a script runs ends the script, and halts any REXX program.
+// Ctrl-C while a command of a script runs ends the script, and halts any REXX program, nested ones
+// too.
 #include "tests/term/terminal.h"
 
 namespace vosku_test {
@@ -78,6 +79,35 @@ TEST(TermSource, InterruptHaltsEveryRexxProgram) {
         t.type(std::string("echo after ") + round + "\r");
         ASSERT_TRUE(t.wait_for(std::string("\nafter ") + round + "\n")) << t.screen();
     }
+    t.type("exit\r");
+    EXPECT_EQ(t.wait_exit(), 0) << t.screen();
+}
+
+// A program started by another's command runs on a thread of its own: Ctrl-C halts it, not only
+// the program waiting for it (it spun on), and the caller after it.
+TEST(TermSource, InterruptHaltsANestedRexxProgram) {
+    TermSetup s;
+    s.args = {"-f", "-q"};
+    s.env = {"VOSKUPROMPT=vz: "};
+    s.files = {{"outer.cmd", "/* outer */\n"
+                             "'source spin' arg(1)\n"
+                             "say 'outer not halted'\n"},
+               {"spin.cmd", "/* spin */\n"
+                            "say 'spinning' arg(1)\n"
+                            "do forever\n"
+                            "end\n"}};
+    Terminal t(s);
+    for (const char* round : {"one", "two"}) {
+        t.type(std::string("source outer ") + round + "\r");
+        ASSERT_TRUE(t.wait_for(std::string("spinning ") + round)) << t.screen();
+        t.send("\x03");
+        ASSERT_TRUE(t.wait_for("outer.cmd\", line 2: Program interrupted")) << t.screen();
+        t.type(std::string("echo after ") + round + "\r");
+        ASSERT_TRUE(t.wait_for(std::string("\nafter ") + round + "\n")) << t.screen();
+    }
+    EXPECT_NE(t.screen().find("spin.cmd\", line 3: Program interrupted"), std::string::npos)
+        << t.screen();
+    EXPECT_EQ(t.screen().find("not halted"), std::string::npos) << t.screen();
     t.type("exit\r");
     EXPECT_EQ(t.wait_exit(), 0) << t.screen();
 }
