@@ -124,6 +124,13 @@ std::vector<char*> pointers_to(std::vector<std::string>& args) {
     return out;
 }
 
+// True when a redirection of the command writes a file, which it may have made.
+bool writes_a_file(const Command& command) {
+    for (const Redirection& r : command.redirections)
+        if (r.kind == RedirectKind::output || r.kind == RedirectKind::append) return true;
+    return false;
+}
+
 std::vector<std::string> word_texts(const std::vector<Word>& words, std::size_t first = 0) {
     std::vector<std::string> out;
     for (std::size_t i = first; i < words.size(); ++i)
@@ -298,7 +305,8 @@ int Processor::run_single(const Command& command, bool may_replace) {
     // The redirections of START and DETACH are the started program's: it opens them itself,
     // and the process number goes to this processor's own output.
     // A failure of standard output seen after an internal command is one of its own writes.
-    (void)sys_write_status(stdout);
+    // (A line handed over has none, and the output is the caller's.)
+    if (handover_ == nullptr) (void)sys_write_status(stdout);
     if (internal == cmd_start || internal == cmd_detach)
         return check_output(internal(*this, command), std::string());
 
@@ -325,7 +333,11 @@ int Processor::run_single(const Command& command, bool may_replace) {
         return status;
     }
 
-    Program program = resolve(command.words[0].text);
+    // A line handed over has its program resolved already; again after its redirections only
+    // when one of them may have made a file that the search finds.
+    Program program = resolved_ != nullptr && !writes_a_file(command)
+                          ? *resolved_
+                          : resolve(command.words[0].text);
     switch (program.kind) {
     case Program::not_found:
     case Program::not_runnable: {
@@ -333,6 +345,19 @@ int Processor::run_single(const Command& command, bool may_replace) {
         LocalRedirections local(opened.moves);
         return report_not_found(command.words[0].text, program.kind);
     }
+    case Program::batch:
+    case Program::rexx:
+        // Only this process can run it: the caller hands the line over after all. What the
+        // redirections made stays as a second opening makes it.
+        if (handover_ != nullptr) {
+            handover_->outcome = ProgramStart::Outcome::declined;
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
+    switch (program.kind) {
     case Program::batch: {
         LocalRedirections local(opened.moves);
         return run_batch_command(program, command, !opened.moves.empty());
@@ -351,6 +376,21 @@ int Processor::run_single(const Command& command, bool may_replace) {
     std::vector<char*> argv = pointers_to(args);
     HostEnvironment env;
 
+    if (may_replace && handover_ != nullptr) {
+        // The caller starts it as this process would have become it.
+        handover_->outcome = ProgramStart::Outcome::start;
+        handover_->path = program.host_path;
+        handover_->arguments = std::move(args);
+        handover_->moves = opened.moves;
+        handover_->opened.swap(opened.fds);
+        // Said where the program's errors would have gone; the descriptors are still open.
+        handover_->failed = [name = command.words[0].text, moves = opened.moves](int error) {
+            LocalRedirections local(moves);
+            put_text(name + ": " + error_text(error) + "\n", stderr);
+            return 126;
+        };
+        return 0;
+    }
     if (may_replace) {
         // Nothing follows: this process becomes the program.
         std::fflush(stdout);
@@ -369,6 +409,36 @@ int Processor::run_single(const Command& command, bool may_replace) {
     stages[0].envp = env.envp();
     stages[0].moves = opened.moves;
     return vosku::run_pipeline(stages, opened.fds);
+}
+
+void Processor::hand_over_line(std::string_view line, ProgramStart& start) {
+    start = ProgramStart();
+    ParsedLine parsed = parse_line(line, lead_, LineSource::command_line);
+    if (parsed.error != ParseError::none || parsed.statements.size() != 1 ||
+        parsed.statements[0].pipeline.size() != 1)
+        return;
+    const Command& command = parsed.statements[0].pipeline[0];
+    if (command.kind != Command::Kind::simple || command.words.empty() ||
+        find_internal(command, false) != nullptr || is_rxqueue(command))
+        return;
+    // Resolved before anything is opened, without a word: a line whose search would name a
+    // program passed over is run_line's, which names it after the redirections.
+    ProgramDistrust refusal = ProgramDistrust::none;
+    const Program program = resolve(command.words[0].text, &refusal);
+    if (refusal != ProgramDistrust::none || program.kind != Program::binary) return;
+    start.outcome = ProgramStart::Outcome::done;
+    handover_ = &start;
+    resolved_ = &program;
+    try {
+        const int status = run_statements(parsed.statements, true);
+        if (start.outcome == ProgramStart::Outcome::done) start.status = status;
+    } catch (...) {
+        handover_ = nullptr;
+        resolved_ = nullptr;
+        throw;
+    }
+    handover_ = nullptr;
+    resolved_ = nullptr;
 }
 
 int Processor::run_pipeline(const Statement& statement) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "cmdproc/line_parser.h"
+#include "platform/process.h"
+#include "platform/program_search.h"
 
 #include <csignal>
 #include <string>
@@ -51,8 +53,17 @@ public:
     void clear_exit() { exit_requested_ = exit_frame_only_ = false; }
 
     // Finds the program a command word names: the current directory then PATH, with the
-    // extensions .exe, .cmd and .com tried before the bare name.
-    Program resolve(const std::string& name) const;
+    // extensions .exe, .cmd and .com tried before the bare name. A program of the current
+    // directory passed over is named on the error stream, or with `refusal` given only told
+    // there.
+    Program resolve(const std::string& name, ProgramDistrust* refusal = nullptr) const;
+
+    // A line handed over with /C whose one statement is one program (no internal command,
+    // batch file, REXX program, group or pipe) is made ready for a start by the caller in
+    // place of this process: everything run_line does before it would replace this process is
+    // done, the same code in the same order, and `start` says what to start. Any other line is
+    // declined with nothing done.
+    void hand_over_line(std::string_view line, ProgramStart& start);
 
     // How the words after a program's name reach it: converted from OS/2 form (unless the user
     // set CMD_NOARGCONV=1), or as given, only put into the host encoding.
@@ -128,6 +139,10 @@ private:
     bool line_stopped() const;
 
     LeadBytes lead_;
+    // While hand_over_line runs: where the program goes instead of replacing this process, and
+    // the program its check resolved.
+    ProgramStart* handover_ = nullptr;
+    const Program* resolved_ = nullptr;
     bool exit_requested_ = false;
     int exit_status_ = 0;
     int batch_depth_ = 0;

@@ -59,7 +59,7 @@ void report_refused(const std::string& os2, ProgramDistrust why) {
 
 } // namespace
 
-Program Processor::resolve(const std::string& name) const {
+Program Processor::resolve(const std::string& name, ProgramDistrust* refusal_seen) const {
     if (name.empty()) return {};
     // The current directory and then PATH (a name with a directory part where it stands only),
     // with the extensions when the name has none (.bat after the others, as the build
@@ -93,7 +93,10 @@ Program Processor::resolve(const std::string& name) const {
     const bool any =
         find_program({name.c_str(), directory_part, has_extension(name), sys_getenv("PATH")},
                      rules, found);
-    if (refusal != ProgramDistrust::none) report_refused(refused.os2, refusal);
+    if (refusal_seen != nullptr)
+        *refusal_seen = refusal;
+    else if (refusal != ProgramDistrust::none)
+        report_refused(refused.os2, refusal);
     if (any) {
         Program p{Program::binary, std::move(found.host)};
         if (ends_with_ascii_nocase(found.os2, ".cmd")) {

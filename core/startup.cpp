@@ -236,6 +236,12 @@ int vosku_main(int argc, char** argv) {
     set_own_command_processor(cmdproc::command_processor_main);
     install_new_handler();
     platform_init();
+    // A line that is one program needs no child of cmd.exe at all: the shell does cmd.exe's work
+    // for it with the same code and starts the program itself. VOSKU_DIRECT_START=0 hands every
+    // line to cmd.exe's child (the tests run both ways).
+    const char* direct = sys_getenv("VOSKU_DIRECT_START");
+    if (direct == nullptr || std::strcmp(direct, "0") != 0)
+        set_own_line_starter(cmdproc::prepare_program_start);
     transcode_standard_streams();
     arguments_from_host(argc, argv);
     ignore_job_control_signals();

@@ -98,14 +98,32 @@ ULONG process_code_page() {
     return page_state.process_page;
 }
 
-void codepage_init() {
-    ULONG pages[max_prepared];
+namespace {
+
+// The prepared pages a start reads from VOSKU_CODEPAGES, or from the locale; their count.
+int pages_at_start(ULONG* pages) {
     int count = parse_pages(std::getenv("VOSKU_CODEPAGES"), pages);
     if (count == 0) {
         pages[0] = locale_page(ctype_locale_name());
         pages[1] = 437;
         count = 2;
     }
+    return count;
+}
+
+} // namespace
+
+bool code_pages_as_a_start_finds_them() {
+    ULONG pages[max_prepared];
+    const int count = pages_at_start(pages);
+    return count == page_state.prepared_count &&
+           std::memcmp(pages, page_state.prepared, sizeof(ULONG) * static_cast<std::size_t>(count)) ==
+               0;
+}
+
+void codepage_init() {
+    ULONG pages[max_prepared];
+    const int count = pages_at_start(pages);
     std::memcpy(page_state.prepared, pages, sizeof(ULONG) * static_cast<std::size_t>(count));
     page_state.prepared_count = count;
     page_state.process_page = page_state.prepared[0];

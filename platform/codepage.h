@@ -12,6 +12,10 @@ namespace vosku {
 // Called by platform_init().
 void codepage_init();
 
+// True when the prepared pages are those codepage_init() reads now, as a program started from
+// here reads them (its process page is this one: VOSKU_CODEPAGE passes it on).
+bool code_pages_as_a_start_finds_them();
+
 // Fills `code_pages` (room for cb bytes, that is cb / sizeof(ULONG) entries) with the process
 // code page followed by the prepared pages, and stores the number of bytes written in *written.
 // ERROR_BUFFER_OVERFLOW when cb holds not even one entry (the list is cut to what fits otherwise).

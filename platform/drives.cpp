@@ -90,6 +90,30 @@ Drive* find_drive(char letter) {
     return &state.drives[i];
 }
 
+// The drive of a host path in `map`: the one whose root holds it most closely.
+char drive_of_host(const Drives& map, std::string_view host, std::size_t* root_length) {
+    char best = 0;
+    std::size_t best_length = 0;
+    for (int i = 0; i < 26; ++i) {
+        const Drive& drive = map.drives[i];
+        if (!drive.mapped) continue;
+        // A host path may name the root by its own path or, as the working directory does, with
+        // symbolic links resolved.
+        for (const std::string* root : {&drive.root, &drive.real}) {
+            if (root->empty()) continue;
+            std::size_t length = *root == "/" ? 0 : root->size();
+            if (length > host.size() || host.compare(0, length, *root, 0, length) != 0) continue;
+            if (length > 0 && length < host.size() && host[length] != '/') continue;
+            if (best == 0 || length > best_length) {
+                best = static_cast<char>('A' + i);
+                best_length = length;
+            }
+        }
+    }
+    if (root_length != nullptr) *root_length = best_length;
+    return best;
+}
+
 // The host working directory, read with a buffer that grows as needed; empty on failure.
 std::string read_host_cwd() {
     std::string buffer(256, '\0');
@@ -123,7 +147,9 @@ std::string os2_rest(std::string_view host, std::size_t root_length) {
 // Reads VOSKU_DRIVES. When it holds bad entries, each is reported once and the variable keeps
 // only the good ones, so that the programs started from here (cmd.exe for every line) take the
 // same map without repeating the warnings.
-void add_mappings(const char* text) {
+// Into `into`; with `quiet` nothing is reported or changed, and the result says whether an
+// entry was bad.
+bool add_mappings(Drives& into, const char* text, bool quiet) {
     std::string good;
     bool bad = false;
     ListItems entries(text);
@@ -131,27 +157,30 @@ void add_mappings(const char* text) {
         const std::string entry(item);
         int i = entry.size() >= 3 && entry[1] == '=' ? index_of(entry[0]) : -1;
         if (i < 0 || entry[2] != '/') {
-            std::fprintf(stderr, "VOSKU_DRIVES: bad entry \"%s\" ignored\n", entry.c_str());
+            if (!quiet)
+                std::fprintf(stderr, "VOSKU_DRIVES: bad entry \"%s\" ignored\n", entry.c_str());
             bad = true;
             continue;
         }
         if (!good.empty()) good += ';';
         good += entry;
-        state.drives[i].mapped = true;
-        state.drives[i].known = true;
-        state.drives[i].root = normalize_host_path(std::string_view(entry).substr(2));
-        state.drives[i].real.clear();
-        if (char* real = ::realpath(state.drives[i].root.c_str(), nullptr)) {
-            if (state.drives[i].root != real) state.drives[i].real = real;
+        Drive& drive = into.drives[i];
+        drive.mapped = true;
+        drive.known = true;
+        drive.root = normalize_host_path(std::string_view(entry).substr(2));
+        drive.real.clear();
+        if (char* real = ::realpath(drive.root.c_str(), nullptr)) {
+            if (drive.root != real) drive.real = real;
             std::free(real);
         }
-        state.drives[i].cwd = "\\";
+        drive.cwd = "\\";
     }
-    if (!bad) return;
+    if (!bad || quiet) return bad;
     if (good.empty())
         ::unsetenv("VOSKU_DRIVES");
     else
         ::setenv("VOSKU_DRIVES", good.c_str(), 1);
+    return bad;
 }
 
 } // namespace
@@ -181,26 +210,7 @@ std::string normalize_host_path(std::string_view path) {
 
 char drive_of_host(std::string_view host, std::size_t* root_length) {
     ensure_initialized();
-    char best = 0;
-    std::size_t best_length = 0;
-    for (int i = 0; i < 26; ++i) {
-        const Drive& drive = state.drives[i];
-        if (!drive.mapped) continue;
-        // A host path may name the root by its own path or, as the working directory does, with
-        // symbolic links resolved.
-        for (const std::string* root : {&drive.root, &drive.real}) {
-            if (root->empty()) continue;
-            std::size_t length = *root == "/" ? 0 : root->size();
-            if (length > host.size() || host.compare(0, length, *root, 0, length) != 0) continue;
-            if (length > 0 && length < host.size() && host[length] != '/') continue;
-            if (best == 0 || length > best_length) {
-                best = static_cast<char>('A' + i);
-                best_length = length;
-            }
-        }
-    }
-    if (root_length != nullptr) *root_length = best_length;
-    return best;
+    return drive_of_host(state, host, root_length);
 }
 
 const std::string* drive_directory(char letter) {
@@ -230,32 +240,62 @@ const std::string& previous_host_working_directory() {
     return state.previous_host_cwd;
 }
 
-void drives_init() {
-    ++state.directory_changes;
-    state.initialized = true;
-    for (Drive& drive : state.drives)
-        drive = Drive();
-    state.drives['C' - 'A'] = Drive{true, true, "/", "", "\\"};
-    add_mappings(std::getenv("VOSKU_DRIVES"));
-    bool root_mapped = false;
-    for (const Drive& drive : state.drives)
-        root_mapped = root_mapped || (drive.mapped && drive.root == "/");
-    if (!root_mapped) state.drives['Z' - 'A'] = Drive{true, true, "/", "", "\\"};
+namespace {
 
-    state.host_cwd = read_host_cwd();
-    state.previous_host_cwd.clear();
+// The map, the current drive and directories as a process finds them at its start, from the
+// mappings and the working directory; see add_mappings for `quiet` and the result.
+bool build_drives(Drives& into, const char* mappings, bool quiet) {
+    into.initialized = true;
+    for (Drive& drive : into.drives)
+        drive = Drive();
+    into.drives['C' - 'A'] = Drive{true, true, "/", "", "\\"};
+    const bool bad = add_mappings(into, mappings, quiet);
+    bool root_mapped = false;
+    for (const Drive& drive : into.drives)
+        root_mapped = root_mapped || (drive.mapped && drive.root == "/");
+    if (!root_mapped) into.drives['Z' - 'A'] = Drive{true, true, "/", "", "\\"};
+
+    into.host_cwd = read_host_cwd();
+    into.previous_host_cwd.clear();
     std::size_t root_length = 0;
-    char letter = state.host_cwd.empty() ? 0 : drive_of_host(state.host_cwd, &root_length);
+    char letter = into.host_cwd.empty() ? 0 : drive_of_host(into, into.host_cwd, &root_length);
     if (letter == 0) {
         // The working directory is unknown: the drive of "/" is current, its directory unknown.
-        letter = drive_of_host("/", &root_length);
-        state.current = letter;
-        state.drives[index_of(letter)].known = false;
-        state.host_cwd.clear();
-        return;
+        letter = drive_of_host(into, "/", &root_length);
+        into.current = letter;
+        into.drives[index_of(letter)].known = false;
+        into.host_cwd.clear();
+        return bad;
     }
-    state.current = letter;
-    state.drives[index_of(letter)].cwd = os2_rest(state.host_cwd, root_length);
+    into.current = letter;
+    into.drives[index_of(letter)].cwd = os2_rest(into.host_cwd, root_length);
+    return bad;
+}
+
+} // namespace
+
+void drives_init() {
+    ++state.directory_changes;
+    build_drives(state, std::getenv("VOSKU_DRIVES"), false);
+}
+
+bool drives_as_a_start_finds_them() {
+    ensure_initialized();
+    const char* mappings = std::getenv("VOSKU_DRIVES");
+    // A value that is not ASCII reaches a child converted: not compared here.
+    if (mappings != nullptr && !is_ascii(mappings, std::strlen(mappings))) return false;
+    Drives fresh;
+    if (build_drives(fresh, mappings, true)) return false;
+    if (fresh.current != state.current || fresh.host_cwd != state.host_cwd) return false;
+    for (int i = 0; i < 26; ++i) {
+        const Drive& a = fresh.drives[i];
+        const Drive& b = state.drives[i];
+        if (a.mapped != b.mapped) return false;
+        if (a.mapped && (a.known != b.known || a.root != b.root || a.real != b.real ||
+                         (a.known && a.cwd != b.cwd)))
+            return false;
+    }
+    return true;
 }
 
 bool drive_exists(char letter) {

@@ -16,6 +16,11 @@ namespace vosku {
 // by platform_init(); calling it again rebuilds the map from the environment.
 void drives_init();
 
+// True when the map, the current drive and the current directories are what drives_init()
+// would build now from VOSKU_DRIVES and the host working directory, as a program started from
+// here finds them (no drive's directory changed away from that, no mapping changed since).
+bool drives_as_a_start_finds_them();
+
 // True when `letter` (either case) names a mapped drive.
 bool drive_exists(char letter);
 

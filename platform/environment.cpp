@@ -180,28 +180,38 @@ std::string path_list_to_os2(const char* host_list) {
     return host_list ? convert_list(host_list, ':', ';', false) : std::string();
 }
 
+namespace {
+
+// The OS/2 form of a host value as environment_init makes it; false when it is the value
+// itself (most values are ASCII text, the same in every code page).
+bool value_from_host(const char* name, std::size_t length, const char* value,
+                     std::string& converted) {
+    const bool list = is_list_variable(name, length);
+    const bool path = !list && is_path_variable(name, length);
+    if (!list && !path && is_ascii(value, std::strlen(value))) return false;
+    std::string storage;
+    if (list)
+        converted = path_list_to_os2(value);
+    else if (path)
+        converted = dir_to_os2(value);
+    else
+        converted = text_from_host(value, storage);
+    return converted != value;
+}
+
+} // namespace
+
 void environment_init() {
     // Collect first: setenv may move the array being walked.
     std::vector<std::pair<std::string, std::string>> changes;
     environment->kept_values.clear();
-    std::string storage;
     for (char** entry = environ; entry && *entry; ++entry) {
         const char* equals = std::strchr(*entry, '=');
         if (equals == nullptr) continue;
         std::size_t length = static_cast<std::size_t>(equals - *entry);
         const char* value = equals + 1;
-        const bool list = is_list_variable(*entry, length);
-        const bool path = !list && is_path_variable(*entry, length);
-        // Most values are ASCII text, the same in every code page.
-        if (!list && !path && is_ascii(value, std::strlen(value))) continue;
         std::string converted;
-        if (list)
-            converted = path_list_to_os2(value);
-        else if (path)
-            converted = dir_to_os2(value);
-        else
-            converted = text_from_host(value, storage);
-        if (converted == value) continue;
+        if (!value_from_host(*entry, length, value, converted)) continue;
         std::string name(*entry, length);
         if (!is_ascii(value, std::strlen(value)))
             environment->kept_values.push_back({name, converted, value});
@@ -388,6 +398,46 @@ EnvironmentForm::EnvironmentForm(bool host_form) : was_host_form(environment->in
 
 EnvironmentForm::~EnvironmentForm() {
     if (was_host_form != environment->in_host_form) convert_environment(was_host_form);
+}
+
+bool environment_as_a_start_finds_it() {
+    if (environment->in_host_form) return false;
+    const std::vector<MadeVariable> made = made_variables();
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const char* equals = std::strchr(*entry, '=');
+        if (equals == nullptr) continue;
+        const std::size_t length = static_cast<std::size_t>(equals - *entry);
+        // A made value the start makes again from the same directory and code page, or takes as
+        // it was made (OLDPWD: ASCII unchanged, other text kept byte for byte).
+        bool is_made = false;
+        for (const MadeVariable& m : made)
+            is_made = is_made || (m.set && is_named(*entry, length, m.name));
+        if (is_made) continue;
+        const char* value = equals + 1;
+        const std::string host = value_to_host(*entry, length, value);
+        std::string os2;
+        if (!value_from_host(*entry, length, host.c_str(), os2)) os2 = host;
+        if (os2 != value) return false;
+    }
+    return true;
+}
+
+std::vector<char*> entries_as_a_start_passes_them_on(const HostEnvironment& environment) {
+    std::vector<char*> entries;
+    for (char* const* entry = environment.envp(); *entry != nullptr; ++entry)
+        entries.push_back(*entry);
+    // The made entries come last, in the order of made_variables(): PWD, OLDPWD, VOSKU_CODEPAGE.
+    // The start makes PWD again but not OLDPWD, which it takes over with the others before it.
+    const std::vector<MadeVariable> made = made_variables();
+    std::size_t made_count = 0;
+    for (const MadeVariable& m : made)
+        made_count += m.set ? 1 : 0;
+    if (made[0].set && made[1].set && entries.size() >= made_count) {
+        const std::size_t pwd = entries.size() - made_count;
+        std::swap(entries[pwd], entries[pwd + 1]);
+    }
+    entries.push_back(nullptr);
+    return entries;
 }
 
 } // namespace vosku

@@ -76,6 +76,17 @@ private:
     std::shared_ptr<const Form> form;
 };
 
+// True when a program started from here with the HostEnvironment would take back the
+// environment this process holds: every value read back into the OS/2 form is the value held
+// here (the drives as a start finds them, see drives.h, and the host encoding the same), so that
+// the command processor started so reads what this process reads.
+bool environment_as_a_start_finds_it();
+
+// The entries of `environment` in the order a program started from here with them passes them on
+// in its own HostEnvironment: the variables it makes itself (PWD and VOSKU_CODEPAGE; OLDPWD it
+// has no directory before for) after the others. Valid while `environment` lives.
+std::vector<char*> entries_as_a_start_passes_them_on(const HostEnvironment& environment);
+
 // Puts the process environment itself into host form (true), as HostEnvironment gives it, or
 // into the shell's OS/2 form (false) for as long as it lives, then back into the form it had.
 // For an embedded interpreter that starts programs with the process environment: host form

@@ -19,7 +19,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "platform/console.h"
+#include "platform/drives.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/host_errors.h"
@@ -100,7 +102,9 @@ int wait_for(pid_t pid) {
 // process group of its own, made the terminal's foreground group before the program runs.
 // -1 with the reason.
 pid_t start(const std::string& host, std::vector<std::string>& arguments,
-            posix_spawn_file_actions_t* actions, bool foreground_job = false) {
+            posix_spawn_file_actions_t* actions, bool foreground_job = false,
+            const std::vector<FdMove>& moves = {}, char* const* envp = nullptr,
+            int* failure = nullptr) {
     kbd_restore_mode();
     std::fflush(nullptr);
     posix_spawnattr_t attributes;
@@ -114,20 +118,22 @@ pid_t start(const std::string& host, std::vector<std::string>& arguments,
     posix_spawn_file_actions_t job_actions;
     if (foreground_job) {
         // The child runs with every signal blocked until it starts the program, so it may take
-        // the terminal from the background group it is in.
+        // the terminal from the background group it is in; then the descriptor moves.
         flags |= POSIX_SPAWN_SETPGROUP;
         posix_spawnattr_setpgroup(&attributes, 0);
         posix_spawn_file_actions_init(&job_actions);
         posix_spawn_file_actions_addtcsetpgrp_np(&job_actions, 0);
+        for (const FdMove& move : moves)
+            posix_spawn_file_actions_adddup2(&job_actions, move.source, move.target);
         actions = &job_actions;
     }
     posix_spawnattr_setflags(&attributes, flags);
     HostEnvironment environment;
+    if (envp == nullptr) envp = environment.envp();
     std::vector<char*> argv = pointers_of(arguments);
     if (argv.size() == 1) argv.insert(argv.begin(), const_cast<char*>(host.c_str()));
     pid_t pid = -1;
-    int error =
-        ::posix_spawn(&pid, host.c_str(), actions, &attributes, argv.data(), environment.envp());
+    int error = ::posix_spawn(&pid, host.c_str(), actions, &attributes, argv.data(), envp);
     if (error == ENOEXEC) {
         std::vector<char*> shell_argv;
         shell_argv.push_back(const_cast<char*>("sh"));
@@ -135,13 +141,13 @@ pid_t start(const std::string& host, std::vector<std::string>& arguments,
         for (std::size_t i = 1; argv[i] != nullptr; ++i)
             shell_argv.push_back(argv[i]);
         shell_argv.push_back(nullptr);
-        error = ::posix_spawn(&pid, "/bin/sh", actions, &attributes, shell_argv.data(),
-                              environment.envp());
+        error = ::posix_spawn(&pid, "/bin/sh", actions, &attributes, shell_argv.data(), envp);
     }
     posix_spawnattr_destroy(&attributes);
     if (foreground_job) posix_spawn_file_actions_destroy(&job_actions);
     if (error != 0) {
         set_last_errno(error);
+        if (failure != nullptr) *failure = error;
         return -1;
     }
     return pid;
@@ -167,10 +173,22 @@ struct ChangedSignals {
     sigset_t set;
 };
 
+// Whether this process's platform records are what a fresh start finds, for the counts of the
+// changes they were compared at.
+struct StartStateCheck {
+    bool known = false;
+    unsigned long environment = 0;
+    unsigned long directories = 0;
+    ULONG code_page = 0;
+    bool same = false;
+};
+
 // The file's record.
 struct Processes {
     std::vector<PipeChild> pipe_children;
     ProcessorMain own_processor = nullptr;
+    OwnLineStarter own_line_starter = nullptr;
+    StartStateCheck start_state;
     OwnProcessorFile own_processor_file;
     ChangedSignals changed_signals;
     ChildEnd child_end; // of the last child waited for
@@ -333,6 +351,8 @@ pid_t start_own_processor(const std::string& host, std::vector<std::string>& arg
     sigset_t all, old;
     sigfillset(&all);
     ::sigprocmask(SIG_BLOCK, &all, &old);
+    // Known in this process, once: each child resets only what is not the default.
+    const sigset_t reset = signals_not_default();
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (foreground_job) {
@@ -340,7 +360,7 @@ pid_t start_own_processor(const std::string& host, std::vector<std::string>& arg
             ::setpgid(0, 0);
             ::tcsetpgrp(0, ::getpid());
         }
-        run_own_processor(host, arguments, environment, signals_not_default());
+        run_own_processor(host, arguments, environment, reset);
     }
     const int error = errno;
     if (pid > 0 && foreground_job) {
@@ -357,6 +377,52 @@ pid_t start_own_processor(const std::string& host, std::vector<std::string>& arg
     return pid;
 }
 
+// True when the platform records are what a start of the command processor finds: the
+// environment, the drives, the code pages and the host encoding. Compared again after any of
+// them changed.
+bool state_as_a_start_finds_it() {
+    StartStateCheck& check = processes.start_state;
+    const unsigned long environment = environment_generation();
+    const unsigned long directories = directories_generation();
+    const ULONG code_page = process_code_page();
+    if (check.known && check.environment == environment && check.directories == directories &&
+        check.code_page == code_page)
+        return check.same;
+    check.same = drives_as_a_start_finds_them() && code_pages_as_a_start_finds_them() &&
+                 host_encoding_as_a_start_finds_it() && environment_as_a_start_finds_it();
+    // The comparisons read what they compare without changing it, but count again anyway.
+    check.environment = environment_generation();
+    check.directories = directories_generation();
+    check.code_page = process_code_page();
+    check.known = true;
+    return check.same;
+}
+
+// The line of a command processor start (its arguments in host form) prepared for a start here,
+// in its place.
+void prepare_own_line(std::vector<std::string>& arguments, ProgramStart& prepared) {
+    std::vector<char*> argv = pointers_of(arguments);
+    kbd_restore_mode();
+    std::fflush(nullptr);
+    processes.own_line_starter(static_cast<int>(argv.size() - 1), argv.data(), prepared);
+}
+
+// Starts the program the command processor would have become, as its child would have started
+// it: default dispositions, an empty mask, the descriptor moves, the environment in the order the
+// processor passes it on. -1 with the reason.
+pid_t start_prepared(ProgramStart& prepared, bool foreground_job, int& failure) {
+    HostEnvironment environment;
+    std::vector<char*> envp = entries_as_a_start_passes_them_on(environment);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (const FdMove& move : prepared.moves)
+        posix_spawn_file_actions_adddup2(&actions, move.source, move.target);
+    const pid_t pid = start(prepared.path, prepared.arguments, &actions, foreground_job,
+                            prepared.moves, envp.data(), &failure);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
 // Starts the program and waits for it; with a job line while job control is on, as a foreground
 // job (jobs.h).
 int spawn_and_wait(const char* program, const char* const* argv, bool convert,
@@ -369,13 +435,41 @@ int spawn_and_wait(const char* program, const char* const* argv, bool convert,
     }
     std::vector<std::string> arguments = host_arguments(argv, convert);
     const bool job = job_line != nullptr && job_control_active();
+    const bool own = !convert && is_own_processor(host);
+    ProgramStart prepared;
+    if (own && processes.own_line_starter != nullptr && state_as_a_start_finds_it() &&
+        clearly_startable(host, arguments, HostEnvironment().envp()))
+        prepare_own_line(arguments, prepared);
+    if (prepared.outcome == ProgramStart::Outcome::done) {
+        // The processor's child would have ended so, having said why.
+        note_child_end(prepared.status << 8);
+        return prepared.status & 0xff;
+    }
     ForegroundStart before;
     if (job) {
         kbd_restore_mode();
         before = begin_foreground_job();
     }
-    pid_t pid = !convert && is_own_processor(host) ? start_own_processor(host, arguments, job)
-                                                   : start(host, arguments, nullptr, job);
+    pid_t pid;
+    if (prepared.outcome == ProgramStart::Outcome::start) {
+        int failure = 0;
+        pid = start_prepared(prepared, job, failure);
+        if (pid >= 0)
+            for (int fd : prepared.opened)
+                ::close(fd);
+        if (pid < 0) {
+            // What the processor's child says when it cannot become the program.
+            if (job) hold_terminal();
+            const int status = prepared.failed(failure);
+            for (int fd : prepared.opened)
+                ::close(fd);
+            note_child_end(status << 8);
+            return status;
+        }
+    } else {
+        pid = own ? start_own_processor(host, arguments, job)
+                  : start(host, arguments, nullptr, job);
+    }
     if (pid < 0) return -1;
     return job ? wait_for_foreground_job(pid, job_line, before) : wait_for(pid);
 }
@@ -394,6 +488,10 @@ APIRET command_processor(std::string& host) {
 
 void set_own_command_processor(ProcessorMain run) {
     processes.own_processor = run;
+}
+
+void set_own_line_starter(OwnLineStarter prepare) {
+    processes.own_line_starter = prepare;
 }
 
 int sys_spawn(const char* program, const char* const* argv) {

@@ -3,8 +3,12 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/os2_types.h"
+#include "platform/pipeline.h"
 
 namespace vosku {
 
@@ -50,6 +54,37 @@ void note_child_end(int wait_status);
 // a new process finds them (state_registry.h), and self_path() naming that file. Any other program
 // is started as before.
 void set_own_command_processor(ProcessorMain run);
+
+// A line of the command processor that the caller starts itself, in its own process, without
+// a child of the command processor: what the processor would have started, after doing
+// everything it does before (its redirections opened, the program resolved, the arguments made).
+struct ProgramStart {
+    enum class Outcome {
+        declined, // nothing done: the line needs the command processor itself
+        done,     // the processor's work ended the line before any start (`status`, reported)
+        start,    // the program below is to be started in the processor's place
+    };
+    Outcome outcome = Outcome::declined;
+    int status = 0;
+    std::string path;                   // host path
+    std::vector<std::string> arguments; // host form, argv[0] first
+    std::vector<FdMove> moves;          // applied in the child in order
+    std::vector<int> opened;            // descriptors opened for the moves; the caller closes them
+    // Reports that the program could not be started (the errno value) as the processor reports
+    // it, and gives the status.
+    std::function<int(int error)> failed;
+};
+
+// Prepares "cmd.exe /C line" (its argument vector) for a start in this process.
+using OwnLineStarter = void (*)(int argc, char** argv, ProgramStart& start);
+
+// With the command processor's main set (set_own_command_processor), makes sys_spawn_job of it
+// start the program of a line itself when `prepare` takes the line and this process's platform
+// records are what the processor's fresh start would find (the environment, the drives and the
+// working directory, the code pages and the host encoding): the program is started with
+// posix_spawn, as the processor would have started it in its child's place. Null: every line
+// through the processor's child.
+void set_own_line_starter(OwnLineStarter prepare);
 
 // The same for a host program (exec, the ls fallback): arguments from argv[1] on are expanded and
 // converted with host_arguments_of (paths.h) first.

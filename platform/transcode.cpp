@@ -128,8 +128,8 @@ void locale_charset(const char* name, char* out, std::size_t size) {
     ::freelocale(locale);
 }
 
-void read_host() {
-    HostEncoding& host = transcoding.host;
+// The host encoding as the environment names it now.
+void read_host_into(HostEncoding& host) {
     host = HostEncoding();
     host.read = true;
     const char* forced = std::getenv("VOSKU_TRANSCODE");
@@ -147,6 +147,10 @@ void read_host() {
     }
     host.off = false;
     host.utf8 = std::strcmp(host.normalised, "UTF8") == 0;
+}
+
+void read_host() {
+    read_host_into(transcoding.host);
 }
 
 const HostEncoding& host_encoding() {
@@ -446,6 +450,15 @@ const StateRecord transcoding_record("platform/transcode", StateScope::platform,
                                          return std::string(transcoding_active() ? "on" : "off");
                                      });
 } // namespace
+
+bool host_encoding_as_a_start_finds_it() {
+    HostEncoding fresh;
+    read_host_into(fresh);
+    const HostEncoding& now = host_encoding();
+    return fresh.off == now.off && fresh.utf8 == now.utf8 &&
+           std::strcmp(fresh.charset, now.charset) == 0 &&
+           std::strcmp(fresh.normalised, now.normalised) == 0;
+}
 
 bool is_ascii(const char* text, std::size_t length) {
     std::size_t i = 0;

@@ -33,6 +33,10 @@ bool transcoding_possible();
 // also for tests that change those variables.
 void transcoding_reset();
 
+// True when the host encoding in use is the one the environment names now, as a program started
+// from here reads it.
+bool host_encoding_as_a_start_finds_it();
+
 // True when no byte of the text is 0x80 or above.
 bool is_ascii(const char* text, std::size_t length);
 

@@ -624,6 +624,10 @@ struct Runner {
         std::vector<std::string> env{"HOME=" + dir.string(),
                                      "PATH=" + cmd_dir + ":" + host_bin.string(), "TERM=dumb"};
         add_login_environment(env, ls_colors);
+        // The runner's own switch of the shell's program starts (tests/cases/README.md) reaches
+        // every case; a case's env section may still set it.
+        if (const char* direct = std::getenv("VOSKU_DIRECT_START"))
+            env.push_back(std::string("VOSKU_DIRECT_START=") + direct);
         bool has_input = false;
         std::string input, expected_out, expected_err, expected_after, setup, after;
         int expected_status = 0;
