@@ -2,7 +2,12 @@
 // name, empty list entries, letter case, what counts as found and the room for a candidate.
 #include "platform/program_search.h"
 
+#include <chrono>
+#include <functional>
+#include <cstdio>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include "platform/drives.h"
 #include "platform/files.h"
@@ -130,6 +135,58 @@ TEST_F(ProgramSearch, ExactNameWhereItStandsKeepsItsRelativeHostPath) {
     EXPECT_FALSE(found.in_list);
     ASSERT_TRUE(find_program({"TOOL", false, false, nullptr}, processor, found));
     EXPECT_EQ(found.host, path("tool"));
+}
+
+// An answer found once is given again while nothing it rests on has changed; each change below
+// happens after the answer had settled and been kept, and the next search follows it.
+TEST_F(ProgramSearch, AKeptAnswerFollowsEveryChangeOfWhatItRestsOn) {
+    make_dir("one");
+    make_program("two/tool", "#!/bin/sh\n");
+    map_d();
+    const ProgramQuery query{"tool", false, false, "D:\\one;D:\\two"};
+    auto settle_and_find = [&](const char* expected) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        for (int i = 0; i < 2; ++i) { // the first keeps the answer, the second is given it
+            FoundProgram found;
+            const bool ok = find_program(query, library, found);
+            ASSERT_EQ(ok, expected != nullptr) << (expected ? expected : "none");
+            if (ok) {
+                EXPECT_EQ(found.host, path(expected));
+            }
+        }
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        const char* expected; // relative to the tree; null: not found
+    } changes[] = {
+        {"a program made in an earlier directory", [&] { make_program("one/tool", "x\n"); },
+         "one/tool"},
+        {"the program made not executable",
+         [&] { ::chmod(path("one/tool").c_str(), 0644); }, "two/tool"},
+        {"a program with the first suffix beside it",
+         [&] { make_program("two/tool.exe", "x\n"); }, "two/tool.exe"},
+        {"the program removed", [&] { std::remove(path("two/tool.exe").c_str()); }, "two/tool"},
+        {"its directory replaced by a link to another",
+         [&] {
+             ::rename(path("two").c_str(), path("old").c_str());
+             make_dir("three");
+             ::symlink(path("three").c_str(), path("two").c_str());
+         },
+         nullptr},
+    };
+    settle_and_find("two/tool");
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.make();
+        FoundProgram found;
+        const bool ok = find_program(query, library, found);
+        ASSERT_EQ(ok, change.expected != nullptr);
+        if (ok) {
+            EXPECT_EQ(found.host, path(change.expected));
+        }
+        settle_and_find(change.expected);
+    }
 }
 
 } // namespace
