@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <initializer_list>
 #include <new>
+#include <sched.h>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
@@ -102,9 +103,7 @@ int wait_for(pid_t pid) {
 // process group of its own, made the terminal's foreground group before the program runs.
 // -1 with the reason.
 pid_t start(const std::string& host, std::vector<std::string>& arguments,
-            posix_spawn_file_actions_t* actions, bool foreground_job = false,
-            const std::vector<FdMove>& moves = {}, char* const* envp = nullptr,
-            int* failure = nullptr) {
+            posix_spawn_file_actions_t* actions, bool foreground_job = false) {
     kbd_restore_mode();
     std::fflush(nullptr);
     posix_spawnattr_t attributes;
@@ -118,22 +117,20 @@ pid_t start(const std::string& host, std::vector<std::string>& arguments,
     posix_spawn_file_actions_t job_actions;
     if (foreground_job) {
         // The child runs with every signal blocked until it starts the program, so it may take
-        // the terminal from the background group it is in; then the descriptor moves.
+        // the terminal from the background group it is in.
         flags |= POSIX_SPAWN_SETPGROUP;
         posix_spawnattr_setpgroup(&attributes, 0);
         posix_spawn_file_actions_init(&job_actions);
         posix_spawn_file_actions_addtcsetpgrp_np(&job_actions, 0);
-        for (const FdMove& move : moves)
-            posix_spawn_file_actions_adddup2(&job_actions, move.source, move.target);
         actions = &job_actions;
     }
     posix_spawnattr_setflags(&attributes, flags);
     HostEnvironment environment;
-    if (envp == nullptr) envp = environment.envp();
     std::vector<char*> argv = pointers_of(arguments);
     if (argv.size() == 1) argv.insert(argv.begin(), const_cast<char*>(host.c_str()));
     pid_t pid = -1;
-    int error = ::posix_spawn(&pid, host.c_str(), actions, &attributes, argv.data(), envp);
+    int error =
+        ::posix_spawn(&pid, host.c_str(), actions, &attributes, argv.data(), environment.envp());
     if (error == ENOEXEC) {
         std::vector<char*> shell_argv;
         shell_argv.push_back(const_cast<char*>("sh"));
@@ -141,13 +138,13 @@ pid_t start(const std::string& host, std::vector<std::string>& arguments,
         for (std::size_t i = 1; argv[i] != nullptr; ++i)
             shell_argv.push_back(argv[i]);
         shell_argv.push_back(nullptr);
-        error = ::posix_spawn(&pid, "/bin/sh", actions, &attributes, shell_argv.data(), envp);
+        error = ::posix_spawn(&pid, "/bin/sh", actions, &attributes, shell_argv.data(),
+                              environment.envp());
     }
     posix_spawnattr_destroy(&attributes);
     if (foreground_job) posix_spawn_file_actions_destroy(&job_actions);
     if (error != 0) {
         set_last_errno(error);
-        if (failure != nullptr) *failure = error;
         return -1;
     }
     return pid;
@@ -164,6 +161,16 @@ struct OwnProcessorFile {
     bool present = false;
     dev_t device = 0;
     ino_t inode = 0;
+};
+
+// Where the command processor's name led last: while the drives' directories and the
+// environment are as they were and the file there is still the one beside this program, the
+// name leads there again (a name reached as written only: its letter case looked up nowhere).
+struct OwnProcessorPath {
+    std::string program;
+    std::string host;
+    unsigned long directories = 0;
+    unsigned long environment = 0;
 };
 
 // The signals whose disposition may not be the default: all of them until they were asked, then
@@ -190,6 +197,7 @@ struct Processes {
     OwnLineStarter own_line_starter = nullptr;
     StartStateCheck start_state;
     OwnProcessorFile own_processor_file;
+    OwnProcessorPath own_processor_path;
     ChangedSignals changed_signals;
     ChildEnd child_end; // of the last child waited for
 };
@@ -229,6 +237,34 @@ const OwnProcessorFile& own_processor_file() {
     file.device = info.st_dev;
     file.inode = info.st_ino;
     return file;
+}
+
+bool is_own_processor_file(const struct stat& info) {
+    const OwnProcessorFile& own = own_processor_file();
+    return own.present && info.st_dev == own.device && info.st_ino == own.inode;
+}
+
+// The host path of the command processor `program` names when it is the one beside this
+// program and led there before (see OwnProcessorPath), with one status call; else false.
+bool own_processor_again(const char* program, std::string& host) {
+    const OwnProcessorPath& last = processes.own_processor_path;
+    if (processes.own_processor == nullptr || last.host.empty() || last.program != program ||
+        last.directories != directories_generation() ||
+        last.environment != environment_generation())
+        return false;
+    struct stat info;
+    if (::stat(last.host.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        !is_own_processor_file(info) || ::access(last.host.c_str(), X_OK) != 0)
+        return false;
+    host = last.host;
+    return true;
+}
+
+void remember_own_processor(const char* program, const std::string& host) {
+    std::string lexical;
+    if (to_host_lexical(program, lexical) != NO_ERROR || lexical != host) return;
+    processes.own_processor_path = {program, host, directories_generation(),
+                                    environment_generation()};
 }
 
 bool is_own_processor(const std::string& host) {
@@ -407,19 +443,96 @@ void prepare_own_line(std::vector<std::string>& arguments, ProgramStart& prepare
     processes.own_line_starter(static_cast<int>(argv.size() - 1), argv.data(), prepared);
 }
 
+// What the child of start_prepared does, all of it made ready before: it shares this process's
+// memory until it runs the program, so it only makes system calls.
+struct PreparedChild {
+    const char* path;
+    char* const* argv;
+    char* const* sh_argv; // for a file the kernel does not run: /bin/sh with the file
+    char* const* envp;
+    const FdMove* moves;
+    std::size_t move_count;
+    const int* reset; // the signals to put back to their default
+    std::size_t reset_count;
+    bool foreground_job;
+    int error; // written by the child when it could not run the program
+};
+
+int run_prepared_child(void* data) {
+    auto* child = static_cast<PreparedChild*>(data);
+    if (child->foreground_job) {
+        // A group of its own, the terminal's foreground group (every signal is blocked here).
+        if (::setpgid(0, 0) != 0 || ::tcsetpgrp(0, ::getpid()) != 0) {
+            child->error = errno;
+            ::_exit(127);
+        }
+    }
+    for (std::size_t i = 0; i < child->move_count; ++i) {
+        const FdMove& move = child->moves[i];
+        // A descriptor moved onto itself stays open in the program, as a move does.
+        const int done = move.source == move.target ? ::fcntl(move.source, F_SETFD, 0)
+                                                    : ::dup2(move.source, move.target);
+        if (done < 0) {
+            child->error = errno;
+            ::_exit(127);
+        }
+    }
+    struct sigaction default_action;
+    std::memset(&default_action, 0, sizeof default_action);
+    default_action.sa_handler = SIG_DFL;
+    for (std::size_t i = 0; i < child->reset_count; ++i)
+        ::sigaction(child->reset[i], &default_action, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve(child->path, child->argv, child->envp);
+    if (errno == ENOEXEC) ::execve("/bin/sh", child->sh_argv, child->envp);
+    child->error = errno;
+    ::_exit(127);
+}
+
 // Starts the program the command processor would have become, as its child would have started
-// it: default dispositions, an empty mask, the descriptor moves, the environment in the order the
-// processor passes it on. -1 with the reason.
+// it: the default disposition for every signal (only those that are not at it are set), an empty
+// mask, the descriptor moves, the environment in the order the processor passes it on, a file
+// the kernel does not run run by /bin/sh. The child shares this process's memory until the
+// program runs, as posix_spawn's does. -1 with the reason (`failure`, an errno value).
 pid_t start_prepared(ProgramStart& prepared, bool foreground_job, int& failure) {
     HostEnvironment environment;
     std::vector<char*> envp = entries_as_a_start_passes_them_on(environment);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    for (const FdMove& move : prepared.moves)
-        posix_spawn_file_actions_adddup2(&actions, move.source, move.target);
-    const pid_t pid = start(prepared.path, prepared.arguments, &actions, foreground_job,
-                            prepared.moves, envp.data(), &failure);
-    posix_spawn_file_actions_destroy(&actions);
+    std::vector<char*> argv = pointers_of(prepared.arguments);
+    std::vector<char*> sh_argv{const_cast<char*>("sh"), prepared.path.data()};
+    sh_argv.insert(sh_argv.end(), argv.begin() + (argv.size() > 1 ? 1 : 0), argv.end());
+    const sigset_t& not_default = signals_not_default();
+    int reset[NSIG];
+    std::size_t reset_count = 0;
+    for (int s = 1; s < NSIG; ++s)
+        if (s != SIGKILL && s != SIGSTOP && sigismember(&not_default, s) == 1)
+            reset[reset_count++] = s;
+    PreparedChild child{prepared.path.c_str(), argv.data(),          sh_argv.data(),
+                        envp.data(),           prepared.moves.data(), prepared.moves.size(),
+                        reset,                 reset_count,           foreground_job,
+                        0};
+    kbd_restore_mode();
+    std::fflush(nullptr);
+    // No handler of this process runs in the child, which shares its memory.
+    sigset_t all, old;
+    sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, &old);
+    alignas(64) char stack[32 * 1024];
+    const pid_t pid = ::clone(run_prepared_child, stack + sizeof stack,
+                              CLONE_VM | CLONE_VFORK | SIGCHLD, &child);
+    const int error = pid < 0 ? errno : child.error;
+    ::sigprocmask(SIG_SETMASK, &old, nullptr);
+    if (pid > 0 && error != 0) {
+        // It ended without running the program: gone before anyone else sees it.
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    if (error != 0) {
+        failure = error;
+        set_last_errno(error);
+        return -1;
+    }
     return pid;
 }
 
@@ -428,14 +541,18 @@ pid_t start_prepared(ProgramStart& prepared, bool foreground_job, int& failure) 
 int spawn_and_wait(const char* program, const char* const* argv, bool convert,
                    const char* job_line = nullptr) {
     std::string host;
-    APIRET rc = program_host_path(program, host);
-    if (rc != NO_ERROR) {
-        set_last_error(rc);
-        return -1;
+    bool own = !convert && own_processor_again(program, host);
+    if (!own) {
+        APIRET rc = program_host_path(program, host);
+        if (rc != NO_ERROR) {
+            set_last_error(rc);
+            return -1;
+        }
+        own = !convert && is_own_processor(host);
+        if (own) remember_own_processor(program, host);
     }
     std::vector<std::string> arguments = host_arguments(argv, convert);
     const bool job = job_line != nullptr && job_control_active();
-    const bool own = !convert && is_own_processor(host);
     ProgramStart prepared;
     if (own && processes.own_line_starter != nullptr && state_as_a_start_finds_it() &&
         clearly_startable(host, arguments, HostEnvironment().envp()))
