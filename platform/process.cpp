@@ -458,7 +458,10 @@ struct PreparedChild {
     int error; // written by the child when it could not run the program
 };
 
-int run_prepared_child(void* data) {
+// Not instrumented by the address sanitizer: it runs on a stack of its own inside this
+// process's stack and never returns, so the marks the sanitizer would leave on that memory would
+// outlive it.
+__attribute__((no_sanitize_address)) int run_prepared_child(void* data) {
     auto* child = static_cast<PreparedChild*>(data);
     if (child->foreground_job) {
         // A group of its own, the terminal's foreground group (every signal is blocked here).
@@ -477,8 +480,7 @@ int run_prepared_child(void* data) {
             ::_exit(127);
         }
     }
-    struct sigaction default_action;
-    std::memset(&default_action, 0, sizeof default_action);
+    struct sigaction default_action {};
     default_action.sa_handler = SIG_DFL;
     for (std::size_t i = 0; i < child->reset_count; ++i)
         ::sigaction(child->reset[i], &default_action, nullptr);
