@@ -14,9 +14,11 @@
 #include <cctype>
 #include <cstring>
 #include <ctime>
+#include <new>
 
 #include "base/char_tables.h"
 #include "base/visible_text.h"
+#include "platform/codepage.h"
 #include "platform/drives.h"
 #include "platform/system_info.h"
 #include "session/screen_size.h"
@@ -44,6 +46,7 @@ struct Expansion {
     StrBuffer& out;
     PromptOptions options;
     bool plain = false;
+    bool varies = false; // a code showed more than fixed characters and the directory
 };
 
 // A directory or a label: from the file system or a variable, so on a terminal it cannot send
@@ -154,7 +157,9 @@ void expand_into(Expansion& e, const char* p, bool& status_line) {
             continue;
         }
         ++p;
-        switch (code < 0x80 ? std::toupper(code) : code) {
+        const int upper = code < 0x80 ? std::toupper(code) : code;
+        if (std::strchr("$_ABCFGLQSEHP", upper) == nullptr || upper == 0) e.varies = true;
+        switch (upper) {
         case '$':
             out.append('$');
             break;
@@ -306,13 +311,34 @@ int expand_prompt(Session& session, PromptResult& result, const char* template_t
 
 int expand_prompt(Session& session, PromptResult& result, const char* template_text,
                   PromptOptions options) {
+    if (template_text == nullptr) template_text = "";
+    // A prompt before every line read from a pipe: most show the directory only, which stays.
+    const bool reuse = options.keep_directory && !options.on_terminal;
+    char directory[directory_buffer_size];
+    if (reuse) {
+        session.directories.kept_current_directory(directory);
+        if (result.reusable && result.reused_page == process_code_page() &&
+            result.reused_template == template_text && result.reused_directory == directory)
+            return 0;
+    }
+    result.reusable = false;
     result.text.reset();
     result.status_line = false;
     try {
         StrBuffer out;
         Expansion expansion{session, out, options,
                             options.on_terminal && plain_terminal(session.variables)};
-        expand_into(expansion, template_text != nullptr ? template_text : "", result.status_line);
+        expand_into(expansion, template_text, result.status_line);
+        if (reuse && !expansion.varies && !result.status_line) {
+            try {
+                result.reused_template = template_text;
+                result.reused_directory = directory;
+                result.reused_page = process_code_page();
+                result.reusable = true;
+            } catch (const std::bad_alloc&) {
+                // expanded again next time
+            }
+        }
         if (result.status_line && out.length > 0) {
             StrBuffer framed;
             framed.append("\x1b[1A\x1b[1B");

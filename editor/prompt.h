@@ -3,6 +3,8 @@
 
 #include "base/str_buffer.h"
 
+#include <string>
+
 namespace vosku {
 
 class LocalVariables;
@@ -11,6 +13,13 @@ struct Session;
 struct PromptResult {
     bool status_line = false; // a title bar or drive status line was drawn on the first row
     HeapString text;          // the expanded prompt; null when empty or when expansion failed
+    // What the last expansion with keep_directory, not for a terminal, was made from, when it
+    // showed nothing but fixed characters and the directory: the same template, directory and
+    // code page give the same text again.
+    std::string reused_template;
+    std::string reused_directory;
+    unsigned long reused_page = 0;
+    bool reusable = false;
 };
 
 // The prompt template: VOSKUPROMPT, else PROMPT, else "$p$g", as `variables` keep them.
@@ -24,7 +33,8 @@ int expand_prompt(Session& session, PromptResult& result, const char* template_t
 // Where and how often a prompt is shown.
 struct PromptOptions {
     bool on_terminal = false;    // control characters of names shown as "?"
-    bool keep_directory = false; // the directory's letter case kept (kept_current_directory)
+    bool keep_directory = false; // the directory's letter case kept (kept_current_directory);
+                                 // not on a terminal, a text that cannot have changed is kept
 };
 
 // expand_prompt for a prompt shown as `options` say.
