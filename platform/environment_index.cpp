@@ -1,11 +1,11 @@
 // The environment's entries by name (see environment_index.h).
 #include "platform/environment_index.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <new>
-#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -22,19 +22,94 @@ namespace {
 // shortly before its variable changed stays readable.
 constexpr std::size_t retired_count = 16;
 
-// Names looked up as they are given, without a copy.
-struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const noexcept {
-        return std::hash<std::string_view>()(name);
+constexpr std::size_t no_entry = static_cast<std::size_t>(-1);
+
+std::string_view name_of(const char* entry) {
+    const char* equals = std::strchr(entry, '=');
+    return equals != nullptr ? std::string_view(entry, static_cast<std::size_t>(equals - entry))
+                             : std::string_view();
+}
+
+// The first entry of each name, by the name's hash: open addressing over the entries' positions,
+// the names read in the entries themselves, so that taking the environment allocates nothing
+// for each variable.
+class NameTable {
+public:
+    // The position of the first entry named `name` in `entries`, or no_entry.
+    std::size_t find(const std::vector<char*>& entries, std::string_view name) const {
+        if (slots_.empty()) return no_entry;
+        const std::size_t slot = slot_of(entries, name);
+        return slots_[slot] != 0 ? slots_[slot] - 1 : no_entry;
     }
+
+    // Every name of `entries` (null-ended), the first entry of each.
+    void fill(const std::vector<char*>& entries) {
+        std::size_t size = 16;
+        while (size < 2 * entries.size())
+            size *= 2;
+        slots_.assign(size, 0);
+        count_ = 0;
+        for (std::size_t i = 0; entries[i] != nullptr; ++i)
+            add(entries, i);
+    }
+
+    // Adds the entry at `position` unless its name is there already; the table grows to stay at
+    // most half full. Raises std::bad_alloc with the table unchanged.
+    void insert(const std::vector<char*>& entries, std::size_t position) {
+        if (2 * (count_ + 1) > slots_.size()) {
+            std::vector<std::size_t> grown(2 * std::max<std::size_t>(slots_.size(), 8), 0);
+            grown.swap(slots_); // now the old slots
+            count_ = 0;
+            for (std::size_t taken : grown)
+                if (taken != 0) place(name_of(entries[taken - 1]), taken);
+        }
+        add(entries, position);
+    }
+
+private:
+    // FNV-1a: names are short, and a few dozen are taken at every start.
+    static std::size_t hash(std::string_view name) {
+        std::uint64_t h = 14695981039346656037ull;
+        for (const char c : name)
+            h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+    // The slot of `name`, or the empty slot where it would go.
+    std::size_t slot_of(const std::vector<char*>& entries, std::string_view name) const {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t slot = hash(name) & mask;; slot = (slot + 1) & mask) {
+            const std::size_t taken = slots_[slot];
+            if (taken == 0) return slot;
+            const char* entry = entries[taken - 1];
+            if (std::strncmp(entry, name.data(), name.size()) == 0 && entry[name.size()] == '=')
+                return slot;
+        }
+    }
+    void add(const std::vector<char*>& entries, std::size_t position) {
+        const std::string_view name = name_of(entries[position]);
+        if (name.empty()) return;
+        const std::size_t slot = slot_of(entries, name);
+        if (slots_[slot] != 0) return; // a later entry of a name already there
+        slots_[slot] = position + 1;
+        ++count_;
+    }
+    void place(std::string_view name, std::size_t taken) {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t slot = hash(name) & mask;
+        while (slots_[slot] != 0)
+            slot = (slot + 1) & mask;
+        slots_[slot] = taken;
+        ++count_;
+    }
+
+    std::vector<std::size_t> slots_; // an entry's position + 1; 0 empty; a power of two long
+    std::size_t count_ = 0;
 };
 
 struct Index {
     std::vector<char*> entries;  // the environment, null-ended
     std::vector<char*> snapshot; // `entries` as written here last
-    std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>>
-        first;                                    // its first entry
+    NameTable first;             // its first entry of each name
     std::unordered_map<char*, std::size_t> owned; // entries allocated here, still held: their room
     char* retired[retired_count] = {};            // owned entries replaced lately
     std::size_t next_retired = 0;
@@ -59,18 +134,8 @@ void reset_index() {
 
 const StateRecord index_record("platform/environment_index", StateScope::platform, reset_index);
 
-std::string_view name_of(const char* entry) {
-    const char* equals = std::strchr(entry, '=');
-    return equals != nullptr ? std::string_view(entry, static_cast<std::size_t>(equals - entry))
-                             : std::string_view();
-}
-
 void index_names(Index& index) {
-    index.first.clear();
-    for (std::size_t i = 0; index.entries[i] != nullptr; ++i) {
-        const std::string_view name = name_of(index.entries[i]);
-        if (!name.empty()) index.first.emplace(std::string(name), i);
-    }
+    index.first.fill(index.entries);
 }
 
 void retire(Index& index, char* entry);
@@ -123,9 +188,10 @@ const char* indexed_getenv(const char* name) {
     // No entry's name holds "=" nor is empty: such a name is the C library's to answer.
     if (*name == '\0' || std::strchr(name, '=') != nullptr) return std::getenv(name);
     Index& index = current_index();
-    const auto found = index.first.find(std::string_view(name));
-    if (found == index.first.end()) return nullptr;
-    return index.entries[found->second] + found->first.size() + 1;
+    const std::string_view key(name);
+    const std::size_t found = index.first.find(index.entries, key);
+    if (found == no_entry) return nullptr;
+    return index.entries[found] + key.size() + 1;
 }
 
 bool indexed_setenv(const char* name, const char* value, bool overwrite) {
@@ -134,19 +200,19 @@ bool indexed_setenv(const char* name, const char* value, bool overwrite) {
         const std::size_t name_length = std::strlen(name);
         const std::size_t value_length = std::strlen(value);
         const std::string_view key(name, name_length);
-        const auto found = index.first.find(key);
-        if (found != index.first.end() && !overwrite) return true;
+        const std::size_t found = index.first.find(index.entries, key);
+        if (found != no_entry && !overwrite) return true;
         const std::size_t size = name_length + value_length + 2;
-        if (found != index.first.end()) {
+        if (found != no_entry) {
             // A value that fits where the entry of this layer's own holds the old one goes there.
-            const auto owned = index.owned.find(index.entries[found->second]);
+            const auto owned = index.owned.find(index.entries[found]);
             if (owned != index.owned.end() && owned->second >= size) {
                 std::memcpy(owned->first + name_length + 1, value, value_length + 1);
                 return true;
             }
         }
         // Room for a new entry first, so that nothing is changed unless all of it can be.
-        if (found == index.first.end()) {
+        if (found == no_entry) {
             index.entries.reserve(index.entries.size() + 1);
             index.snapshot.reserve(index.entries.size() + 1);
         }
@@ -157,21 +223,28 @@ bool indexed_setenv(const char* name, const char* value, bool overwrite) {
         std::memcpy(entry + name_length + 1, value, value_length + 1);
         try {
             index.owned.emplace(entry, size);
-            if (found == index.first.end())
-                index.first.emplace(std::string(key), index.entries.size() - 1);
+            if (found == no_entry) {
+                // Indexed at the place the entry is about to take, the null's.
+                index.entries.back() = entry;
+                try {
+                    index.first.insert(index.entries, index.entries.size() - 1);
+                } catch (const std::bad_alloc&) {
+                    index.entries.back() = nullptr;
+                    throw;
+                }
+            }
         } catch (const std::bad_alloc&) {
             index.owned.erase(entry);
             std::free(entry);
             return false;
         }
-        if (found != index.first.end()) {
-            char* old = index.entries[found->second];
-            index.entries[found->second] = entry;
-            index.snapshot[found->second] = entry;
+        if (found != no_entry) {
+            char* old = index.entries[found];
+            index.entries[found] = entry;
+            index.snapshot[found] = entry;
             retire(index, old);
             return true;
         }
-        index.entries.back() = entry;
         index.entries.push_back(nullptr); // within the room reserved
         index.snapshot.back() = entry;
         index.snapshot.push_back(nullptr);
@@ -185,7 +258,7 @@ bool indexed_setenv(const char* name, const char* value, bool overwrite) {
 bool indexed_unsetenv(const char* name) {
     try {
         Index& index = current_index();
-        if (index.first.find(std::string_view(name)) == index.first.end()) return true;
+        if (index.first.find(index.entries, std::string_view(name)) == no_entry) return true;
         const std::string_view wanted(name);
         std::size_t kept = 0;
         for (std::size_t i = 0; index.entries[i] != nullptr; ++i) {

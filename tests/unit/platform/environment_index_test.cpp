@@ -153,5 +153,46 @@ TEST_F(EnvironmentIndex, FollowsTheEnvironmentByEveryRoute) {
     EXPECT_STREQ(std::getenv(names[0]), "after");
 }
 
+// Hundreds of names added one by one, so that the table of names grows many times: each stays
+// found with its own value, and of two entries of one name the first is the one read.
+TEST_F(EnvironmentIndex, EveryNameStaysFoundAsTheirNumberGrows) {
+    std::vector<std::string> many;
+    for (int i = 0; i < 600; ++i)
+        many.push_back("VOSKU_INDEX_MANY_" + std::to_string(i));
+    for (std::size_t i = 0; i < many.size(); ++i) {
+        ASSERT_TRUE(indexed_setenv(many[i].c_str(), std::to_string(i).c_str(), true));
+        ASSERT_STREQ(indexed_getenv(many[0].c_str()), "0") << i;
+    }
+    for (std::size_t i = 0; i < many.size(); ++i) {
+        ASSERT_STREQ(indexed_getenv(many[i].c_str()), std::to_string(i).c_str());
+        ASSERT_STREQ(std::getenv(many[i].c_str()), std::to_string(i).c_str());
+    }
+    for (std::size_t i = 0; i < many.size(); i += 2)
+        ASSERT_TRUE(indexed_unsetenv(many[i].c_str()));
+    for (std::size_t i = 0; i < many.size(); ++i) {
+        if (i % 2 == 0) {
+            ASSERT_EQ(indexed_getenv(many[i].c_str()), nullptr);
+        } else {
+            ASSERT_STREQ(indexed_getenv(many[i].c_str()), std::to_string(i).c_str());
+        }
+    }
+    for (std::size_t i = 1; i < many.size(); i += 2)
+        ASSERT_TRUE(indexed_unsetenv(many[i].c_str()));
+
+    static char first[] = "VOSKU_INDEX_A=first";
+    static char second[] = "VOSKU_INDEX_A=second";
+    // The array replaced, as an embedded interpreter may: the index takes it into its own.
+    std::vector<char*> doubled;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        doubled.push_back(*entry);
+    doubled.push_back(first);
+    doubled.push_back(second);
+    doubled.push_back(nullptr);
+    environ = doubled.data();
+    EXPECT_STREQ(indexed_getenv(names[0]), "first");
+    EXPECT_STREQ(indexed_getenv(names[0]), std::getenv(names[0]));
+    EXPECT_NE(environ, doubled.data());
+}
+
 } // namespace
 } // namespace vosku
