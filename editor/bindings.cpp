@@ -26,6 +26,9 @@ struct Bindings {
     SelfInsert self_insert;
     int menu_keys[BINDING_SLOTS] = {};
     bool menu_keys_filled = false;
+    // A keyset installed but not yet written into the slots: that is done at the first use of
+    // the table, so that a shell that reads no key (a script, a -c line) never builds it.
+    void (*pending)() = nullptr;
 };
 Lasting<Bindings> bindings;
 
@@ -35,6 +38,13 @@ void reset_bindings() {
 }
 
 const StateRecord bindings_record("editor/bindings", StateScope::program, reset_bindings);
+
+void take_pending() {
+    if (void (*install)() = bindings->pending) {
+        bindings->pending = nullptr;
+        install();
+    }
+}
 
 void fill_menu_keys() {
     if (bindings->menu_keys_filled) return;
@@ -92,15 +102,22 @@ void HotkeyCommand::describe(std::FILE* out) const {
 }
 
 BindCommand0& binding_of(int code) {
+    take_pending();
     BindCommand0* binding = bindings->slots[code & (BINDING_SLOTS - 1)].get();
     return binding != nullptr ? *binding : bindings->self_insert;
 }
 
 void set_binding(int code, std::unique_ptr<BindCommand0> binding) {
+    take_pending();
     bindings->slots[code & (BINDING_SLOTS - 1)] = std::move(binding);
 }
 
+void install_bindings_later(void (*install)()) {
+    bindings->pending = install;
+}
+
 void clear_bindings() {
+    bindings->pending = nullptr;
     for (std::unique_ptr<BindCommand0>& slot : bindings->slots)
         slot.reset();
 }

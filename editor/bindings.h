@@ -69,8 +69,13 @@ BindCommand0& binding_of(int code);
 // object.
 void set_binding(int code, std::unique_ptr<BindCommand0> binding);
 
-// Destroys every binding and binds every slot to SelfInsert.
+// Destroys every binding and binds every slot to SelfInsert (a keyset installed later is
+// dropped too).
 void clear_bindings();
+
+// `install` fills the table (from clear_bindings on) when it is first used: the binding of a
+// key asked, a binding set, the listing. A later call, or clear_bindings, replaces it.
+void install_bindings_later(void (*install)());
 
 // 0 bound, 1 no such key name, 2 no such function name. The binding is listed with the names
 // as spelled in the tables and no keyset.

@@ -150,7 +150,8 @@ const Keyset* find_keyset(const char* name) {
 bool install_keyset(const char* name) {
     const Keyset* k = find_keyset(name);
     if (k == nullptr) return false;
-    k->install();
+    // Each keyset begins by clearing the table, so it can as well be written at its first use.
+    install_bindings_later(k->install);
     return true;
 }
 
