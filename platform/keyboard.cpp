@@ -38,7 +38,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
@@ -53,16 +52,28 @@ namespace {
 constexpr int escape_wait_ms = 50;
 
 // Bytes waiting to be delivered, in order. It grows as needed: a paste of any length is kept.
+// Nothing is allocated before the first byte (most shells never queue one); the bytes delivered
+// are dropped when the queue runs empty, or once they are most of it.
 struct ByteQueue {
-    std::deque<unsigned char> bytes;
+    std::vector<unsigned char> bytes;
+    std::size_t head = 0; // the next byte to deliver
 
-    bool empty() const { return bytes.empty(); }
+    bool empty() const { return head == bytes.size(); }
+    void clear() {
+        bytes.clear();
+        head = 0;
+    }
     void push(const unsigned char* from, int n) {
-        if (n > 0) bytes.insert(bytes.end(), from, from + n);
+        if (n <= 0) return;
+        if (head >= 4096 && 2 * head >= bytes.size()) {
+            bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(head));
+            head = 0;
+        }
+        bytes.insert(bytes.end(), from, from + n);
     }
     int pop() {
-        int b = bytes.front();
-        bytes.pop_front();
+        const int b = bytes[head++];
+        if (head == bytes.size()) clear();
         return b;
     }
 };
@@ -120,8 +131,8 @@ void restore_now() {
 
 // Forgets the terminal's mode without touching the terminal: a forked child shares it.
 void reset_keyboard() {
-    keyboard.decoded.bytes.clear();
-    keyboard.typed_ahead.bytes.clear();
+    keyboard.decoded.clear();
+    keyboard.typed_ahead.clear();
     keyboard.held_byte = -1;
     keyboard.saved_mode = termios{};
     keyboard.raw_active = 0;
