@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/percent_variables.h"
 #include "cmdproc/line_parser.h"
 
 namespace vosku::cmdproc {
@@ -58,17 +59,22 @@ struct BatchFrame {
 SavedLocal save_local();
 void restore_local(const SavedLocal& saved);
 
-// Looks a variable up; null when it is not set.
-using VariableLookup = std::function<const char*(std::string_view name)>;
+class Processor;
 
-// A variable of the environment, its name's letter case ignored; null when it is not set.
-const char* variable_value(std::string_view name);
+// A line that grows past this by substitution (a file that calls itself with its arguments
+// doubled, a REXX command full of a long variable) is not run: "The command line is too long."
+inline constexpr std::size_t max_batch_line = std::size_t(1) << 20;
+
+// The variables of a line of the processor: those of the environment (variable_value), and
+// ERRORLEVEL and CD, when no variable has the name, the error level and the current directory
+// (their text kept in `storage`, which must outlive the lookup's use).
+VariableLookup processor_variables(const Processor& processor, std::string& storage);
 
 // Replaces %0 to %9 with args[0] to args[9] (nothing when missing), %~0 to %~9 with the same
 // without quotes, and with the modifiers d, p, n, x and f between "~" and the digit with those
 // parts of the full name (for %~..0 the name of the batch file, `file`, when given), %* with
-// `all_args`, %% with %, and %NAME% with the variable's value (nothing when unset). A "%" that
-// starts none of these is kept.
+// `all_args`, and %% and %NAME% as replace_variable_at does. A "%" that starts none of these is
+// kept.
 std::string substitute_batch_line(std::string_view line, const std::vector<std::string>& args,
                                   std::string_view all_args, const VariableLookup& lookup,
                                   std::string_view file = {});

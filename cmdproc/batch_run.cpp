@@ -17,9 +17,6 @@ namespace vosku::cmdproc {
 namespace {
 
 constexpr int max_batch_depth = 32;
-// A line that grows past this by substitution (a file that calls itself with its arguments
-// doubled) ends the batch file instead of eating the memory.
-constexpr std::size_t max_batch_line = std::size_t(1) << 20;
 
 std::string_view trim_front(std::string_view text) {
     while (!text.empty() && is_blank(text.front()))
@@ -186,23 +183,26 @@ bool Processor::block_goes_on(std::string_view text) const {
            (error != ParseError::none && more_opened_than_closed(text));
 }
 
-int Processor::run_batch_lines(BatchFrame& frame) {
-    // Variable names ignore case, as the processor's environment does on OS/2; ERRORLEVEL and
-    // CD, when no variable has the name, give the error level and the current directory.
-    VariableLookup lookup = [this](std::string_view name) -> const char* {
+// Variable names ignore case, as the processor's environment does on OS/2.
+VariableLookup processor_variables(const Processor& processor, std::string& storage) {
+    return [&processor, &storage](std::string_view name) -> const char* {
         if (const char* value = variable_value(name)) return value;
         if (equal_ascii_nocase(name, "errorlevel")) {
-            dynamic_value_ = std::to_string(errorlevel_);
-            return dynamic_value_.c_str();
+            storage = std::to_string(processor.errorlevel());
+            return storage.c_str();
         }
         if (equal_ascii_nocase(name, "cd")) {
             char directory[4200];
             if (sys_getcwd(directory, sizeof directory) != 0) return nullptr;
-            dynamic_value_ = directory;
-            return dynamic_value_.c_str();
+            storage = directory;
+            return storage.c_str();
         }
         return nullptr;
     };
+}
+
+int Processor::run_batch_lines(BatchFrame& frame) {
+    VariableLookup lookup = processor_variables(*this, dynamic_value_);
     auto substituted = [&](std::string_view line) {
         return substitute_batch_line(line, frame.args, frame.all_args, lookup, frame.os2_path);
     };

@@ -3,7 +3,6 @@
 #include "cmdproc/batch.h"
 
 #include "base/text.h"
-#include "platform/environment.h"
 #include "platform/paths.h"
 
 #include <algorithm>
@@ -66,14 +65,6 @@ std::string modified(std::string_view modifiers, const std::string& value) {
 
 } // namespace
 
-const char* variable_value(std::string_view name) {
-    std::string key(name);
-    if (const char* value = sys_getenv(key.c_str())) return value;
-    for (char& c : key)
-        c = ascii_upper(c);
-    return sys_getenv(key.c_str());
-}
-
 std::string substitute_batch_line(std::string_view line, const std::vector<std::string>& args,
                                   std::string_view all_args, const VariableLookup& lookup,
                                   std::string_view file) {
@@ -111,22 +102,8 @@ std::string substitute_batch_line(std::string_view line, const std::vector<std::
         } else if (n == '*') {
             out += all_args;
             ++i;
-        } else if (n == '%') {
-            out += '%';
-            ++i;
-        } else {
-            std::size_t close = line.find('%', i + 1);
-            if (close == std::string_view::npos) {
-                out += c;
-                continue;
-            }
-            std::string_view name = line.substr(i + 1, close - i - 1);
-            if (name.find_first_of(" \t") != std::string_view::npos) {
-                out += c; // "50% of 100%" is text, not a variable
-                continue;
-            }
-            if (const char* value = lookup(name)) out += value;
-            i = close;
+        } else if (!replace_variable_at(line, i, lookup, out)) {
+            out += c;
         }
     }
     return out;

@@ -4,6 +4,7 @@
 // RXQUEUE, which feeds a running program's queue without a daemon.
 #include "cmdproc/rexx_program.h"
 
+#include "base/percent_variables.h"
 #include "base/text.h"
 #include "cmdproc/batch.h"
 #include "cmdproc/processor.h"
@@ -66,8 +67,18 @@ unsigned long cmd_environment_command(const RexxString& command, unsigned short*
         while (start < line.size() && is_blank(line[start]))
             ++start;
         if (start < line.size() && line[start] == '@') line.remove_prefix(start + 1);
+        // The command is a line typed to the processor: "%NAME%" and "%%" are replaced (with
+        // the environment as the commands before it left it), "%1" and "%*" kept as typed.
+        std::string dynamic_value;
+        const std::string expanded = substitute_variables(
+            line, processor_variables(processor, dynamic_value), max_batch_line);
         if (BatchFrame* frame = processor.batch()) frame->stop_line = false;
-        status = processor.run_line(line, false);
+        if (expanded.size() > max_batch_line) {
+            std::fflush(stdout);
+            std::fputs("The command line is too long.\n", stderr);
+        } else {
+            status = processor.run_line(expanded, false);
+        }
         std::fflush(stdout);
     }
     *flags = status == 0 ? rexx_command_ok : rexx_command_error;

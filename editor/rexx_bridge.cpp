@@ -8,12 +8,15 @@
 #include <string_view>
 #include <vector>
 
+#include "base/messages.h"
 #include "base/options.h"
+#include "base/percent_variables.h"
 #include "base/quote_cursor.h"
 #include "base/str_buffer.h"
 #include "base/text.h"
 #include "editor/shell.h"
 #include "exec/executor.h"
+#include "platform/files.h"
 #include "platform/pipeline.h"
 #include "platform/rexx_util.h"
 #include "platform/state_registry.h"
@@ -33,6 +36,8 @@ struct Bridge {
     Session* running_session = nullptr;
     char zero_text[2] = "0";
     std::string result;
+    int cmd_status = 0; // of the last command sent to CMD, for %ERRORLEVEL%
+    std::string dynamic_value; // %ERRORLEVEL% or %CD% while a command is replaced
     bool registered = false;
 };
 Bridge bridge;
@@ -42,6 +47,27 @@ void reset_bridge() {
 }
 
 const StateRecord bridge_record("editor/rexx_bridge", StateScope::program, reset_bridge);
+
+// A command to CMD longer than this after its replacement is refused rather than built.
+constexpr std::size_t max_cmd_line = std::size_t(1) << 20;
+
+// The variables of a command to CMD, as cmd.exe reads those of its own REXX programs: the
+// environment, letter case ignored, then ERRORLEVEL (the status of the last command sent to
+// CMD) and CD (the current directory).
+const char* cmd_variables(std::string_view name) {
+    if (const char* value = variable_value(name)) return value;
+    if (equal_ascii_nocase(name, "errorlevel")) {
+        bridge.dynamic_value = std::to_string(bridge.cmd_status);
+        return bridge.dynamic_value.c_str();
+    }
+    if (equal_ascii_nocase(name, "cd")) {
+        char directory[4200];
+        if (sys_getcwd(directory, sizeof directory) != NO_ERROR) return nullptr;
+        bridge.dynamic_value = directory;
+        return bridge.dynamic_value.c_str();
+    }
+    return nullptr;
+}
 
 // A last stage "| RXQUEUE [queue] [/FIFO | /LIFO | /CLEAR]" of a command: what it asks for, and
 // where the command before it ends.
@@ -163,7 +189,16 @@ unsigned long cmd_command(const RexxString& command, unsigned short* flags, Rexx
     // line would take it for a part of the command's name.
     const std::size_t start = line.find_first_not_of(" \t");
     if (start != std::string::npos && line[start] == '@') line.erase(0, start + 1);
-    const int status = run_with_command_processor(line.c_str(), line.c_str());
+    // A command sent to CMD is a line typed to the processor, with "%NAME%" and "%%" replaced,
+    // but the processor takes a "/C" line as one the shell's passes have already replaced: the
+    // replacement is made here, from the environment the processor starts with.
+    const std::string expanded = substitute_variables(line, cmd_variables, max_cmd_line);
+    int status = 1;
+    if (expanded.size() > max_cmd_line)
+        report(msg_line_too_long);
+    else
+        status = run_with_command_processor(expanded.c_str(), expanded.c_str());
+    bridge.cmd_status = status;
     *flags = status == 0 ? rexx_command_ok : rexx_command_error;
     bridge.result = std::to_string(status);
     result->pointer = bridge.result.data();

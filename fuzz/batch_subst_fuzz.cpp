@@ -1,5 +1,6 @@
 // Batch substitution: %0 to %9, %*, %% and %NAME% over a line and arguments taken from the
-// input (the line, then the arguments, separated by zero bytes), with a few variables set.
+// input (the line, then the arguments, separated by zero bytes), with a few variables set; and
+// the same line as a command a REXX program sends to CMD (%% and %NAME% only).
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (i > 1) all += ' ';
         all += args[i];
     }
-    const vosku::cmdproc::VariableLookup lookup = [](std::string_view name) -> const char* {
+    const vosku::VariableLookup lookup = [](std::string_view name) -> const char* {
         if (name == "PATH") return "C:\\bin;C:\\usr\\bin";
         if (name == "EMPTY") return "";
         if (name == "PCT") return "%1%%";
@@ -37,5 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     const std::string result = vosku::cmdproc::substitute_batch_line(line, args, all, lookup);
     (void)result;
+    // A command of a REXX program: the variables alone, the rest kept, cut at a limit.
+    const std::string command = vosku::substitute_variables(line, lookup, 4096);
+    (void)command;
     return 0;
 }
