@@ -315,10 +315,14 @@ int expand_prompt(Session& session, PromptResult& result, const char* template_t
     // A prompt before every line read from a pipe: most show the directory only, which stays.
     const bool reuse = options.keep_directory && !options.on_terminal;
     char directory[directory_buffer_size];
+    std::size_t directory_length = 0;
     if (reuse) {
-        session.directories.kept_current_directory(directory);
-        if (result.reusable && result.reused_page == process_code_page() &&
-            result.reused_template == template_text && result.reused_directory == directory)
+        directory_length = static_cast<std::size_t>(
+            session.directories.kept_current_directory(directory) - directory);
+        if (result.reusable && result.reused_directory.size() == directory_length &&
+            std::memcmp(result.reused_directory.data(), directory, directory_length) == 0 &&
+            std::strcmp(result.reused_template.c_str(), template_text) == 0 &&
+            result.reused_page == process_code_page())
             return 0;
     }
     result.reusable = false;
@@ -332,7 +336,7 @@ int expand_prompt(Session& session, PromptResult& result, const char* template_t
         if (reuse && !expansion.varies && !result.status_line) {
             try {
                 result.reused_template = template_text;
-                result.reused_directory = directory;
+                result.reused_directory.assign(directory, directory_length);
                 result.reused_page = process_code_page();
                 result.reusable = true;
             } catch (const std::bad_alloc&) {
