@@ -373,9 +373,6 @@ int Processor::run_single(const Command& command, bool may_replace) {
 
     std::vector<std::string> args;
     if (!program_arguments(program, command.words, args)) return 1;
-    std::vector<char*> argv = pointers_to(args);
-    HostEnvironment env;
-
     if (may_replace && handover_ != nullptr) {
         // The caller starts it as this process would have become it.
         handover_->outcome = ProgramStart::Outcome::start;
@@ -391,6 +388,9 @@ int Processor::run_single(const Command& command, bool may_replace) {
         };
         return 0;
     }
+    std::vector<char*> argv = pointers_to(args);
+    HostEnvironment env;
+
     if (may_replace) {
         // Nothing follows: this process becomes the program.
         std::fflush(stdout);
