@@ -488,8 +488,13 @@ __attribute__((no_sanitize_address)) int run_prepared_child(void* data) {
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     ::execve(child->path, child->argv, child->envp);
-    if (errno == ENOEXEC) ::execve("/bin/sh", child->sh_argv, child->envp);
-    child->error = errno;
+    int error = errno;
+    if (error == ENOEXEC) {
+        // As the command processor's start of such a file reports it when /bin/sh fails too.
+        ::execve("/bin/sh", child->sh_argv, child->envp);
+        error = ENOEXEC;
+    }
+    child->error = error;
     ::_exit(127);
 }
 
