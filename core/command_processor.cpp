@@ -3,13 +3,16 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "base/char_tables.h"
 #include "base/messages.h"
+#include "base/text.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/pipeline.h"
 #include "platform/program_search.h"
+#include "platform/transcode.h"
 #include "session/local_variables.h"
 #include "session/session_state.h"
 #include "shellstate/command_search.h"
@@ -53,6 +56,20 @@ bool trusted_processor(const FoundProgram& candidate, const std::string& shown) 
     }
 }
 
+// The name of the candidate as the file found is spelled on disk. Making the path absolute then
+// finds the name as written, without reading its directory again, and names the file whose trust
+// was checked even where the directory also holds another spelling of it (the lookup of a path
+// takes the first spelling byte-wise, the program search the lower-case one first).
+void spell_as_found(FoundProgram& found, std::string_view name) {
+    const std::size_t slash = found.host.rfind('/');
+    const std::string_view disk =
+        std::string_view(found.host).substr(slash == std::string::npos ? 0 : slash + 1);
+    if (disk.size() != name.size() || !std::string_view(found.os2).ends_with(name) ||
+        !is_ascii(disk.data(), disk.size()) || !equal_ascii_nocase(disk, name))
+        return;
+    found.os2.replace(found.os2.size() - name.size(), name.size(), disk);
+}
+
 } // namespace
 
 bool find_command_processor(const Session& session, char* buffer, std::size_t size) {
@@ -68,7 +85,9 @@ bool find_command_processor(const Session& session, char* buffer, std::size_t si
                                  return trusted_processor(candidate, candidate.os2);
                              }};
     FoundProgram found;
-    if (find_program({"CMD.EXE", false, true, session.variables.get("PATH")}, rules, found)) {
+    static constexpr std::string_view name = "CMD.EXE";
+    if (find_program({name.data(), false, true, session.variables.get("PATH")}, rules, found)) {
+        spell_as_found(found, name);
         std::memcpy(buffer, found.os2.c_str(), found.os2.size() + 1);
         absolute_command_path(buffer, size);
         return true;
