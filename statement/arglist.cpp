@@ -49,7 +49,7 @@ struct WordBytes {
             kind[c] = 1;
         for (unsigned char c : {'\0', ' ', '\t', '"', '\'', '^', '&', '|', '<', '>'})
             kind[c] = 0;
-        kind['1'] = kind['2'] = 2;
+        kind[static_cast<unsigned char>('1')] = kind[static_cast<unsigned char>('2')] = 2;
     }
 };
 constexpr WordBytes word_bytes;
