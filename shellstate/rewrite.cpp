@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/char_tables.h"
 #include "base/options.h"
 #include "base/quote_cursor.h"
 #include "base/text.h"
+#include "platform/drives.h"
 #include "platform/paths.h"
 #include "session/local_variables.h"
 #include "shellstate/command_search.h"
@@ -92,6 +94,42 @@ void append_slashed(StrBuffer& out, const char* p) {
     if (blank) out.append('"');
 }
 
+// A found script's path as the interpreter is to get it: a drive-relative "D:name" is made
+// absolute from that drive's current directory, since the host program cannot resolve it.
+void append_script_path(StrBuffer& out, const char* path) {
+    const bool drive_relative = is_ascii_letter(path[0]) && path[1] == ':' && path[2] != '\\' &&
+                                path[2] != '/' && path[2] != '\0';
+    char absolute[command_path_size];
+    if (drive_relative && sys_abspath(absolute, path, sizeof absolute) == NO_ERROR)
+        append_slashed(out, absolute);
+    else
+        append_slashed(out, path);
+}
+
+// An interpreter command with the backslash conversion. A program named from the root ("\bin\sh",
+// a host path from the "#!" line) gets the drive that holds it when that is not the current
+// drive, where the root alone would name another directory.
+void append_interpreter(StrBuffer& out, const char* command) {
+    const char* end = command + std::strlen(command);
+    const char* program_end = command;
+    while (program_end < end && !is_blank(*program_end))
+        ++program_end;
+    if (command[0] == '\\' && command[1] != '\\') {
+        std::string host(command, program_end);
+        for (char& c : host)
+            if (c == '\\') c = '/';
+        std::string os2;
+        if (from_host(host.c_str(), os2) == NO_ERROR && os2.size() > 2 &&
+            (os2[0] != current_drive() ||
+             os2.compare(2, std::string::npos, command, program_end - command) != 0)) {
+            out.append(os2.c_str());
+            append_backslashed(out, program_end, end);
+            return;
+        }
+    }
+    append_backslashed(out, command, end);
+}
+
 // The word without its double quotes, for the questions asked about the file it names.
 void unquoted(const char* p, const char* end, StrBuffer& out) {
     for (; p < end; ++p)
@@ -173,9 +211,9 @@ void rewrite_statement(Session& session, StrBuffer& out, const char* word, const
                     std::fflush(stderr);
                 }
                 if (close) out.append(start_options);
-                out.append(cached->interpreter);
+                append_interpreter(out, cached->interpreter);
                 out.append(' ');
-                append_slashed(out, path);
+                append_script_path(out, path);
                 // The blank the first, searched run put after the path: both runs give one line.
                 out.append(' ');
                 out.append(rest, rest_length);
@@ -196,9 +234,9 @@ void rewrite_statement(Session& session, StrBuffer& out, const char* word, const
         if (HeapString interpreter = read_interpreter(session.variables, path)) {
             if (close) out.append(start_options);
             const char* command = interpreter.get();
-            append_backslashed(out, command, command + std::strlen(command));
+            append_interpreter(out, command);
             out.append(' ');
-            append_slashed(out, path);
+            append_script_path(out, path);
             out.append(' ');
             const char* found = shell_options.script_cache ? full_path() : nullptr;
             if (found != nullptr) {
