@@ -497,6 +497,23 @@ void register_again() {
     if (state.exit_registered) regina()->register_exit("VoskuRoutines", routine_exit, nullptr);
 }
 
+// Runs `text` on this thread's interpreter as a program of its own whose result nobody reads:
+// the small programs that put the interpreter's own state right before the user's program runs.
+void run_unseen(PCSZ name, std::string text, PCSZ environment, PRXSYSEXIT exits) {
+    RXSTRING instore[2];
+    instore[0].strptr = text.data();
+    instore[0].strlength = text.size();
+    instore[1].strptr = nullptr;
+    instore[1].strlength = 0;
+    SHORT code = 0;
+    RXSTRING out;
+    out.strptr = nullptr;
+    out.strlength = 0;
+    regina()->start(0, nullptr, name, instore, environment, RXCOMMAND, exits, &code, &out);
+    if (instore[1].strptr != nullptr) regina()->free(instore[1].strptr);
+    if (out.strptr != nullptr) regina()->free(out.strptr);
+}
+
 // The interpreter serves some environments itself ("CMD" runs the command as a program found
 // along PATH) and gives a handler registered under such a name only the commands of a program
 // that starts with it as its environment: "ADDRESS CMD" in a program started with "VOSKU" would
@@ -509,19 +526,7 @@ void claim_environments() {
     for (; claimed < environment_slots && !state.environments[claimed].name.empty(); ++claimed) {
         const char* name = state.environments[claimed].name.c_str();
         regina()->deregister_environment(name, nullptr);
-        char text[] = "nop";
-        RXSTRING instore[2];
-        instore[0].strptr = text;
-        instore[0].strlength = sizeof text - 1;
-        instore[1].strptr = nullptr;
-        instore[1].strlength = 0;
-        SHORT code = 0;
-        RXSTRING out;
-        out.strptr = nullptr;
-        out.strlength = 0;
-        regina()->start(0, nullptr, name, instore, name, RXCOMMAND, nullptr, &code, &out);
-        if (instore[1].strptr != nullptr) regina()->free(instore[1].strptr);
-        if (out.strptr != nullptr) regina()->free(out.strptr);
+        run_unseen(name, "nop", name, nullptr);
         regina()->register_environment(name, command_entries[claimed], nullptr);
     }
 }
@@ -545,23 +550,12 @@ void forget_traced_line(const RXSTRING& next_program) {
         if (next_program.strptr[i] == '\n') ++lines;
     std::string text(lines, '\n');
     text += "trace a;nop";
-    RXSTRING instore[2];
-    instore[0].strptr = text.data();
-    instore[0].strlength = text.size();
-    instore[1].strptr = nullptr;
-    instore[1].strlength = 0;
     RXSYSEXIT exits[2];
     exits[0].sysexit_name = const_cast<char*>("VoskuRoutines");
     exits[0].sysexit_code = RXSIO;
     exits[1].sysexit_name = nullptr;
     exits[1].sysexit_code = RXENDLST;
-    SHORT code = 0;
-    RXSTRING out;
-    out.strptr = nullptr;
-    out.strlength = 0;
-    regina()->start(0, nullptr, "trace", instore, nullptr, RXCOMMAND, exits, &code, &out);
-    if (instore[1].strptr != nullptr) regina()->free(instore[1].strptr);
-    if (out.strptr != nullptr) regina()->free(out.strptr);
+    run_unseen("trace", std::move(text), nullptr, exits);
 }
 
 // The error of a program halted ("Program interrupted"), as RexxStart answers it, negated.
