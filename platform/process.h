@@ -81,8 +81,9 @@ using OwnLineStarter = void (*)(int argc, char** argv, ProgramStart& start);
 // With the command processor's main set (set_own_command_processor), makes sys_spawn_job of it
 // start the program of a line itself when `prepare` takes the line and this process's platform
 // records are what the processor's fresh start would find (the environment, the drives and the
-// working directory, the code pages and the host encoding): the program is started with
-// posix_spawn, as the processor would have started it in its child's place. Null: every line
+// working directory, the code pages and the host encoding): the program is started from a
+// vfork-like child that resets only the signals not at their default, as the processor would
+// have started it in its child's place. Null: every line
 // through the processor's child.
 void set_own_line_starter(OwnLineStarter prepare);
 
