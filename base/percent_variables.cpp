@@ -3,6 +3,7 @@
 
 #include "base/text.h"
 #include "platform/environment.h"
+#include "platform/files.h"
 
 namespace vosku {
 
@@ -12,6 +13,23 @@ const char* variable_value(std::string_view name) {
     for (char& c : key)
         c = ascii_upper(c);
     return sys_getenv(key.c_str());
+}
+
+VariableLookup command_line_variables(std::function<int()> errorlevel, std::string& storage) {
+    return [errorlevel = std::move(errorlevel), &storage](std::string_view name) -> const char* {
+        if (const char* value = variable_value(name)) return value;
+        if (equal_ascii_nocase(name, "errorlevel")) {
+            storage = std::to_string(errorlevel());
+            return storage.c_str();
+        }
+        if (equal_ascii_nocase(name, "cd")) {
+            char directory[4200];
+            if (sys_getcwd(directory, sizeof directory) != NO_ERROR) return nullptr;
+            storage = directory;
+            return storage.c_str();
+        }
+        return nullptr;
+    };
 }
 
 bool replace_variable_at(std::string_view line, std::size_t& at, const VariableLookup& lookup,

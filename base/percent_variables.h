@@ -23,6 +23,15 @@ const char* variable_value(std::string_view name);
 bool replace_variable_at(std::string_view line, std::size_t& at, const VariableLookup& lookup,
                          std::string& out);
 
+// The variables of a line typed to the processor: the environment (variable_value), then
+// ERRORLEVEL (`errorlevel()`, asked at each use) and CD (the current directory), whose value is
+// kept in `storage` until the next such lookup.
+VariableLookup command_line_variables(std::function<int()> errorlevel, std::string& storage);
+
+// A line that grows past this by substitution (a batch file that calls itself with its
+// arguments doubled, a REXX command full of a long variable) is not run.
+inline constexpr std::size_t max_substituted_line = std::size_t(1) << 20;
+
 // The line with every "%%" and "%NAME%" replaced; any other "%" ("%1", "%*", a lone one) is
 // kept as typed, as on a line typed to the processor. The work stops once the text is longer
 // than `limit`: a result longer than it is cut short, to be refused.

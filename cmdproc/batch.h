@@ -61,9 +61,8 @@ void restore_local(const SavedLocal& saved);
 
 class Processor;
 
-// A line that grows past this by substitution (a file that calls itself with its arguments
-// doubled, a REXX command full of a long variable) is not run: "The command line is too long."
-inline constexpr std::size_t max_batch_line = std::size_t(1) << 20;
+// A line that grows past this by substitution is not run: "The command line is too long."
+inline constexpr std::size_t max_batch_line = max_substituted_line;
 
 // The variables of a line of the processor: those of the environment (variable_value), and
 // ERRORLEVEL and CD, when no variable has the name, the error level and the current directory

@@ -185,20 +185,7 @@ bool Processor::block_goes_on(std::string_view text) const {
 
 // Variable names ignore case, as the processor's environment does on OS/2.
 VariableLookup processor_variables(const Processor& processor, std::string& storage) {
-    return [&processor, &storage](std::string_view name) -> const char* {
-        if (const char* value = variable_value(name)) return value;
-        if (equal_ascii_nocase(name, "errorlevel")) {
-            storage = std::to_string(processor.errorlevel());
-            return storage.c_str();
-        }
-        if (equal_ascii_nocase(name, "cd")) {
-            char directory[4200];
-            if (sys_getcwd(directory, sizeof directory) != 0) return nullptr;
-            storage = directory;
-            return storage.c_str();
-        }
-        return nullptr;
-    };
+    return command_line_variables([&processor] { return processor.errorlevel(); }, storage);
 }
 
 int Processor::run_batch_lines(BatchFrame& frame) {

@@ -16,7 +16,6 @@
 #include "base/text.h"
 #include "editor/shell.h"
 #include "exec/executor.h"
-#include "platform/files.h"
 #include "platform/pipeline.h"
 #include "platform/rexx_util.h"
 #include "platform/state_registry.h"
@@ -47,27 +46,6 @@ void reset_bridge() {
 }
 
 const StateRecord bridge_record("editor/rexx_bridge", StateScope::program, reset_bridge);
-
-// A command to CMD longer than this after its replacement is refused rather than built.
-constexpr std::size_t max_cmd_line = std::size_t(1) << 20;
-
-// The variables of a command to CMD, as cmd.exe reads those of its own REXX programs: the
-// environment, letter case ignored, then ERRORLEVEL (the status of the last command sent to
-// CMD) and CD (the current directory).
-const char* cmd_variables(std::string_view name) {
-    if (const char* value = variable_value(name)) return value;
-    if (equal_ascii_nocase(name, "errorlevel")) {
-        bridge.dynamic_value = std::to_string(bridge.cmd_status);
-        return bridge.dynamic_value.c_str();
-    }
-    if (equal_ascii_nocase(name, "cd")) {
-        char directory[4200];
-        if (sys_getcwd(directory, sizeof directory) != NO_ERROR) return nullptr;
-        bridge.dynamic_value = directory;
-        return bridge.dynamic_value.c_str();
-    }
-    return nullptr;
-}
 
 // A last stage "| RXQUEUE [queue] [/FIFO | /LIFO | /CLEAR]" of a command: what it asks for, and
 // where the command before it ends.
@@ -191,10 +169,13 @@ unsigned long cmd_command(const RexxString& command, unsigned short* flags, Rexx
     if (start != std::string::npos && line[start] == '@') line.erase(0, start + 1);
     // A command sent to CMD is a line typed to the processor, with "%NAME%" and "%%" replaced,
     // but the processor takes a "/C" line as one the shell's passes have already replaced: the
-    // replacement is made here, from the environment the processor starts with.
-    const std::string expanded = substitute_variables(line, cmd_variables, max_cmd_line);
+    // replacement is made here, from the environment the processor starts with, as cmd.exe
+    // makes it for its own REXX programs (ERRORLEVEL: the status of the last command to CMD).
+    const std::string expanded = substitute_variables(
+        line, command_line_variables([] { return bridge.cmd_status; }, bridge.dynamic_value),
+        max_substituted_line);
     int status = 1;
-    if (expanded.size() > max_cmd_line)
+    if (expanded.size() > max_substituted_line)
         report(msg_line_too_long);
     else
         status = run_with_command_processor(expanded.c_str(), expanded.c_str());
