@@ -1,6 +1,7 @@
 // The command processor: runs a line statement by statement, pipelines and redirections.
 #include "cmdproc/processor.h"
 
+#include "base/scope_guard.h"
 #include "base/statement_chain.h"
 #include "base/text.h"
 #include "base/visible_text.h"
@@ -429,16 +430,12 @@ void Processor::hand_over_line(std::string_view line, ProgramStart& start) {
     start.outcome = ProgramStart::Outcome::done;
     handover_ = &start;
     resolved_ = &program;
-    try {
-        const int status = run_statements(parsed.statements, true);
-        if (start.outcome == ProgramStart::Outcome::done) start.status = status;
-    } catch (...) {
+    ScopeGuard forget([this] {
         handover_ = nullptr;
         resolved_ = nullptr;
-        throw;
-    }
-    handover_ = nullptr;
-    resolved_ = nullptr;
+    });
+    const int status = run_statements(parsed.statements, true);
+    if (start.outcome == ProgramStart::Outcome::done) start.status = status;
 }
 
 int Processor::run_pipeline(const Statement& statement) {
